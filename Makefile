@@ -1,0 +1,33 @@
+# The two commands a player and a contributor need: `make play` and `make test`.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+ARGS ?=
+
+.PHONY: play test build release sanitize bench format deps clean
+
+deps:
+	@scripts/install-deps
+
+release: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+
+sanitize: deps
+	@cmake --preset sanitize >/dev/null
+	@cmake --build --preset sanitize -j $(JOBS)
+
+build: release
+
+play: release
+	./build/release/tavrik $(ARGS)
+
+test: sanitize
+	@ctest --preset sanitize
+
+bench: release
+	@for b in build/release/bench/bench_*; do $$b; done
+
+format:
+	@clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build
