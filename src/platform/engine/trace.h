@@ -9,7 +9,7 @@ namespace tvk {
 // clocks; callers give the event name and its own fields. Emitting must never change
 // what the game does, so callers check `tracing()` before building fields.
 class Trace {
-public:
+  public:
     virtual ~Trace() = default;
     virtual void emit(std::string_view ev, nlohmann::json fields) = 0;
 };

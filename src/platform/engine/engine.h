@@ -1,0 +1,174 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/frame_clock.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/routine.h"
+#include "platform/engine/time.h"
+#include "platform/engine/trace.h"
+#include "platform/input/input.h"
+
+namespace tvk {
+
+class Log;
+class Random;
+class PrefsStore;
+class Clock;
+class Localization;
+
+// A subsystem stepped by the frame loop: physics runs inside each physics step.
+class PhysicsSystem {
+  public:
+    virtual ~PhysicsSystem() = default;
+    // Moves the world one step and reports trigger contacts.
+    virtual void step(float dt) = 0;
+    // An object is going away: drop anything that points at it.
+    virtual void forget(GameObject& /*object*/) {}
+};
+
+// Draws a frame; the null device draws nothing.
+class FrameRenderer {
+  public:
+    virtual ~FrameRenderer() = default;
+    virtual void render(Engine& engine) = 0;
+};
+
+// The outside services a component may reach. The app or the test harness fills them in.
+struct Services {
+    Log* log = nullptr;
+    Random* random = nullptr;
+    PrefsStore* prefs = nullptr;
+    Clock* clock = nullptr;
+    Localization* localization = nullptr;
+};
+
+using SceneBuilder = std::function<void(Engine&)>;
+
+// Owns the scene and runs the frame loop.
+class Engine {
+  public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // --- objects ---
+    GameObject* createObject(std::string name, GameObject* parent = nullptr);
+    // A template is never live: it only serves as the source of copies.
+    GameObject* createTemplate(std::string name);
+    // Copies an object with its subtree; references inside the subtree point into the copy.
+    GameObject* copy(const GameObject& source, GameObject* parent = nullptr);
+    GameObject* copy(const GameObject& source, Vec3 position, Quat rotation,
+                     GameObject* parent = nullptr);
+    // Destroyed at once: callbacks run and references read empty; memory goes at frame end.
+    void destroy(GameObject* object);
+    void destroyAtEndOfFrame(GameObject* object);
+    void destroyAfter(GameObject* object, double gameSeconds);
+    void destroyComponent(Component* component);
+    void keepAcrossLoads(GameObject* object);
+
+    GameObject* find(std::string_view name) const;
+    std::vector<GameObject*> findAll(std::string_view name) const;
+    const std::vector<GameObject*>& objects() const { return objects_; }
+    size_t liveObjectCount() const;
+
+    // --- scenes ---
+    // Outside a frame the scene is built at once; inside one, at the end of the frame.
+    void loadScene(std::string name, SceneBuilder builder);
+    void reloadScene();
+    const std::string& sceneName() const { return sceneName_; }
+    bool loading() const { return loading_; }
+
+    // --- the frame loop ---
+    void runFrame();
+    void runFrames(int n) {
+        for (int i = 0; i < n; ++i)
+            runFrame();
+    }
+
+    // --- time ---
+    const GameTime& time() const { return time_; }
+    void setTimeScale(float scale);
+    void setTargetFrameRate(int fps) { time_.targetFrameRate = fps; }
+    void setFrameClock(FrameClock* clock) { clock_ = clock; }
+
+    // --- routines ---
+    Scheduler& scheduler() { return scheduler_; }
+
+    // --- input ---
+    Input& input() { return input_; }
+    void setInputDevice(InputDevice* device) { inputDevice_ = device; }
+
+    // --- subsystems and services ---
+    void setPhysics(std::unique_ptr<PhysicsSystem> physics);
+    PhysicsSystem* physics() const { return physics_.get(); }
+    void setRenderer(FrameRenderer* renderer) { renderer_ = renderer; }
+    Services& services() { return services_; }
+    Log& log() const;
+    Random& random() const;
+    PrefsStore& prefs() const;
+
+    void setTrace(Trace* trace) { trace_ = trace; }
+    bool tracing() const { return trace_ != nullptr; }
+    void trace(std::string_view ev, nlohmann::json fields) {
+        if (trace_) trace_->emit(ev, std::move(fields));
+    }
+
+    // Called by objects and components; not for game code.
+    void onComponentAttached(Component& c);
+    void onActiveChanged(GameObject& o);
+    void createComponent(Component& c);
+    void enableComponent(Component& c);
+    void disableComponent(Component& c);
+
+  private:
+    struct Delayed {
+        Ref<GameObject> object;
+        double due;
+    };
+
+    GameObject* cloneTree(const GameObject& source, GameObject* parent, RefMap& map,
+                          std::vector<GameObject*>& made);
+    void destroyTree(GameObject& o);
+    void runStarts();
+    void physicsStep();
+    void endOfFrame();
+    void buildScene();
+    void collectGarbage();
+    void compactLists();
+
+    GameTime time_;
+    double accumulator_ = 0;
+    Scheduler scheduler_{&time_.time};
+    Input input_;
+    InputDevice* inputDevice_ = nullptr;
+    FixedFrameClock defaultClock_;
+    FrameClock* clock_ = &defaultClock_;
+    std::unique_ptr<PhysicsSystem> physics_;
+    FrameRenderer* renderer_ = nullptr;
+    Services services_;
+    Trace* trace_ = nullptr;
+
+    std::vector<GameObject*> objects_;  // every live object, in creation order
+    std::vector<std::unique_ptr<GameObject>> owned_;
+    std::vector<Component*> live_;  // created components, for the callbacks
+    std::vector<Ref<Component>> pendingStart_;
+    std::vector<Ref<GameObject>> endOfFrameDestroy_;
+    std::vector<Delayed> delayedDestroy_;
+    std::vector<std::unique_ptr<GameObject>> graveyard_;
+    std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    bool listsDirty_ = false;
+
+    std::string sceneName_;
+    SceneBuilder builder_;
+    bool loadPending_ = false;
+    bool loading_ = false;
+    bool inFrame_ = false;
+};
+
+}  // namespace tvk

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+
+namespace tvk {
+
+class Engine;
+
+// A scene object: name, tag, layer, active flag, transform, children and components.
+class GameObject final : public Object {
+  public:
+    GameObject(Engine& engine, std::string name);
+    ~GameObject() override;
+
+    Engine& engine() const { return *engine_; }
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    int layer() const { return layer_; }
+    void setLayer(int layer) { layer_ = layer; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool active);
+    bool isTemplate() const { return template_; }
+    bool destroyed() const { return !alive(); }
+
+    // Transform. World values combine the parents' position, rotation and scale.
+    Vec3 localPosition() const { return localPosition_; }
+    void setLocalPosition(Vec3 p);
+    Quat localRotation() const { return localRotation_; }
+    void setLocalRotation(Quat q);
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s);
+    Vec3 position() const;
+    void setPosition(Vec3 p);
+    Quat rotation() const;
+    void setRotation(Quat q);
+    Vec3 eulerAngles() const { return rotation().toEuler(); }
+    void setEulerAngles(Vec3 degrees) { setRotation(Quat::fromEuler(degrees)); }
+    Vec3 localEulerAngles() const { return localRotation_.toEuler(); }
+    void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(Quat::fromEuler(degrees)); }
+    Vec3 lossyScale() const;
+    // Bumped by every change of this object's transform or an ancestor's.
+    uint64_t transformVersion() const;
+
+    GameObject* parent() const { return parent_; }
+    // Keeps the world position (and rotation) unless told otherwise.
+    void setParent(GameObject* parent, bool keepWorld = true);
+    const std::vector<GameObject*>& children() const { return children_; }
+    GameObject* findChild(std::string_view name) const;
+
+    template <class T, class... Args>
+    T* addComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        attach(std::move(c));
+        return raw;
+    }
+    template <class T>
+    T* getComponent() const {
+        for (auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get()); t && t->alive()) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    T* getComponentInChildren() const {
+        if (T* t = getComponent<T>()) return t;
+        for (GameObject* child : children_) {
+            if (T* t = child->getComponentInChildren<T>()) return t;
+        }
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    void removeComponent(Component* c);
+
+  private:
+    friend class Engine;
+
+    void attach(std::unique_ptr<Component> c);
+    void refreshActive();
+    void markTransformChanged();
+
+    Engine* engine_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool template_ = false;
+    bool survivesLoads_ = false;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Vec3 localPosition_{};
+    Quat localRotation_{};
+    Vec3 localScale_{1, 1, 1};
+    uint64_t localVersion_ = 0;
+    size_t index_ = 0;  // position in the engine's object list
+};
+
+}  // namespace tvk

@@ -1,0 +1,137 @@
+#include "platform/engine/routine.h"
+
+namespace tvk {
+
+void Wait::await_suspend(Routine::Handle h) const noexcept {
+    h.promise().scheduler->suspendOn(h.promise().record, *this);
+}
+
+Scheduler::~Scheduler() {
+    for (Record& r : records_) {
+        if (r.live && r.handle) r.handle.destroy();
+    }
+}
+
+RoutineId Scheduler::start(Component* owner, Routine routine) {
+    Routine::Handle h = routine.release();
+    if (!h) return {};
+    uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(records_.size());
+        records_.emplace_back();
+    }
+    Record& r = records_[index];
+    r.handle = h;
+    r.owner = owner;
+    r.kind = WaitKind::None;
+    r.live = true;
+    r.running = false;
+    r.stopRequested = false;
+    h.promise().scheduler = this;
+    h.promise().record = index;
+    ++active_;
+    RoutineId id{index, r.generation};
+    run(index);
+    return id;
+}
+
+void Scheduler::suspendOn(uint32_t index, const Wait& wait) {
+    Record& r = records_[index];
+    r.kind = wait.kind;
+    r.until = *gameTime_ + wait.seconds;
+    r.waitFor = wait.routine;
+    // A wait registered during a pass is served by the next pass, never the same one.
+    r.registeredPass = pass_;
+}
+
+void Scheduler::run(uint32_t index) {
+    // The handle is copied out: starting another routine may grow the record vector.
+    Routine::Handle h = records_[index].handle;
+    records_[index].running = true;
+    records_[index].kind = WaitKind::None;
+    h.resume();
+    Record& r = records_[index];
+    r.running = false;
+    if (h.done() || r.stopRequested) release(index);
+}
+
+void Scheduler::release(uint32_t index) {
+    Record& r = records_[index];
+    if (!r.live) return;
+    Routine::Handle h = r.handle;
+    r.live = false;
+    r.handle = {};
+    r.owner = nullptr;
+    r.kind = WaitKind::None;
+    ++r.generation;
+    --active_;
+    free_.push_back(index);
+    h.destroy();
+}
+
+void Scheduler::stop(RoutineId id) {
+    if (!running(id)) return;
+    Record& r = records_[id.index];
+    if (r.running) {
+        r.stopRequested = true;  // ends when it next waits
+    } else {
+        release(id.index);
+    }
+}
+
+void Scheduler::stopAllOf(const Component* owner) {
+    for (uint32_t i = 0; i < records_.size(); ++i) {
+        Record& r = records_[i];
+        if (!r.live || r.owner != owner) continue;
+        if (r.running) {
+            r.stopRequested = true;
+        } else {
+            release(i);
+        }
+    }
+}
+
+bool Scheduler::running(RoutineId id) const {
+    return id.index < records_.size() && records_[id.index].live &&
+           records_[id.index].generation == id.generation;
+}
+
+bool Scheduler::ready(const Record& r) const {
+    switch (r.kind) {
+        case WaitKind::Seconds:
+            return *gameTime_ >= r.until;
+        case WaitKind::Routine:
+            return !running(r.waitFor);
+        default:
+            return true;
+    }
+}
+
+void Scheduler::resume(WaitKind kind) {
+    uint64_t pass = pass_++;
+    size_t count = records_.size();
+    for (uint32_t i = 0; i < count; ++i) {
+        Record& r = records_[i];
+        if (!r.live || r.running || r.kind != kind || r.registeredPass > pass) continue;
+        if (!ready(r)) continue;
+        run(i);
+    }
+}
+
+void Scheduler::resumeFramePass() {
+    uint64_t pass = pass_++;
+    size_t count = records_.size();
+    for (uint32_t i = 0; i < count; ++i) {
+        Record& r = records_[i];
+        if (!r.live || r.running || r.registeredPass > pass) continue;
+        if (r.kind != WaitKind::Frame && r.kind != WaitKind::Seconds && r.kind != WaitKind::Routine)
+            continue;
+        if (!ready(r)) continue;
+        run(i);
+    }
+}
+
+}  // namespace tvk

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <utility>
+#include <vector>
+
+namespace tvk {
+
+class Component;
+class Scheduler;
+
+// Identifies a started routine; stays valid (and reads as ended) after it is gone.
+struct RoutineId {
+    uint32_t index = 0;
+    uint32_t generation = 0;
+    explicit operator bool() const { return generation != 0; }
+};
+
+enum class WaitKind : uint8_t { None, Frame, EndOfFrame, PhysicsStep, Seconds, Routine };
+
+// A stepped routine: a coroutine that a component starts and the frame loop resumes.
+class Routine {
+  public:
+    struct promise_type {
+        Scheduler* scheduler = nullptr;
+        uint32_t record = 0;
+
+        Routine get_return_object() {
+            return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : handle_(h) {}
+    Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            if (handle_) handle_.destroy();
+            handle_ = std::exchange(o.handle_, {});
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    ~Routine() {
+        if (handle_) handle_.destroy();
+    }
+
+    Handle release() { return std::exchange(handle_, {}); }
+
+  private:
+    Handle handle_;
+};
+
+// What a routine waits for; `co_await` one of the helpers below.
+struct Wait {
+    WaitKind kind;
+    double seconds = 0;
+    RoutineId routine{};
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept;
+    void await_resume() const noexcept {}
+};
+
+inline Wait waitFrame() {
+    return {WaitKind::Frame};
+}
+inline Wait waitEndOfFrame() {
+    return {WaitKind::EndOfFrame};
+}
+inline Wait waitPhysicsStep() {
+    return {WaitKind::PhysicsStep};
+}
+// Seconds of game time: stands still while the time scale is 0.
+inline Wait waitSeconds(double s) {
+    return {WaitKind::Seconds, s};
+}
+inline Wait waitRoutine(RoutineId id) {
+    return {WaitKind::Routine, 0, id};
+}
+
+// Runs every routine of the engine. Records are reused, so a steady frame allocates nothing.
+class Scheduler {
+  public:
+    explicit Scheduler(const double* gameTime) : gameTime_(gameTime) {}
+    ~Scheduler();
+
+    // Runs the routine at once up to its first wait.
+    RoutineId start(Component* owner, Routine routine);
+    void stop(RoutineId id);
+    void stopAllOf(const Component* owner);
+    bool running(RoutineId id) const;
+
+    // Resumes the routines whose wait of this kind is over.
+    void resume(WaitKind kind);
+    // Frame, seconds and routine waits are all resumed in the frame pass.
+    void resumeFramePass();
+
+    size_t activeCount() const { return active_; }
+
+    void suspendOn(uint32_t record, const Wait& wait);
+
+  private:
+    struct Record {
+        Routine::Handle handle;
+        const Component* owner = nullptr;
+        uint32_t generation = 1;
+        WaitKind kind = WaitKind::None;
+        double until = 0;
+        RoutineId waitFor{};
+        uint64_t registeredPass = 0;
+        bool live = false;
+        bool running = false;
+        bool stopRequested = false;
+    };
+
+    void run(uint32_t index);
+    void release(uint32_t index);
+    bool ready(const Record& r) const;
+
+    const double* gameTime_;
+    std::vector<Record> records_;
+    std::vector<uint32_t> free_;
+    uint64_t pass_ = 1;
+    size_t active_ = 0;
+};
+
+}  // namespace tvk

@@ -1,0 +1,77 @@
+#pragma once
+
+namespace tvk {
+
+// The primary pointer as sampled once per frame.
+struct Pointer {
+    bool held = false;   // down in this frame
+    bool down = false;   // went down in this frame
+    bool up = false;     // went up in this frame
+    float x = 0, y = 0;  // pixels, origin at the top left
+};
+
+// What a backend reports: the pointer now, and whether a press began since the last sample
+// (so a press and release inside one frame still counts as a press going down).
+struct PointerReport {
+    bool held = false;
+    bool pressedSinceLastSample = false;
+    float x = 0, y = 0;
+};
+
+class InputDevice {
+  public:
+    virtual ~InputDevice() = default;
+    virtual PointerReport samplePointer() = 0;
+};
+
+// Headless and tests: a pointer driven by code.
+class ScriptedPointer final : public InputDevice {
+  public:
+    void press(float x, float y) {
+        held_ = true;
+        pressed_ = true;
+        x_ = x;
+        y_ = y;
+    }
+    void press() { press(x_, y_); }
+    void release() { held_ = false; }
+    void moveTo(float x, float y) {
+        x_ = x;
+        y_ = y;
+    }
+    bool held() const { return held_; }
+
+    PointerReport samplePointer() override {
+        PointerReport r{held_, pressed_, x_, y_};
+        pressed_ = false;
+        return r;
+    }
+
+  private:
+    bool held_ = false;
+    bool pressed_ = false;
+    float x_ = 0, y_ = 0;
+};
+
+class Input {
+  public:
+    void sample(InputDevice* device) {
+        bool wasHeld = pointer_.held;
+        PointerReport r = device ? device->samplePointer() : PointerReport{};
+        pointer_.held = r.held;
+        pointer_.down = r.pressedSinceLastSample || (r.held && !wasHeld);
+        pointer_.up = wasHeld && !r.held;
+        pointer_.x = r.x;
+        pointer_.y = r.y;
+    }
+    const Pointer& pointer() const { return pointer_; }
+
+    bool multiTouchEnabled() const { return multiTouch_; }
+    void setMultiTouchEnabled(bool on) { multiTouch_ = on; }
+
+  private:
+    Pointer pointer_;
+    bool multiTouch_ = true;
+};
+
+}  // namespace tvk

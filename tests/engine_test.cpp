@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.h"
+
+namespace tvk {
+namespace {
+
+std::vector<std::string>* g_events = nullptr;
+void note(std::string e) {
+    if (g_events) g_events->push_back(std::move(e));
+}
+
+class EngineTest : public ::testing::Test {
+  protected:
+    void SetUp() override { g_events = &events; }
+    void TearDown() override { g_events = nullptr; }
+    std::vector<std::string> events;
+    Engine engine;
+};
+
+// Records its lifecycle under its object's name.
+class Recorder : public Behaviour<Recorder> {
+  public:
+    void onCreate() override { note(gameObject().name() + ".create"); }
+    void onStart() override { note(gameObject().name() + ".start"); }
+    void onEnable() override { note(gameObject().name() + ".enable"); }
+    void onDisable() override { note(gameObject().name() + ".disable"); }
+    void onDestroy() override { note(gameObject().name() + ".destroy"); }
+};
+
+TEST_F(EngineTest, SceneLoadCreatesEverythingBeforeAnyFirstUpdate) {
+    engine.loadScene("game", [](Engine& e) {
+        e.createObject("a")->addComponent<Recorder>();
+        GameObject* b = e.createObject("b");
+        b->addComponent<Recorder>();
+        e.createObject("child", b)->addComponent<Recorder>();
+        GameObject* hidden = e.createObject("hidden");
+        hidden->addComponent<Recorder>();
+        hidden->setActive(false);
+    });
+    EXPECT_EQ(events, (std::vector<std::string>{"a.create", "b.create", "child.create", "a.enable",
+                                                "b.enable", "child.enable"}));
+    events.clear();
+    engine.runFrame();
+    EXPECT_EQ(events, (std::vector<std::string>{"a.start", "b.start", "child.start"}));
+
+    // An object activated later is created then, and started before its next frame.
+    events.clear();
+    engine.find("hidden")->setActive(true);
+    EXPECT_EQ(events, (std::vector<std::string>{"hidden.create", "hidden.enable"}));
+    engine.runFrame();
+    EXPECT_EQ(events.back(), "hidden.start");
+}
+
+// Notes each callback and each kind of routine resumption of one frame.
+class OrderProbe : public Behaviour<OrderProbe> {
+  public:
+    void onStart() override {
+        startRoutine(physicsWaiter());
+        startRoutine(frameWaiter());
+        startRoutine(endWaiter());
+    }
+    void onPhysicsStep() override { note("physics-callback"); }
+    void onFrame() override { note("frame-callback"); }
+    Routine physicsWaiter() {
+        for (;;) {
+            co_await waitPhysicsStep();
+            note("physics-routine");
+        }
+    }
+    Routine frameWaiter() {
+        for (;;) {
+            co_await waitFrame();
+            note("frame-routine");
+        }
+    }
+    Routine endWaiter() {
+        for (;;) {
+            co_await waitEndOfFrame();
+            note("end-routine");
+        }
+    }
+};
+
+class RenderProbe : public FrameRenderer {
+  public:
+    void render(Engine&) override { note("render"); }
+};
+
+TEST_F(EngineTest, FrameRunsInTheDocumentedOrder) {
+    RenderProbe renderer;
+    engine.setRenderer(&renderer);
+    FixedFrameClock clock(0.02);  // exactly one physics step per frame at scale 1
+    engine.setFrameClock(&clock);
+    engine.loadScene("s", [](Engine& e) { e.createObject("probe")->addComponent<OrderProbe>(); });
+    engine.runFrame();
+    events.clear();
+    engine.runFrame();
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"physics-callback", "physics-routine", "frame-callback",
+                                        "frame-routine", "render", "end-routine"}));
+}
+
+TEST_F(EngineTest, PhysicsStepsFollowTheTimeScale) {
+    engine.loadScene("s", [](Engine&) {});
+    engine.setTimeScale(1.1f);
+    engine.runFrames(60 * 10);  // ten real seconds at 60 frames per second
+    EXPECT_NEAR(double(engine.time().physicsSteps) / 10.0, 55.0, 0.2);
+
+    uint64_t before = engine.time().physicsSteps;
+    engine.setTimeScale(0);
+    engine.runFrames(120);
+    EXPECT_EQ(engine.time().physicsSteps, before);
+    EXPECT_EQ(engine.time().frameDelta, 0.f);
+}
+
+TEST_F(EngineTest, LongFramesAreClamped) {
+    FixedFrameClock clock(5.0);
+    engine.setFrameClock(&clock);
+    engine.loadScene("s", [](Engine&) {});
+    engine.runFrame();
+    EXPECT_LE(engine.time().physicsSteps, uint64_t(engine.time().maxRealDelta / 0.02f) + 1);
+}
+
+class Waiter : public Behaviour<Waiter> {
+  public:
+    double seconds = 1;
+    double endedAtReal = -1;
+    void onStart() override { startRoutine(run()); }
+    Routine run() {
+        double from = engine().time().realTime;
+        co_await waitSeconds(seconds);
+        endedAtReal = engine().time().realTime - from;
+    }
+};
+
+TEST_F(EngineTest, SecondsOfGameTimeFollowTheScaleAndStandStillAtZero) {
+    Waiter* w = nullptr;
+    engine.loadScene("s", [&](Engine& e) { w = e.createObject("w")->addComponent<Waiter>(); });
+    engine.setTimeScale(1.1f);
+    engine.runFrames(120);
+    EXPECT_NEAR(w->endedAtReal, 1.0 / 1.1, 1.0 / 60 + 1e-6);
+
+    Waiter* frozen = nullptr;
+    engine.loadScene("s", [&](Engine& e) { frozen = e.createObject("f")->addComponent<Waiter>(); });
+    engine.setTimeScale(0);
+    engine.runFrames(600);
+    EXPECT_LT(frozen->endedAtReal, 0);
+    engine.setTimeScale(1);
+    engine.runFrames(61);
+    EXPECT_GT(frozen->endedAtReal, 0);
+}
+
+class Looper : public Behaviour<Looper> {
+  public:
+    int ticks = 0;
+    void onStart() override { startRoutine(run()); }
+    Routine run() {
+        for (;;) {
+            co_await waitFrame();
+            ++ticks;
+        }
+    }
+};
+
+TEST_F(EngineTest, RoutinesStopWhenTheirObjectIsDeactivatedOrDestroyed) {
+    Looper* child = nullptr;
+    engine.loadScene("s", [&](Engine& e) {
+        GameObject* parent = e.createObject("parent");
+        child = e.createObject("child", parent)->addComponent<Looper>();
+    });
+    engine.runFrames(5);
+    int seen = child->ticks;
+    EXPECT_GT(seen, 0);
+    engine.find("parent")->setActive(false);
+    engine.runFrames(5);
+    EXPECT_EQ(child->ticks, seen);
+    EXPECT_EQ(engine.scheduler().activeCount(), 0u);
+
+    // Reactivation does not resume the old routine, and a new first update does not run.
+    engine.find("parent")->setActive(true);
+    engine.runFrames(5);
+    EXPECT_EQ(child->ticks, seen);
+
+    child->startRoutine(child->run());
+    engine.runFrames(2);
+    EXPECT_EQ(child->ticks, seen + 2);
+    engine.destroy(engine.find("parent"));
+    EXPECT_EQ(engine.scheduler().activeCount(), 0u);
+}
+
+class Chain : public Behaviour<Chain> {
+  public:
+    bool innerDone = false, outerDone = false;
+    void onStart() override { startRoutine(outer()); }
+    Routine inner() {
+        co_await waitSeconds(0.5);
+        innerDone = true;
+    }
+    Routine outer() {
+        RoutineId id = startRoutine(inner());
+        co_await waitRoutine(id);
+        outerDone = innerDone;
+    }
+};
+
+TEST_F(EngineTest, ARoutineCanWaitForAnother) {
+    Chain* c = nullptr;
+    engine.loadScene("s", [&](Engine& e) { c = e.createObject("c")->addComponent<Chain>(); });
+    engine.runFrames(20);
+    EXPECT_FALSE(c->outerDone);
+    engine.runFrames(20);
+    EXPECT_TRUE(c->outerDone);
+}
+
+// Holds references inside and outside its subtree.
+class Linker : public Behaviour<Linker> {
+  public:
+    Ref<GameObject> inside;
+    Ref<GameObject> outside;
+    Ref<Linker> peer;
+    int value = 0;
+    void remapRefs(const RefMap& m) override {
+        inside.remap(m);
+        outside.remap(m);
+        peer.remap(m);
+    }
+};
+
+TEST_F(EngineTest, CopiedSubtreeReferencesPointIntoTheCopy) {
+    engine.loadScene("s", [](Engine& e) {
+        GameObject* world = e.createObject("world");
+        GameObject* tpl = e.createTemplate("Ring");
+        GameObject* inner = e.createObject("Inner", tpl);
+        inner->setLocalPosition({0, 1, 0});
+        Linker* l = tpl->addComponent<Linker>();
+        l->inside = inner;
+        l->outside = world;
+        l->value = 7;
+        l->peer = inner->addComponent<Linker>();
+    });
+    GameObject* tpl = engine.findAll("Ring").front();
+    EXPECT_FALSE(tpl->activeInHierarchy());
+    GameObject* c = engine.copy(*tpl, Vec3{10, 0, 0}, Quat{});
+    ASSERT_TRUE(c->activeInHierarchy());
+    Linker* l = c->getComponent<Linker>();
+    GameObject* copyInner = c->findChild("Inner");
+    EXPECT_EQ(l->inside.get(), copyInner);
+    EXPECT_EQ(l->outside.get(), engine.find("world"));
+    EXPECT_EQ(l->peer.get(), copyInner->getComponent<Linker>());
+    EXPECT_EQ(l->value, 7);
+    EXPECT_EQ(copyInner->position(), (Vec3{10, 1, 0}));
+}
+
+TEST_F(EngineTest, DestroyAfterCountsGameTime) {
+    engine.loadScene("s", [](Engine& e) { e.createObject("doomed"); });
+    Ref<GameObject> doomed = engine.find("doomed");
+    engine.setTimeScale(2);
+    engine.destroyAfter(doomed.get(), 1.0);
+    engine.runFrames(29);  // 0.97 s of game time
+    EXPECT_TRUE(doomed);
+    engine.setTimeScale(0);
+    engine.runFrames(600);
+    EXPECT_TRUE(doomed);
+    engine.setTimeScale(2);
+    engine.runFrames(2);
+    EXPECT_FALSE(doomed);
+}
+
+TEST_F(EngineTest, ReferencesToDestroyedObjectsReadEmpty) {
+    engine.loadScene("s", [](Engine& e) {
+        GameObject* p = e.createObject("p");
+        e.createObject("kid", p)->addComponent<Recorder>();
+    });
+    Ref<GameObject> parent = engine.find("p");
+    Ref<GameObject> kid = engine.find("kid");
+    Ref<Recorder> rec = kid->getComponent<Recorder>();
+    engine.destroy(parent.get());
+    EXPECT_FALSE(parent);
+    EXPECT_FALSE(kid);
+    EXPECT_FALSE(rec);
+    engine.runFrame();  // memory released; the references stay empty
+    engine.createObject("reuses-a-slot");
+    EXPECT_FALSE(kid);
+
+    engine.createObject("later");
+    Ref<GameObject> later = engine.find("later");
+    engine.runFrame();
+    engine.destroyAtEndOfFrame(later.get());  // outside a frame: at once
+    EXPECT_FALSE(later);
+}
+
+int g_staticCounter = 0;
+
+// A component whose object survives reloads; a later copy removes itself.
+class Survivor : public Behaviour<Survivor> {
+  public:
+    static Ref<Survivor> instance;
+    void onCreate() override {
+        if (instance && instance.get() != this) {
+            engine().destroy(&gameObject());
+            return;
+        }
+        instance = this;
+        engine().keepAcrossLoads(&gameObject());
+    }
+};
+Ref<Survivor> Survivor::instance;
+
+TEST_F(EngineTest, ReloadKeepsSurvivorsAndStaticsAndRebuildsTheRest) {
+    Survivor::instance = nullptr;
+    auto build = [](Engine& e) {
+        e.createObject("music")->addComponent<Survivor>();
+        e.createObject("world")->addComponent<Recorder>();
+    };
+    engine.loadScene("game", build);
+    engine.runFrame();
+    Ref<Survivor> first = Survivor::instance;
+    Ref<GameObject> world = engine.find("world");
+    g_staticCounter = 42;
+
+    engine.reloadScene();
+    engine.runFrame();
+    EXPECT_FALSE(world);
+    EXPECT_TRUE(engine.find("world"));
+    EXPECT_EQ(Survivor::instance.get(), first.get());
+    EXPECT_EQ(engine.findAll("music").size(), 1u);
+    EXPECT_EQ(g_staticCounter, 42);
+    Survivor::instance = nullptr;
+}
+
+class ReloadDuringRoutine : public Behaviour<ReloadDuringRoutine> {
+  public:
+    static int resumed;
+    void onStart() override { startRoutine(run()); }
+    Routine run() {
+        co_await waitFrame();
+        engine().reloadScene();
+        co_await waitSeconds(1);
+        ++resumed;
+    }
+};
+int ReloadDuringRoutine::resumed = 0;
+
+TEST_F(EngineTest, ReloadInsideARoutineEndsItCleanly) {
+    ReloadDuringRoutine::resumed = 0;
+    engine.loadScene("s",
+                     [](Engine& e) { e.createObject("r")->addComponent<ReloadDuringRoutine>(); });
+    engine.runFrames(3);
+    EXPECT_EQ(engine.findAll("r").size(), 1u);
+    engine.runFrames(120);
+    EXPECT_EQ(ReloadDuringRoutine::resumed, 0);
+}
+
+TEST(MathTest, EulerRoundTripsAndBlendsClamp) {
+    for (Vec3 e : {Vec3{-25 + 360, 0, 0}, Vec3{10, 20, 30}, Vec3{0, 90, 0}}) {
+        Vec3 back = Quat::fromEuler(e).toEuler();
+        EXPECT_NEAR(back.x, e.x, 1e-3);
+        EXPECT_NEAR(back.y, e.y, 1e-3);
+        EXPECT_NEAR(back.z, e.z, 1e-3);
+    }
+    EXPECT_EQ(lerp(Rgba{0.3f, 0.1f, 0.7f, 1}, Rgba{0.9f, 0.2f, 0.4f, 1}, 1.7f),
+              (Rgba{0.9f, 0.2f, 0.4f, 1}));
+    EXPECT_EQ(lerp(Vec3{1, 2, 3}, Vec3{4, 5, 6}, -1), (Vec3{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace tvk
