@@ -1,0 +1,112 @@
+#include "platform/services/device_language.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace tvk {
+
+namespace {
+
+using Entry = std::pair<std::string_view, std::string_view>;
+
+// ISO 639 codes, two- and three-letter, with the old codes that some systems still send.
+constexpr std::array kLanguages{
+    Entry{"af", "Afrikaans"},     Entry{"ar", "Arabic"},        Entry{"eu", "Basque"},
+    Entry{"be", "Belarusian"},    Entry{"bg", "Bulgarian"},     Entry{"ca", "Catalan"},
+    Entry{"cs", "Czech"},         Entry{"da", "Danish"},        Entry{"nl", "Dutch"},
+    Entry{"en", "English"},       Entry{"et", "Estonian"},      Entry{"fo", "Faroese"},
+    Entry{"fi", "Finnish"},       Entry{"fil", "Filipino"},     Entry{"tl", "Filipino"},
+    Entry{"fr", "French"},        Entry{"de", "German"},        Entry{"el", "Greek"},
+    Entry{"he", "Hebrew"},        Entry{"iw", "Hebrew"},        Entry{"hi", "Hindi"},
+    Entry{"hu", "Hungarian"},     Entry{"is", "Icelandic"},     Entry{"id", "Indonesian"},
+    Entry{"in", "Indonesian"},    Entry{"it", "Italian"},       Entry{"ja", "Japanese"},
+    Entry{"ko", "Korean"},        Entry{"lv", "Latvian"},       Entry{"lt", "Lithuanian"},
+    Entry{"ms", "Malay"},         Entry{"nb", "Norwegian"},     Entry{"nn", "Norwegian"},
+    Entry{"no", "Norwegian"},     Entry{"fa", "Persian"},       Entry{"pl", "Polish"},
+    Entry{"pt", "Portuguese"},    Entry{"ro", "Romanian"},      Entry{"ru", "Russian"},
+    Entry{"sr", "SerboCroatian"}, Entry{"hr", "SerboCroatian"}, Entry{"bs", "SerboCroatian"},
+    Entry{"sh", "SerboCroatian"}, Entry{"sk", "Slovak"},        Entry{"sl", "Slovenian"},
+    Entry{"es", "Spanish"},       Entry{"sv", "Swedish"},       Entry{"th", "Thai"},
+    Entry{"tr", "Turkish"},       Entry{"uk", "Ukrainian"},     Entry{"vi", "Vietnamese"},
+};
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return out;
+}
+
+// The parts after the language code: a four-letter script ("hant") and a region ("tw").
+std::vector<std::string> subtags(std::string_view rest) {
+    std::vector<std::string> out;
+    while (!rest.empty()) {
+        size_t cut = rest.find_first_of("_-");
+        out.push_back(lower(rest.substr(0, cut)));
+        if (cut == std::string_view::npos) break;
+        rest.remove_prefix(cut + 1);
+    }
+    return out;
+}
+
+std::string chinese(const std::vector<std::string>& tags) {
+    for (const std::string& tag : tags) {
+        if (tag == "hant" || tag == "tw" || tag == "hk" || tag == "mo") return "ChineseTraditional";
+        if (tag == "hans" || tag == "cn" || tag == "sg") return "ChineseSimplified";
+    }
+    return "ChineseSimplified";  // a bare "zh" is read as the mainland default
+}
+
+}  // namespace
+
+std::string languageFromLocale(std::string_view locale) {
+    // Drop the encoding (".UTF-8") and the modifier ("@euro"); neither names a language.
+    locale = locale.substr(0, locale.find_first_of(".@"));
+    if (locale == "C" || locale == "POSIX") return "English";
+
+    size_t cut = locale.find_first_of("_-");
+    std::string code = lower(locale.substr(0, cut));
+    std::vector<std::string> tags = cut == std::string_view::npos ? std::vector<std::string>{}
+                                                                  : subtags(locale.substr(cut + 1));
+
+    if (code == "zh") return chinese(tags);
+    for (const auto& [iso, name] : kLanguages) {
+        if (code == iso) return std::string(name);
+    }
+    return "Unknown";
+}
+
+std::string localeFromEnvironment(const std::function<const char*(const char*)>& getenv) {
+    if (const char* list = getenv("LANGUAGE"); list != nullptr) {
+        std::string_view entries(list);
+        // Skip empty entries (":de"), as gettext does.
+        while (!entries.empty()) {
+            size_t cut = entries.find(':');
+            std::string_view first = entries.substr(0, cut);
+            if (!first.empty()) return std::string(first);
+            if (cut == std::string_view::npos) break;
+            entries.remove_prefix(cut + 1);
+        }
+    }
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = getenv(name);
+        if (value != nullptr && *value != '\0') return value;
+    }
+    return {};
+}
+
+std::string deviceLanguage() {
+    std::string locale = localeFromEnvironment([](const char* name) { return std::getenv(name); });
+    return locale.empty() ? "Unknown" : languageFromLocale(locale);
+}
+
+std::string deviceLanguage(const std::optional<std::string>& override) {
+    if (override.has_value() && !override->empty()) return *override;
+    return deviceLanguage();
+}
+
+}  // namespace tvk

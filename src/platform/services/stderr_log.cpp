@@ -1,0 +1,16 @@
+#include "platform/services/stderr_log.h"
+
+#include <string>
+
+namespace tvk {
+
+void StderrLog::write(LogLevel level, std::string_view line) {
+    // One buffer, one write: lines from a crash or another thread never interleave mid-line.
+    std::string out;
+    out.reserve(line.size() + 8);
+    out.append(levelName(level)).append(": ").append(line).push_back('\n');
+    std::fwrite(out.data(), 1, out.size(), out_);
+    std::fflush(out_);
+}
+
+}  // namespace tvk

@@ -1,0 +1,44 @@
+#include "tools/trace_writer.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace tvk {
+
+std::unique_ptr<TraceWriter> TraceWriter::open(const std::filesystem::path& path,
+                                               const TraceClock& clock, std::string* error) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) {
+        if (error != nullptr)
+            *error = "cannot open trace file " + path.string() + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    return std::unique_ptr<TraceWriter>(new TraceWriter(file, clock));
+}
+
+TraceWriter::~TraceWriter() {
+    std::fclose(file_);
+}
+
+void TraceWriter::emit(std::string_view ev, nlohmann::json fields) {
+    nlohmann::ordered_json line;
+    line["frame"] = clock_.frame();
+    line["t"] = clock_.gameTime();
+    line["rt"] = clock_.realTime();
+    line["ev"] = std::string(ev);
+    if (fields.is_object()) {
+        // emplace keeps the header's values when a field reuses one of its keys.
+        for (auto& [key, value] : fields.items())
+            line.emplace(key, std::move(value));
+    } else if (!fields.is_null()) {
+        line["value"] = std::move(fields);
+    }
+    // Replace bad UTF-8 rather than throw: a stray byte in a logged name must not stop
+    // the game, and the line stays valid JSON.
+    std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    text.push_back('\n');
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
+    if (std::fflush(file_) != 0) failed_ = true;
+}
+
+}  // namespace tvk
