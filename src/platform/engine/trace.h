@@ -7,7 +7,7 @@ namespace tvk {
 
 // Receives what happens, one event at a time. The writer adds the frame number and the
 // clocks; callers give the event name and its own fields. Emitting must never change
-// what the game does, so callers check `tracing()` before building fields.
+// what the game does; callers check that a trace is set before building fields.
 class Trace {
   public:
     virtual ~Trace() = default;

@@ -1,0 +1,82 @@
+#include "platform/audio/audio.h"
+
+#include "platform/engine/engine.h"
+
+namespace tvk {
+namespace {
+float g_volume = 1;
+NullAudioDevice g_nullDevice;
+AudioDevice* g_device = &g_nullDevice;
+}  // namespace
+
+float AudioListener::volume() {
+    return g_volume;
+}
+void AudioListener::setVolume(float v) {
+    if (v == g_volume) return;
+    g_volume = v;
+    g_device->setMasterVolume(v);
+}
+void AudioListener::setDevice(AudioDevice* device) {
+    g_device = device ? device : &g_nullDevice;
+    g_device->setMasterVolume(g_volume);
+}
+AudioDevice* AudioListener::device() {
+    return g_device;
+}
+
+AudioSource::~AudioSource() {
+    if (playing_) g_device->stop(*this);
+}
+
+void AudioSource::play() {
+    if (!clip) return;
+    if (playing_) g_device->stop(*this);
+    playing_ = true;
+    paused_ = false;
+    time_ = 0;
+    g_device->start(*this);
+    if (engine().tracing()) engine().trace("sound", {{"clip", clip->name}});
+}
+
+void AudioSource::pause() {
+    if (!playing_ || paused_) return;
+    paused_ = true;
+    g_device->pause(*this);
+}
+
+void AudioSource::unPause() {
+    if (!playing_ || !paused_) return;
+    paused_ = false;
+    g_device->resume(*this);
+}
+
+void AudioSource::stop() {
+    if (!playing_) return;
+    playing_ = false;
+    paused_ = false;
+    time_ = 0;
+    g_device->stop(*this);
+}
+
+void AudioSource::onStart() {
+    if (playOnAwake) play();
+}
+
+void AudioSource::onFrame() {
+    if (!isPlaying() || !clip) return;
+    time_ += engine().time().unscaledDelta;
+    if (time_ < clip->length) return;
+    if (loop && clip->length > 0) {
+        while (time_ >= clip->length)
+            time_ -= clip->length;
+    } else {
+        stop();
+    }
+}
+
+void AudioSource::onDisable() {
+    stop();
+}
+
+}  // namespace tvk

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/component.h"
+
+namespace tvk {
+
+class AudioSource;
+
+// A sound in memory: mono float samples. Headless clips may carry no samples, only a length.
+struct AudioClip {
+    std::string name;
+    float length = 0;  // seconds
+    int sampleRate = 44100;
+    std::vector<float> samples;
+};
+
+// Mixes what the sources play. The null device hears nothing.
+class AudioDevice {
+  public:
+    virtual ~AudioDevice() = default;
+    virtual void start(AudioSource& source) = 0;
+    virtual void pause(AudioSource& source) = 0;
+    virtual void resume(AudioSource& source) = 0;
+    virtual void stop(AudioSource& source) = 0;
+    virtual void setMasterVolume(float volume) = 0;
+};
+
+class NullAudioDevice final : public AudioDevice {
+  public:
+    void start(AudioSource&) override {}
+    void pause(AudioSource&) override {}
+    void resume(AudioSource&) override {}
+    void stop(AudioSource&) override {}
+    void setMasterVolume(float) override {}
+};
+
+// The listener's master volume, one for the whole application.
+class AudioListener {
+  public:
+    static float volume();
+    static void setVolume(float v);
+    static void setDevice(AudioDevice* device);
+    static AudioDevice* device();
+};
+
+// Plays a clip. Playback runs in real time, so sounds go on while game time stands still.
+class AudioSource : public Behaviour<AudioSource> {
+  public:
+    std::shared_ptr<const AudioClip> clip;
+    float volume = 1;
+    bool loop = false;
+    bool playOnAwake = false;
+
+    AudioSource() = default;
+    AudioSource(const AudioSource& o)
+        : Behaviour(o), clip(o.clip), volume(o.volume), loop(o.loop), playOnAwake(o.playOnAwake) {}
+    ~AudioSource() override;
+
+    void play();
+    void pause();
+    void unPause();
+    void stop();
+    bool isPlaying() const { return playing_ && !paused_; }
+    bool isPaused() const { return paused_; }
+    float time() const { return time_; }
+
+    void onStart() override;
+    void onFrame() override;
+    void onDisable() override;
+
+  private:
+    float time_ = 0;
+    bool playing_ = false;
+    bool paused_ = false;
+};
+
+}  // namespace tvk
