@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/prefs/prefs_store.h"
+#include "platform/services/log.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tvk {
+
+// The player's saved data in one SQLite file. Each write is its own committed
+// transaction in WAL mode, so a write that returned survives the process being killed and
+// the file is never left torn.
+class SqlitePrefsStore final : public PrefsStore {
+  public:
+    // Never fails: a file that is not a valid store is moved aside (kept, never deleted)
+    // and a fresh one made in its place; when no file can be used at all, the store lives
+    // in memory. Either case writes one error line. `log` must outlive the store.
+    static std::unique_ptr<SqlitePrefsStore> open(const std::string& path, Log& log);
+
+    ~SqlitePrefsStore() override;
+
+    // False after falling back to memory: nothing written will outlive the process.
+    bool persistent() const { return persistent_; }
+    // The file in use, or ":memory:".
+    const std::string& path() const { return path_; }
+
+  protected:
+    std::optional<int32_t> readInt(std::string_view key) const override;
+    std::optional<std::string> readString(std::string_view key) const override;
+    bool writeInt(std::string_view key, int32_t value) override;
+    bool writeString(std::string_view key, std::string_view value) override;
+    bool contains(std::string_view key) const override;
+    void erase(std::string_view key) override;
+
+  private:
+    struct Handles {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* select = nullptr;
+        sqlite3_stmt* upsert = nullptr;
+        sqlite3_stmt* erase = nullptr;
+        std::string journalMode;
+        void close();
+    };
+    // Either usable handles, or why the file could not be used and whether its content
+    // is at fault (then it is moved aside) or only access to it (then it is left alone).
+    struct Attempt {
+        Handles handles;
+        std::string failure;
+        bool badContent = false;
+    };
+    static Attempt tryOpen(const std::string& filename);
+
+    SqlitePrefsStore(Handles handles, std::string path, bool persistent, Log& log);
+
+    static std::unique_ptr<SqlitePrefsStore> inMemory(Log& log);
+
+    // Binds the key, steps the lookup and hands `use` the statement when a row was found
+    // (nullptr otherwise), then resets it so no read transaction stays open.
+    template <class Use>
+    auto lookup(std::string_view key, Use use) const;
+    bool commitWrite(sqlite3_stmt* stmt, std::string_view key, const char* what);
+
+    Handles h_;
+    std::string path_;
+    bool persistent_;
+    Log& log_;
+};
+
+// Where the game keeps its saved data: $XDG_DATA_HOME/tavrik/prefs.sqlite, or
+// $HOME/.local/share/tavrik/prefs.sqlite when XDG_DATA_HOME is unset or not absolute.
+std::string defaultPrefsPath();
+
+}  // namespace tvk

@@ -1,0 +1,474 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/prefs/memory_prefs_store.h"
+#include "platform/prefs/sqlite_prefs_store.h"
+
+namespace fs = std::filesystem;
+using namespace tvk;
+
+namespace {
+
+class TempDir {
+  public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "tavrik-prefs-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) std::abort();
+        path_ = tmpl;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+struct RecordingLog : Log {
+    std::vector<std::string> debugs, errors;
+    void debug(std::string_view line) override { debugs.emplace_back(line); }
+    void error(std::string_view line) override { errors.emplace_back(line); }
+};
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Built by append: prepending to a temporary trips a false -Wrestrict in GCC 12 at -O2.
+std::string keyOf(int i) {
+    return std::string("K").append(std::to_string(i));
+}
+
+std::string randomBytes(size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string out(n, '\0');
+    for (char& c : out)
+        c = static_cast<char>(rng() & 0xff);
+    return out;
+}
+
+// --- The same behaviour on every backend ---------------------------------------------
+
+struct MemoryBackend {
+    MemoryPrefsStore memory;
+    PrefsStore& store() { return memory; }
+    void reopen() {}  // lives as long as the backend: nothing to reload
+};
+
+struct SqliteBackend {
+    TempDir dir;
+    RecordingLog log;
+    std::unique_ptr<SqlitePrefsStore> file = SqlitePrefsStore::open(path(), log);
+
+    std::string path() const { return (dir.path() / "prefs.sqlite").string(); }
+    PrefsStore& store() { return *file; }
+    void reopen() {
+        file.reset();
+        file = SqlitePrefsStore::open(path(), log);
+        EXPECT_TRUE(file->persistent());
+    }
+    ~SqliteBackend() { EXPECT_TRUE(log.errors.empty()) << log.errors.front(); }
+};
+
+template <class Backend>
+class PrefsBehaviour : public ::testing::Test {
+  protected:
+    Backend backend;
+    PrefsStore& store() { return backend.store(); }
+};
+
+using Backends = ::testing::Types<MemoryBackend, SqliteBackend>;
+TYPED_TEST_SUITE(PrefsBehaviour, Backends);
+
+TYPED_TEST(PrefsBehaviour, MissingKeysReadAsTheReadersDefault) {
+    PrefsStore& s = this->store();
+    EXPECT_EQ(s.getInt("HIGHSCORE"), 0);
+    EXPECT_EQ(s.getInt("HIGHSCORE", 7), 7);
+    EXPECT_EQ(s.getString("RATEPOPUPPREF"), "");
+    EXPECT_EQ(s.getString("RATEPOPUPPREF", "REMIND"), "REMIND");
+    EXPECT_FALSE(s.hasKey("HIGHSCORE"));
+}
+
+TYPED_TEST(PrefsBehaviour, ValuesRoundTripAndSurviveReopen) {
+    const std::vector<std::pair<std::string, int32_t>> ints = {
+        {"HIGHSCORE", 0},
+        {"highscore", 1},  // keys are case-sensitive
+        {"SPECIALPOINTS", -1},
+        {"LIFETIMESCORE", std::numeric_limits<int32_t>::max()},
+        {"NUMBEROFGAMES", std::numeric_limits<int32_t>::min()},
+        {"", 42},
+    };
+    const std::vector<std::pair<std::string, std::string>> strings = {
+        {"EMPTY", ""},  // stored empty, distinct from missing
+        {"BOUGHTITEMS", "Ring1,Ring2,"},
+        {"UNICODE", "Привет, 世界, Tiếng Việt"},
+        {"NUL", std::string("a\0b", 3)},
+        {"LONG", std::string(20000, 'x')},
+        {"sysString", "-8584789523054309280"},
+    };
+    PrefsStore& s = this->store();
+    for (auto& [k, v] : ints)
+        s.setInt(k, v);
+    for (auto& [k, v] : strings)
+        s.setString(k, v);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "as written" : "after reopen");
+        PrefsStore& r = this->store();
+        for (auto& [k, v] : ints)
+            EXPECT_EQ(r.getInt(k, 12345), v) << "key " << k;
+        for (auto& [k, v] : strings)
+            EXPECT_EQ(r.getString(k, "default"), v) << "key " << k;
+        EXPECT_TRUE(r.hasKey("EMPTY"));
+        this->backend.reopen();
+    }
+}
+
+TYPED_TEST(PrefsBehaviour, TheOtherTypeReadsAsDefault) {
+    PrefsStore& s = this->store();
+    s.setString("SHOPITEMTOUSE", "12");
+    s.setInt("POPUPSECONDS", 12);
+    EXPECT_EQ(s.getInt("SHOPITEMTOUSE", -5), -5);
+    EXPECT_EQ(s.getString("POPUPSECONDS", "none"), "none");
+    EXPECT_TRUE(s.hasKey("SHOPITEMTOUSE"));
+    EXPECT_TRUE(s.hasKey("POPUPSECONDS"));
+}
+
+TYPED_TEST(PrefsBehaviour, WriteReplacesValueAndType) {
+    PrefsStore& s = this->store();
+    s.setInt("K", 3);
+    s.setString("K", "three");
+    EXPECT_EQ(s.getInt("K", -1), -1);
+    EXPECT_EQ(s.getString("K"), "three");
+    s.setInt("K", 4);
+    this->backend.reopen();
+    PrefsStore& r = this->store();
+    EXPECT_EQ(r.getInt("K", -1), 4);
+    EXPECT_EQ(r.getString("K", "none"), "none");
+}
+
+TYPED_TEST(PrefsBehaviour, DeletedKeyReadsAsMissing) {
+    PrefsStore& s = this->store();
+    s.setInt("TUTORIALSHOWN", 1);
+    s.setString("RATEPOPUPPREF", "RATED");
+    s.deleteKey("TUTORIALSHOWN");
+    s.deleteKey("NEVERWRITTEN");
+    this->backend.reopen();
+    PrefsStore& r = this->store();
+    EXPECT_FALSE(r.hasKey("TUTORIALSHOWN"));
+    EXPECT_EQ(r.getInt("TUTORIALSHOWN", 9), 9);
+    EXPECT_EQ(r.getString("RATEPOPUPPREF"), "RATED");
+}
+
+// Records each notification together with what the store reads back at that moment, so
+// a notification that ran before the write landed would show.
+struct RecordingObserver : PrefsObserver {
+    using Value = std::variant<int32_t, std::string>;
+    const PrefsStore* store = nullptr;
+    std::vector<std::pair<std::string, Value>> seen, readBack;
+    void onWrite(std::string_view key, int32_t v) override {
+        seen.emplace_back(key, v);
+        readBack.emplace_back(key, store->getInt(key, v == 0 ? 1 : 0));
+    }
+    void onWrite(std::string_view key, std::string_view v) override {
+        seen.emplace_back(key, std::string(v));
+        readBack.emplace_back(key, store->getString(key, "not stored"));
+    }
+};
+
+TYPED_TEST(PrefsBehaviour, ObserverHearsEachWriteOnceWithTheStoredValue) {
+    PrefsStore& s = this->store();
+    RecordingObserver obs;
+    obs.store = &s;
+    s.setObserver(&obs);
+    s.setInt("SPECIALPOINTS", 75);
+    s.setString("RATEPOPUPPREF", "DECLINE");
+    s.setInt("SPECIALPOINTS", 0);
+    s.getInt("SPECIALPOINTS");
+    s.hasKey("SPECIALPOINTS");
+    s.deleteKey("RATEPOPUPPREF");
+    s.setObserver(nullptr);
+    s.setInt("SPECIALPOINTS", 99);
+
+    using V = RecordingObserver::Value;
+    const std::vector<std::pair<std::string, V>> expected = {
+        {"SPECIALPOINTS", V(75)},
+        {"RATEPOPUPPREF", V(std::string("DECLINE"))},
+        {"SPECIALPOINTS", V(0)},
+    };
+    EXPECT_EQ(obs.seen, expected);
+    EXPECT_EQ(obs.readBack, expected);
+}
+
+// --- The file backend ----------------------------------------------------------------
+
+struct NullLog : Log {
+    void debug(std::string_view) override {}
+    void error(std::string_view) override {}
+};
+
+// Reads 4-byte write indices from the pipe until `want` have come or the writer is gone.
+void readReports(int fd, std::string& buf, std::vector<int32_t>& out, size_t want) {
+    char chunk[4096];
+    while (out.size() < want) {
+        ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n <= 0) return;
+        buf.append(chunk, static_cast<size_t>(n));
+        size_t whole = buf.size() / sizeof(int32_t) * sizeof(int32_t);
+        for (size_t at = 0; at < whole; at += sizeof(int32_t)) {
+            int32_t i;
+            std::memcpy(&i, buf.data() + at, sizeof i);
+            out.push_back(i);
+        }
+        buf.erase(0, whole);
+    }
+}
+
+TEST(SqlitePrefsStore, KilledWriterLosesNoReportedWrite) {
+    TempDir dir;
+    const std::string path = (dir.path() / "prefs.sqlite").string();
+    std::vector<int32_t> reported;
+    // Several rounds: each child also recovers the WAL its killed predecessor left, and
+    // enough writes go by for checkpoints to run while the kill may land.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const int32_t first = round * 1000000;
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            try {
+                NullLog log;
+                auto store = SqlitePrefsStore::open(path, log);
+                for (int32_t i = first;; ++i) {
+                    store->setInt(keyOf(i), i);
+                    store->setInt("LAST", i);
+                    if (write(fds[1], &i, sizeof i) != sizeof i) _exit(1);
+                }
+            } catch (...) {
+            }
+            _exit(2);
+        }
+        close(fds[1]);
+        std::string buf;
+        size_t before = reported.size();
+        readReports(fds[0], buf, reported, before + 2500);
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        // Whatever reached the pipe was reported by a write that had returned.
+        readReports(fds[0], buf, reported, std::numeric_limits<size_t>::max());
+        close(fds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "writer died early";
+        ASSERT_GE(reported.size(), before + 2500);
+
+        RecordingLog log;
+        auto store = SqlitePrefsStore::open(path, log);
+        EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+        EXPECT_TRUE(store->persistent());
+        size_t lost = 0;
+        for (int32_t i : reported)
+            lost += store->getInt(keyOf(i), -1) != i;
+        EXPECT_EQ(lost, 0u);
+        EXPECT_GE(store->getInt("LAST", -1), reported.back());
+    }
+}
+
+void makeForeignDatabase(const fs::path& p) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE scores (name TEXT, points INTEGER);"
+                           "INSERT INTO scores VALUES ('ann', 3);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// A real store whose third page is overwritten: the header and schema still read fine,
+// only the integrity check sees it.
+void makeDamagedStore(const fs::path& p) {
+    {
+        NullLog log;
+        auto store = SqlitePrefsStore::open(p.string(), log);
+        for (int i = 0; i < 300; ++i)
+            store->setString(keyOf(i), std::string(200, 'v'));
+    }
+    ASSERT_GT(fs::file_size(p), 4u * 4096);
+    std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(2 * 4096);
+    f << randomBytes(4096, 7);
+}
+
+TEST(SqlitePrefsStore, InvalidFileIsMovedAsideAndAFreshStoreOpens) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"random bytes with a stray WAL",
+         [](const fs::path& p) {
+             writeFile(p, randomBytes(8192, 1));
+             writeFile(p.string() + "-wal", randomBytes(1000, 2));
+         }},
+        {"a few stray bytes", [](const fs::path& p) { writeFile(p, "x"); }},
+        {"another program's database", makeForeignDatabase},
+        {"damaged page", makeDamagedStore},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path path = dir.path() / "prefs.sqlite";
+        c.make(path);
+        const std::string original = readFile(path);
+        const bool hadWal = fs::exists(path.string() + "-wal");
+        const std::string originalWal = hadWal ? readFile(path.string() + "-wal") : "";
+
+        RecordingLog log;
+        auto store = SqlitePrefsStore::open(path.string(), log);
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_NE(log.errors[0].find("prefs.sqlite.corrupt-1"), std::string::npos) << log.errors[0];
+        EXPECT_EQ(log.errors[0].find('\n'), std::string::npos) << log.errors[0];
+        const fs::path aside = path.string() + ".corrupt-1";
+        EXPECT_EQ(readFile(aside), original);
+        if (hadWal) {
+            EXPECT_EQ(readFile(aside.string() + "-wal"), originalWal);
+        }
+        EXPECT_TRUE(store->persistent());
+        EXPECT_FALSE(store->hasKey("K1"));
+        store->setInt("HIGHSCORE", 5);
+        store.reset();
+
+        RecordingLog again;
+        store = SqlitePrefsStore::open(path.string(), again);
+        EXPECT_TRUE(again.errors.empty()) << again.errors.front();
+        EXPECT_EQ(store->getInt("HIGHSCORE"), 5);
+    }
+}
+
+TEST(SqlitePrefsStore, EarlierAsideFilesAreKept) {
+    TempDir dir;
+    const fs::path path = dir.path() / "prefs.sqlite";
+    writeFile(path.string() + ".corrupt-1", "older");
+    writeFile(path, randomBytes(4096, 3));
+    RecordingLog log;
+    auto store = SqlitePrefsStore::open(path.string(), log);
+    EXPECT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(readFile(path.string() + ".corrupt-1"), "older");
+    EXPECT_EQ(readFile(path.string() + ".corrupt-2"), randomBytes(4096, 3));
+}
+
+TEST(SqlitePrefsStore, UnusableLocationFallsBackToMemory) {
+    struct Case {
+        const char* name;
+        std::function<fs::path(const fs::path&)> make;  // returns the store path
+        const char* untouched;                          // what must be left as it was
+    };
+    const Case cases[] = {
+        {"folder cannot be created",
+         [](const fs::path& d) {
+             writeFile(d / "blocker", "x");
+             return d / "blocker" / "tavrik" / "prefs.sqlite";
+         },
+         "blocker"},
+        {"path is a folder",
+         [](const fs::path& d) {
+             fs::create_directories(d / "prefs.sqlite" / "inside");
+             return d / "prefs.sqlite";
+         },
+         "prefs.sqlite/inside"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path path = c.make(dir.path());
+        RecordingLog log;
+        auto store = SqlitePrefsStore::open(path.string(), log);
+        EXPECT_EQ(log.errors.size(), 1u);
+        EXPECT_FALSE(store->persistent());
+        store->setString("RATEPOPUPPREF", "RATED");
+        EXPECT_EQ(store->getString("RATEPOPUPPREF"), "RATED");
+        EXPECT_EQ(log.errors.size(), 1u);
+        EXPECT_TRUE(fs::exists(dir.path() / c.untouched));
+    }
+}
+
+TEST(SqlitePrefsStore, CreatesMissingFoldersAndTakesNamesLiterally) {
+    TempDir dir;
+    const fs::path nested = dir.path() / "data" / "tavrik" / "prefs.sqlite";
+    RecordingLog log;
+    EXPECT_TRUE(SqlitePrefsStore::open(nested.string(), log)->persistent());
+    EXPECT_TRUE(fs::exists(nested));
+
+    // A relative name that looks like a URI must still be a plain file, never an
+    // in-memory or read-only database chosen by its query string.
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir.path());
+    auto store = SqlitePrefsStore::open("file:prefs?mode=memory", log);
+    store->setInt("HIGHSCORE", 1);
+    fs::current_path(cwd);
+    EXPECT_TRUE(store->persistent());
+    EXPECT_TRUE(fs::exists(dir.path() / "file:prefs?mode=memory"));
+    EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+}
+
+TEST(SqlitePrefsStore, DefaultPathFollowsXdgDataHome) {
+    struct Case {
+        const char* xdg;  // nullptr: unset
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/x/data", "/h", "/x/data/tavrik/prefs.sqlite"},
+        {"", "/h", "/h/.local/share/tavrik/prefs.sqlite"},
+        {nullptr, "/h", "/h/.local/share/tavrik/prefs.sqlite"},
+        {"relative/data", "/h", "/h/.local/share/tavrik/prefs.sqlite"},
+    };
+    auto saved = [](const char* name) -> std::optional<std::string> {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    auto restore = [](const char* name, const std::optional<std::string>& v) {
+        if (v)
+            setenv(name, v->c_str(), 1);
+        else
+            unsetenv(name);
+    };
+    const auto xdg = saved("XDG_DATA_HOME"), home = saved("HOME");
+    for (const Case& c : cases) {
+        restore("XDG_DATA_HOME", c.xdg ? std::optional<std::string>(c.xdg) : std::nullopt);
+        setenv("HOME", c.home, 1);
+        EXPECT_EQ(defaultPrefsPath(), c.expected) << "XDG_DATA_HOME=" << (c.xdg ? c.xdg : "unset");
+    }
+    restore("XDG_DATA_HOME", xdg);
+    restore("HOME", home);
+}
+
+}  // namespace
