@@ -15,10 +15,19 @@ Engine::Engine() {
 }
 
 Engine::~Engine() {
-    // Tear down without running game callbacks into a half-destroyed engine.
-    for (auto& o : owned_) {
-        if (o) destroyTree(*o);
+    shutdown();
+}
+
+void Engine::shutdown() {
+    std::vector<GameObject*> roots;
+    for (GameObject* o : objects_) {
+        if (o && o->alive() && !o->parent_) roots.push_back(o);
     }
+    for (GameObject* r : roots)
+        destroyTree(*r);
+    endOfFrameDestroy_.clear();
+    delayedDestroy_.clear();
+    loadPending_ = false;
     collectGarbage();
 }
 

@@ -45,6 +45,8 @@ struct Services {
     PrefsStore* prefs = nullptr;
     Clock* clock = nullptr;
     Localization* localization = nullptr;
+    // The device language as its English name ("English", "ChineseSimplified", ...).
+    std::string deviceLanguage = "English";
 };
 
 using SceneBuilder = std::function<void(Engine&)>;
@@ -81,6 +83,8 @@ class Engine {
     // Outside a frame the scene is built at once; inside one, at the end of the frame.
     void loadScene(std::string name, SceneBuilder builder);
     void reloadScene();
+    // Destroys every object, survivors included.
+    void shutdown();
     const std::string& sceneName() const { return sceneName_; }
     bool loading() const { return loading_; }
 

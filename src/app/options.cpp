@@ -1,0 +1,151 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <sstream>
+
+namespace tvk {
+namespace {
+
+struct Spec {
+    const char* name;
+    const char* value;  // null for a switch
+    const char* help;
+    std::function<std::string(Options&, const std::string&)> apply;
+};
+
+std::string wholeNumber(const std::string& text, long long min, long long max, long long& out) {
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, out);
+    if (ec != std::errc() || p != end || out < min || out > max) {
+        return "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+    }
+    return {};
+}
+
+std::string seconds(const std::string& text, double& out) {
+    try {
+        size_t used = 0;
+        out = std::stod(text, &used);
+        if (used == text.size() && std::isfinite(out) && out >= 0) return {};
+    } catch (...) {
+    }
+    return "a number of seconds, 0 or more";
+}
+
+const std::vector<Spec>& specs() {
+    static const std::vector<Spec> table = {
+        {"--help", nullptr, "show this help and exit",
+         [](Options& o, const std::string&) {
+             o.help = true;
+             return std::string();
+         }},
+        {"--headless", nullptr, "run without a window or sound device",
+         [](Options& o, const std::string&) {
+             o.headless = true;
+             return std::string();
+         }},
+        {"--autoplay", nullptr, "let the bot play: it presses Play and swings by itself",
+         [](Options& o, const std::string&) {
+             o.autoplay = true;
+             return std::string();
+         }},
+        {"--seed", "N", "seed of the random numbers (same seed, same game)",
+         [](Options& o, const std::string& v) {
+             long long n = 0;
+             std::string e = wholeNumber(v, 0, (1LL << 62), n);
+             o.seed = uint64_t(n);
+             o.seedGiven = true;
+             return e;
+         }},
+        {"--runs", "N", "stop after N finished runs",
+         [](Options& o, const std::string& v) {
+             long long n = 0;
+             std::string e = wholeNumber(v, 1, 1000000, n);
+             o.runs = int(n);
+             return e;
+         }},
+        {"--game-seconds", "S", "stop after S seconds of game time",
+         [](Options& o, const std::string& v) { return seconds(v, o.gameSeconds); }},
+        {"--prefs", "PATH", "the saved-data file (default: the XDG data folder)",
+         [](Options& o, const std::string& v) {
+             o.prefsPath = v;
+             return v.empty() ? std::string("a file path") : std::string();
+         }},
+        {"--trace", "FILE", "write what happens as JSON lines to FILE",
+         [](Options& o, const std::string& v) {
+             o.tracePath = v;
+             return v.empty() ? std::string("a file path") : std::string();
+         }},
+        {"--report", nullptr, "print one JSON line of figures at the end",
+         [](Options& o, const std::string&) {
+             o.report = true;
+             return std::string();
+         }},
+        {"--language", "NAME",
+         "interface language by name (English, German, ChineseSimplified, ...)",
+         [](Options& o, const std::string& v) {
+             o.language = v;
+             return v.empty() ? std::string("a language name") : std::string();
+         }},
+    };
+    return table;
+}
+
+}  // namespace
+
+ParseResult parseOptions(const std::vector<std::string>& args) {
+    ParseResult r;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            inlineValue = true;
+        }
+        if (arg == "-h") arg = "--help";
+        const Spec* spec = nullptr;
+        for (const Spec& s : specs()) {
+            if (arg == s.name) spec = &s;
+        }
+        if (!spec) {
+            r.error = "unknown option '" + args[i] + "' (see --help)";
+            return r;
+        }
+        if (spec->value) {
+            if (!inlineValue) {
+                if (i + 1 >= args.size()) {
+                    r.error = std::string(spec->name) + " needs a value " + spec->value;
+                    return r;
+                }
+                value = args[++i];
+            }
+        } else if (inlineValue) {
+            r.error = std::string(spec->name) + " takes no value";
+            return r;
+        }
+        if (std::string want = spec->apply(r.options, value); !want.empty()) {
+            r.error = std::string(spec->name) + " needs " + want + ", got '" + value + "'";
+            return r;
+        }
+    }
+    return r;
+}
+
+std::string helpText() {
+    std::ostringstream out;
+    out << "Usage: tavrik [options]\n\nTouch (click, or hold Space) to fire the hook, hold to "
+           "swing, "
+           "release to let go.\n\nOptions:\n";
+    for (const Spec& s : specs()) {
+        std::string left = std::string("  ") + s.name + (s.value ? std::string(" ") + s.value : "");
+        if (left.size() < 24) left.resize(24, ' ');
+        out << left << " " << s.help << "\n";
+    }
+    return out.str();
+}
+
+}  // namespace tvk

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tvk {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    bool autoplay = false;
+    bool report = false;
+    uint64_t seed = 0;
+    bool seedGiven = false;
+    int runs = 0;            // 0: no limit
+    double gameSeconds = 0;  // 0: no limit
+    std::optional<std::string> prefsPath;
+    std::optional<std::string> tracePath;
+    std::optional<std::string> language;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the command line was good
+};
+
+ParseResult parseOptions(const std::vector<std::string>& args);
+std::string helpText();
+
+}  // namespace tvk

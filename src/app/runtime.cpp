@@ -1,0 +1,30 @@
+#include "app/runtime.h"
+
+namespace tvk {
+
+bool Runtime::install(const std::string& tracePath, std::string* error) {
+    if (!tracePath.empty()) {
+        trace = TraceWriter::open(tracePath, traceClock, error);
+        if (!trace) return false;
+        engine.setTrace(trace.get());
+        log->setTrace(trace.get());
+        if (prefs) prefs->setObserver(&prefsTracer);
+    }
+    Services& s = engine.services();
+    s.log = log.get();
+    s.random = random.get();
+    s.prefs = prefs.get();
+    s.clock = clock.get();
+    s.localization = &localization;
+    return true;
+}
+
+Runtime::~Runtime() {
+    if (prefs) prefs->setObserver(nullptr);
+    if (log) log->setTrace(nullptr);
+    engine.setTrace(nullptr);
+    // Every object goes first, while the services its last callbacks may use still exist.
+    engine.shutdown();
+}
+
+}  // namespace tvk

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/engine/engine.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/services/clock.h"
+#include "platform/services/localization.h"
+#include "platform/services/random.h"
+#include "platform/services/tee_log.h"
+#include "tools/trace_writer.h"
+
+namespace tvk {
+
+// Feeds the trace writer the engine's frame number and clocks.
+class EngineTraceClock final : public TraceClock {
+  public:
+    explicit EngineTraceClock(const Engine& engine) : engine_(engine) {}
+    uint64_t frame() const override { return engine_.time().frameCount; }
+    double gameTime() const override { return engine_.time().time; }
+    double realTime() const override { return engine_.time().realTime; }
+
+  private:
+    const Engine& engine_;
+};
+
+// Writes every store write to the trace, with the value as stored.
+class PrefsTracer final : public PrefsObserver {
+  public:
+    explicit PrefsTracer(Engine& engine) : engine_(engine) {}
+    void onWrite(std::string_view key, int32_t v) override {
+        engine_.trace("prefs", {{"key", key}, {"value", v}});
+    }
+    void onWrite(std::string_view key, std::string_view v) override {
+        engine_.trace("prefs", {{"key", key}, {"value", v}});
+    }
+
+  private:
+    Engine& engine_;
+};
+
+// An engine with every service in place: what the app and the test harness share.
+// The caller picks the backends by filling in the pointers before `install()`.
+struct Runtime {
+    Engine engine;
+    std::unique_ptr<TeeLog> log;
+    std::unique_ptr<Random> random;
+    std::unique_ptr<PrefsStore> prefs;
+    std::unique_ptr<Clock> clock;
+    Localization localization;
+    std::unique_ptr<TraceWriter> trace;
+    EngineTraceClock traceClock{engine};
+    PrefsTracer prefsTracer{engine};
+
+    // Wires the services into the engine; opens the trace when a path is given.
+    // Returns false (with a message) when the trace file cannot be opened.
+    bool install(const std::string& tracePath, std::string* error);
+    ~Runtime();
+};
+
+}  // namespace tvk

@@ -1,0 +1,44 @@
+#include "platform/ui/widgets.h"
+
+#include "platform/engine/engine.h"
+#include "platform/services/localization.h"
+
+namespace tvk {
+
+void TextLabel::onCreate() {
+    if (localizationKey.empty()) return;
+    Localization* loc = engine().services().localization;
+    if (!loc) return;
+    refresh();
+    subscription_ = loc->subscribe([this] { refresh(); });
+}
+
+void TextLabel::onDestroy() {
+    if (subscription_ < 0) return;
+    if (Localization* loc = engine().services().localization) loc->unsubscribe(subscription_);
+    subscription_ = -1;
+}
+
+void TextLabel::refresh() {
+    if (localizationKey.empty()) return;
+    if (Localization* loc = engine().services().localization) {
+        text = std::string(loc->text(localizationKey));
+    }
+}
+
+void Button::click() {
+    if (!interactable || !isActiveAndEnabled()) return;
+    if (engine().tracing()) engine().trace("click", {{"object", gameObject().name()}});
+    // A click may reload the scene or destroy this button: run a copy of the actions.
+    std::vector<std::function<void()>> actions = onClick;
+    for (auto& a : actions)
+        a();
+}
+
+void AnimationPlayer::onFrame() {
+    if (!playing_) return;
+    elapsed_ += engine().time().frameDelta;
+    if (elapsed_ >= clipLength) playing_ = false;
+}
+
+}  // namespace tvk

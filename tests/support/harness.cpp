@@ -1,0 +1,36 @@
+#include "support/harness.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace tvk::testing {
+
+Harness::Harness(uint64_t seed) {
+    rt.log = std::make_unique<MemoryLog>();
+    rt.random = std::make_unique<ScriptedRandom>(seed);
+    rt.prefs = std::make_unique<MemoryPrefsStore>();
+    rt.clock = std::make_unique<FakeClock>(1'700'000'000);
+    std::string error;
+    if (!rt.install("", &error)) {
+        std::fprintf(stderr, "harness: %s\n", error.c_str());
+        std::abort();
+    }
+    rt.engine.setFrameClock(&frameClock_);
+    rt.engine.setInputDevice(&pointer_);
+}
+
+bool Harness::stepUntil(const std::function<bool()>& done, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (done()) return true;
+        rt.engine.runFrame();
+    }
+    return done();
+}
+
+void Harness::stepPhysics(int steps) {
+    uint64_t target = rt.engine.time().physicsSteps + uint64_t(steps);
+    while (rt.engine.time().physicsSteps < target)
+        rt.engine.runFrame();
+}
+
+}  // namespace tvk::testing

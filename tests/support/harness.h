@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "app/runtime.h"
+#include "platform/engine/engine.h"
+#include "platform/input/input.h"
+#include "platform/prefs/memory_prefs_store.h"
+#include "platform/services/clock.h"
+#include "platform/services/memory_log.h"
+#include "platform/services/random.h"
+
+namespace tvk::testing {
+
+// The headless runtime for tests: fixed 1/60 s frames, a scripted pointer, an in-memory
+// store, a log that keeps its lines, seeded random numbers and a settable clock.
+class Harness {
+  public:
+    explicit Harness(uint64_t seed = 1);
+    virtual ~Harness() = default;
+
+    Engine& engine() { return rt.engine; }
+    MemoryLog& log() { return static_cast<MemoryLog&>(*rt.log); }
+    ScriptedRandom& random() { return static_cast<ScriptedRandom&>(*rt.random); }
+    MemoryPrefsStore& prefs() { return static_cast<MemoryPrefsStore&>(*rt.prefs); }
+    FakeClock& clock() { return static_cast<FakeClock&>(*rt.clock); }
+    ScriptedPointer& pointer() { return pointer_; }
+    FixedFrameClock& frameClock() { return frameClock_; }
+
+    void load(std::string name, SceneBuilder builder) {
+        rt.engine.loadScene(std::move(name), std::move(builder));
+    }
+    void step(int frames = 1) { rt.engine.runFrames(frames); }
+    // Runs frames until `done` holds; false if it did not within `maxFrames`.
+    bool stepUntil(const std::function<bool()>& done, int maxFrames = 100000);
+    void stepPhysics(int steps = 1);
+
+    GameObject* find(std::string_view name) { return rt.engine.find(name); }
+    template <class T>
+    T* findComponent() {
+        for (GameObject* o : rt.engine.objects()) {
+            if (!o || !o->alive() || o->isTemplate()) continue;
+            if (T* t = o->getComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+
+    Runtime rt;
+
+  private:
+    FixedFrameClock frameClock_;
+    ScriptedPointer pointer_;
+};
+
+}  // namespace tvk::testing
