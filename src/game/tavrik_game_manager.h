@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/engine/component.h"
+
+namespace tvk {
+
+// Holds the game state and carries a run from Play to the game-over screen.
+class TavrikGameManager : public Behaviour<TavrikGameManager> {
+  public:
+    enum class GameState : int { menu = 0, game = 1, gameover = 2, shop = 3 };
+
+    static Ref<TavrikGameManager> instance;
+
+    GameState gameState = GameState::menu;
+    bool oneMoreChanceUsed = false;
+
+    void onCreate() override;
+    void onStart() override;
+
+    void StartGame();
+    void ResetGame(bool resetScore = true, bool resetOneMoreChance = true);
+    void GameOver(float delay);
+    Routine GameOverRoutine(float delay);
+};
+
+}  // namespace tvk

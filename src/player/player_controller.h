@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/engine/component.h"
+
+namespace tvk {
+
+class Rigidbody;
+class FixedJoint;
+
+// The whole control of the ball: fire the hook, hold to swing and push, release to let go.
+class PlayerController : public Behaviour<PlayerController> {
+  public:
+    static Ref<PlayerController> instance;
+
+    Ref<Rigidbody> hookRigid;
+    Ref<FixedJoint> joint;
+    bool hooked = false;
+    bool gameStart = false;
+    int distanceDivider = 6;
+    bool canUseHook = true;
+
+    void onCreate() override;
+    void onStart() override;
+    void onPhysicsStep() override;
+    void remapRefs(const RefMap& map) override;
+
+    void AttachHook(bool value);
+    void Shot();
+    void Hold();
+    void Remove();
+    Routine waitForHook();
+
+    Rigidbody* body() const { return rigid.get(); }
+    float maxVelocity() const { return maxVel; }
+
+  private:
+    Ref<Rigidbody> rigid;
+    float maxVel = 13;
+};
+
+}  // namespace tvk

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/engine/component.h"
+
+namespace tvk {
+
+class MainMenuGUI;
+class InGameGUI;
+class GameOverGUI;
+class PauseGUI;
+class TutorialGUI;
+class OneMoreChanceGUI;
+class ShopGUI;
+
+// The one way the rest of the game reaches the screens.
+class GUIManager : public Behaviour<GUIManager> {
+  public:
+    static Ref<GUIManager> instance;
+
+    Ref<TutorialGUI> tutorialGUI;
+    Ref<PauseGUI> pauseGUI;
+    Ref<ShopGUI> shopGUI;
+    Ref<GameOverGUI> gameOverGUI;
+    Ref<MainMenuGUI> mainMenuGUI;
+    Ref<OneMoreChanceGUI> oneMoreChanceGUI;
+    Ref<InGameGUI> inGameGUI;
+
+    void onCreate() override;
+    void remapRefs(const RefMap& map) override;
+
+    void ShowInGameGUI();
+    void ShowGameOverGUI();
+    void HideGameOverGUI();
+    void ShowMainMenuGUI();
+};
+
+}  // namespace tvk

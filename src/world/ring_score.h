@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/engine/component.h"
+
+namespace tvk {
+
+class GameObject;
+class SpriteRenderer;
+
+// Judges a ring pass by the ball's distance to the centre: smash, outer pass or miss.
+class RingScore : public Behaviour<RingScore> {
+  public:
+    Ref<GameObject> internalParticle;
+    Ref<GameObject> externalParticle;
+    Ref<GameObject> internalRing;
+    Ref<GameObject> externalRing;
+    Ref<SpriteRenderer> externalRingSprite;
+    bool destroyed = false;
+
+    void onFrame() override;
+    void onTriggerEnter(Collider& other) override;
+    void remapRefs(const RefMap& map) override;
+
+    enum class Pass { smash, outer, miss };
+    // The pass test for a ball at distance d from the centre.
+    static Pass judge(float d) {
+        return d < 0.7f ? Pass::smash : d < 2.0f ? Pass::outer : Pass::miss;
+    }
+};
+
+}  // namespace tvk
