@@ -46,5 +46,7 @@ class ScoreHandler : public Behaviour<ScoreHandler> {
 
 // Adds without undefined overflow: the sum stops at the 32-bit limits.
 int32_t saturatingAdd(int32_t a, int32_t b);
+// Subtracts the same way; negating the subtrahend could itself overflow.
+int32_t saturatingSub(int32_t a, int32_t b);
 
 }  // namespace tvk

@@ -1,0 +1,94 @@
+#include "audio/sounds_manager.h"
+
+#include "platform/audio/audio.h"
+#include "platform/engine/engine.h"
+
+namespace tvk {
+
+Ref<SoundsManager> SoundsManager::instance;
+bool SoundsManager::audioEnabled = true;
+
+namespace {
+enum SoundIndex : size_t {
+    kMenuButton = 0,
+    kGameOver = 1,
+    kCollectRing = 2,
+    kLevelPass = 3,
+    kRingSmash = 4,
+    kSwoosh = 5,
+};
+}  // namespace
+
+void SoundsManager::onCreate() {
+    instance = this;
+}
+
+// Every frame, so a master volume written anywhere else lasts one frame at most.
+void SoundsManager::onFrame() {
+    AudioListener::setVolume(audioEnabled ? 1.f : 0.f);
+}
+
+void SoundsManager::remapRefs(const RefMap& map) {
+    baseSource.remap(map);
+    fireloop.remap(map);
+}
+
+void SoundsManager::PlayMenuButtonSound() {
+    playIndex(kMenuButton);
+}
+void SoundsManager::PlayGameOverSound() {
+    playIndex(kGameOver);
+}
+void SoundsManager::PlayCollectRing() {
+    playIndex(kCollectRing);
+}
+void SoundsManager::PlayLevelPass() {
+    playIndex(kLevelPass);
+}
+void SoundsManager::PlayRingSmash() {
+    playIndex(kRingSmash);
+}
+void SoundsManager::PlaySwoosh() {
+    playIndex(kSwoosh);
+}
+
+// A short sound table is a scene mistake; the missing sound is skipped rather than read
+// past the end.
+void SoundsManager::playIndex(size_t index) {
+    if (index < gameSounds.size()) Play(gameSounds[index]);
+}
+
+void SoundsManager::Play(std::shared_ptr<const AudioClip> clip) {
+    startRoutine(PlayAndDestroySource(std::move(clip)));
+}
+
+// One copy per play, so sounds overlap freely. The copy hangs under this object, so a scene
+// reload takes it away together with this routine.
+Routine SoundsManager::PlayAndDestroySource(std::shared_ptr<const AudioClip> clip) {
+    AudioSource* made = CreateTempSource(baseSource.get());
+    if (!made) co_return;
+    GameObject& object = made->gameObject();
+    object.setParent(&gameObject(), true);
+    object.setName((clip ? clip->name : std::string()) + "_AudioSource");
+    made->clip = std::move(clip);
+    made->play();
+
+    Ref<AudioSource> source = made;
+    // A source on an inactive copy never advances, so it counts as ended.
+    while (source && source->isPlaying() && source->isActiveAndEnabled())
+        co_await waitEndOfFrame();
+    if (source) engine().destroy(&source->gameObject());
+}
+
+AudioSource* SoundsManager::CreateTempSource(AudioSource* audioSource) {
+    if (!audioSource) return nullptr;
+    const GameObject& from = audioSource->gameObject();
+    GameObject* copy = engine().copy(from, from.position(), from.rotation());
+    return copy->getComponent<AudioSource>();
+}
+
+void SoundsManager::StopFireLoop() {
+    if (AudioSource* fire = fireloop.get()) fire->pause();
+}
+
+}  // namespace tvk
