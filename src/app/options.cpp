@@ -89,6 +89,30 @@ const std::vector<Spec>& specs() {
              o.language = v;
              return v.empty() ? std::string("a language name") : std::string();
          }},
+        {"--window", "WxH", "window size in pixels (default 1280x720)",
+         [](Options& o, const std::string& v) {
+             long long w = 0, h = 0;
+             auto x = v.find('x');
+             std::string want = "a size like 1280x720, each side 64 to 16384";
+             if (x == std::string::npos) return want;
+             if (!wholeNumber(v.substr(0, x), 64, 16384, w).empty()) return want;
+             if (!wholeNumber(v.substr(x + 1), 64, 16384, h).empty()) return want;
+             o.windowWidth = int(w);
+             o.windowHeight = int(h);
+             return std::string();
+         }},
+        {"--fullscreen", nullptr, "start in full screen (F11 toggles)",
+         [](Options& o, const std::string&) {
+             o.fullscreen = true;
+             return std::string();
+         }},
+        {"--quit-after", "S", "quit after S seconds of real time",
+         [](Options& o, const std::string& v) { return seconds(v, o.quitAfter); }},
+        {"--screenshot", "FILE", "save the last frame as PNG when quitting",
+         [](Options& o, const std::string& v) {
+             o.screenshotPath = v;
+             return v.empty() ? std::string("a file path") : std::string();
+         }},
     };
     return table;
 }

@@ -19,6 +19,11 @@ struct Options {
     std::optional<std::string> prefsPath;
     std::optional<std::string> tracePath;
     std::optional<std::string> language;
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    bool fullscreen = false;
+    double quitAfter = 0;  // real seconds; 0: never
+    std::optional<std::string> screenshotPath;
 };
 
 struct ParseResult {

@@ -11,6 +11,28 @@
 
 namespace tvk {
 
+// The rectangle of a screen element, placed against its parent's rectangle: the anchors
+// are fractions of the parent (0,0 bottom left .. 1,1 top right), the offsets are in pixels
+// of the canvas's reference resolution.
+class RectTransform : public Behaviour<RectTransform> {
+  public:
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{};
+    Vec2 sizeDelta{100, 100};
+};
+
+// The opacity of a screen element's drawing; it multiplies the element's own colour.
+class CanvasRenderer : public Behaviour<CanvasRenderer> {
+  public:
+    float GetAlpha() const { return alpha_; }
+    void SetAlpha(float a) { alpha_ = a; }
+
+  private:
+    float alpha_ = 1;
+};
+
 // A text on a screen. With a localization key, its text follows the current language.
 class TextLabel : public Behaviour<TextLabel> {
   public:
