@@ -1,0 +1,197 @@
+#include "platform/physics/physics_world.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/world_support.h"
+
+namespace tvk {
+
+using namespace physics_detail;
+
+namespace {
+
+// Box2D divides by a shape's area; a shape scaled to nothing keeps this much of it.
+constexpr float kMinExtent = 0.0025f;
+// Relative poses recomputed from transforms drift by rounding; only a real change rebuilds.
+constexpr float kKeyTolerance = 1e-4f;
+
+bool sameFixture(const FixtureKey& x, const FixtureKey& y) {
+    auto near = [](float a, float b) { return std::abs(a - b) <= kKeyTolerance; };
+    return x.kind == y.kind && x.sensor == y.sensor && near(x.a, y.a) && near(x.b, y.b) &&
+           near(x.cx, y.cx) && near(x.cy, y.cy) && near(x.angle, y.angle);
+}
+
+}  // namespace
+
+void PhysicsWorld::addCollider(Collider& c) {
+    ColliderLink& l = c.link_;
+    if (l.world) return;
+    l.world = this;
+    l.index = uint32_t(colliders_.size());
+    colliders_.push_back(&c);
+    attach(c);
+}
+
+void PhysicsWorld::removeCollider(Collider& c) {
+    ColliderLink& l = c.link_;
+    if (l.world != this) return;
+    detach(c);
+    triggers_.forget(c);
+    swapRemove(colliders_, c);
+    unlink(l);
+}
+
+void PhysicsWorld::attach(Collider& c) {
+    ColliderLink& l = c.link_;
+    GameObject& o = c.gameObject();
+    l.carrier = carrierOf(o);
+    l.version = o.transformVersion();
+    l.shape = c.shape();
+    l.center = c.center;
+    l.isTrigger = c.isTrigger;
+    b2Body* body;
+    if (l.carrier) {
+        body = l.carrier->link_.body;
+    } else {
+        Pose2 p = planarPose(o);
+        b2BodyDef def;
+        def.type = b2_staticBody;
+        def.position = {p.x, p.y};
+        def.angle = p.angle;
+        l.ownBody = world_->CreateBody(&def);
+        body = l.ownBody;
+    }
+    l.key = fixtureKey(c);
+    buildFixture(c, *body);
+    if (l.carrier) applyMass(*l.carrier);
+}
+
+void PhysicsWorld::detach(Collider& c, bool updateMass) {
+    ColliderLink& l = c.link_;
+    Rigidbody* carrier = l.carrier;
+    if (l.ownBody) {
+        wakeTouching(l.ownBody);
+        world_->DestroyBody(l.ownBody);
+    } else if (l.fixture && carrier && carrier->link_.body) {
+        wakeTouching(carrier->link_.body);
+        carrier->link_.body->DestroyFixture(l.fixture);
+    }
+    l.ownBody = nullptr;
+    l.fixture = nullptr;
+    l.carrier = nullptr;
+    if (carrier && updateMass) applyMass(*carrier);
+}
+
+void PhysicsWorld::syncCollider(Collider& c) {
+    ColliderLink& l = c.link_;
+    GameObject& o = c.gameObject();
+    if (!l.fixture) {
+        // Its body went while the collider stayed; it takes part again.
+        if (o.activeInHierarchy()) attach(c);
+        return;
+    }
+    if (l.layer != o.layer() || l.matrixVersion != matrixVersion_) {
+        applyFilter(c);
+        l.fixture->Refilter();
+    }
+    ColliderShape shape = c.shape();
+    uint64_t v = o.transformVersion();
+    bool fieldsChanged = shape != l.shape || c.center != l.center || c.isTrigger != l.isTrigger;
+    if (v == l.version && !fieldsChanged) return;
+    if (v != l.version && carrierOf(o) != l.carrier) {
+        // Moved into or out of a rigid body's hierarchy.
+        detach(c);
+        attach(c);
+        return;
+    }
+    l.version = v;
+    l.shape = shape;
+    l.center = c.center;
+    l.isTrigger = c.isTrigger;
+    if (b2Body* own = l.ownBody) {
+        Pose2 p = planarPose(o);
+        b2Vec2 at = own->GetPosition();
+        if (p.x != at.x || p.y != at.y || !sameAngle(p.angle, own->GetAngle())) {
+            wakeTouching(own);
+            own->SetTransform({p.x, p.y}, p.angle);
+        }
+    }
+    FixtureKey key = fixtureKey(c);
+    if (sameFixture(key, l.key)) return;
+    b2Body* body = l.ownBody ? l.ownBody : l.carrier->link_.body;
+    wakeTouching(body);
+    body->DestroyFixture(l.fixture);
+    l.fixture = nullptr;
+    l.key = key;
+    buildFixture(c, *body);
+    if (l.carrier) applyMass(*l.carrier);
+}
+
+FixtureKey PhysicsWorld::fixtureKey(const Collider& c) const {
+    const GameObject& o = c.gameObject();
+    Vec3 s = o.lossyScale();
+    s = {std::abs(s.x), std::abs(s.y), std::abs(s.z)};
+    // The collider's place in the frame of the body it is part of; its own static body
+    // stands where its object does.
+    Pose2 rel;
+    if (Rigidbody* carrier = c.link_.carrier) {
+        Pose2 bp = planarPose(carrier->gameObject());
+        Pose2 cp = planarPose(o);
+        float dx = cp.x - bp.x, dy = cp.y - bp.y;
+        float cs = std::cos(bp.angle), sn = std::sin(bp.angle);
+        rel = {dx * cs + dy * sn, -dx * sn + dy * cs, cp.angle - bp.angle};
+    }
+    Vec3 center = c.center.scaled(s);
+    float cs = std::cos(rel.angle), sn = std::sin(rel.angle);
+    FixtureKey k;
+    k.cx = rel.x + center.x * cs - center.y * sn;
+    k.cy = rel.y + center.x * sn + center.y * cs;
+    k.angle = rel.angle;
+    k.sensor = c.isTrigger;
+    ColliderShape shape = c.shape();
+    k.kind = shape.kind;
+    if (shape.kind == ColliderShape::Kind::Box) {
+        k.a = std::max(kMinExtent, std::abs(shape.size.x) * s.x * 0.5f);
+        k.b = std::max(kMinExtent, std::abs(shape.size.y) * s.y * 0.5f);
+    } else {
+        k.a = std::max(kMinExtent, std::abs(shape.radius) * std::max(s.x, s.y));
+    }
+    return k;
+}
+
+void PhysicsWorld::buildFixture(Collider& c, b2Body& body) {
+    ColliderLink& l = c.link_;
+    applyFilter(c);
+    const FixtureKey& k = l.key;
+    b2PolygonShape box;
+    b2CircleShape circle;
+    b2FixtureDef def;
+    if (k.kind == ColliderShape::Kind::Box) {
+        box.SetAsBox(k.a, k.b, {k.cx, k.cy}, k.angle);
+        def.shape = &box;
+    } else {
+        circle.m_radius = k.a;
+        circle.m_p = {k.cx, k.cy};
+        def.shape = &circle;
+    }
+    def.density = 1;
+    def.friction = 0.6f;
+    def.isSensor = k.sensor;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+    l.fixture = body.CreateFixture(&def);
+}
+
+void PhysicsWorld::applyFilter(Collider& c) {
+    ColliderLink& l = c.link_;
+    l.layer = c.gameObject().layer();
+    // A layer number outside the table behaves as the default layer.
+    int index = (l.layer >= 0 && l.layer < kLayerCount) ? l.layer : 0;
+    l.category = 1u << index;
+    l.mask = matrix_[size_t(index)];
+    l.matrixVersion = matrixVersion_;
+}
+
+}  // namespace tvk

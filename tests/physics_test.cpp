@@ -1,0 +1,502 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/joints.h"
+#include "platform/physics/layers.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+
+namespace tvk {
+namespace {
+
+// One physics step per frame at time scale 1.
+class PhysicsTest : public ::testing::Test {
+  protected:
+    PhysicsTest() {
+        engine.setFrameClock(&clock);
+        engine.setPhysics(std::make_unique<PhysicsWorld>());
+        world = PhysicsWorld::of(engine);
+    }
+    void load(SceneBuilder build) { engine.loadScene("physics", std::move(build)); }
+    void steps(int n) { engine.runFrames(n); }
+
+    FixedFrameClock clock{0.02};
+    Engine engine;
+    PhysicsWorld* world = nullptr;
+};
+
+GameObject* makeBall(Engine& e, std::string name, Vec3 at, float radius = 0.5f) {
+    GameObject* o = e.createObject(std::move(name));
+    o->setPosition(at);
+    o->addComponent<Rigidbody>();
+    o->addComponent<SphereCollider>()->radius = radius;
+    return o;
+}
+
+GameObject* makeBox(Engine& e, std::string name, Vec3 at, Vec3 size, bool trigger,
+                    GameObject* parent = nullptr) {
+    GameObject* o = e.createObject(std::move(name), parent);
+    o->setPosition(at);
+    auto* box = o->addComponent<BoxCollider>();
+    box->size = size;
+    box->isTrigger = trigger;
+    return o;
+}
+
+// Notes every trigger report its object receives.
+class TriggerLog : public Behaviour<TriggerLog> {
+  public:
+    struct Entry {
+        bool enter;
+        std::string other;
+        uint64_t step;
+    };
+    std::vector<Entry> entries;
+
+    void onTriggerEnter(Collider& other) override { note(true, other); }
+    void onTriggerStay(Collider& other) override { note(false, other); }
+    int count(bool enter) const {
+        int n = 0;
+        for (const Entry& e : entries)
+            n += e.enter == enter ? 1 : 0;
+        return n;
+    }
+
+  private:
+    void note(bool enter, Collider& other) {
+        entries.push_back({enter, other.gameObject().name(), engine().time().physicsSteps});
+    }
+};
+
+// Moves its object every physics step, as the hook's flight does.
+class Mover : public Behaviour<Mover> {
+  public:
+    Vec3 perStep{};
+    void onPhysicsStep() override { gameObject().setPosition(gameObject().position() + perStep); }
+};
+
+// Runs a function in the next physics step, before the world steps.
+class InStep : public Behaviour<InStep> {
+  public:
+    std::function<void()> run;
+    void onPhysicsStep() override {
+        if (auto f = std::exchange(run, nullptr)) f();
+    }
+};
+
+// ---------------------------------------------------------------- bodies
+
+TEST_F(PhysicsTest, ABodyFallsAndItsObjectFollows) {
+    load([](Engine& e) { makeBall(e, "ball", {2, 10, 3}); });
+    steps(50);  // one second
+    GameObject* ball = engine.find("ball");
+    Vec3 p = ball->position();
+    EXPECT_NEAR(p.y, 10 - 0.5f * 9.81f, 0.15f);
+    EXPECT_FLOAT_EQ(p.x, 2);
+    EXPECT_FLOAT_EQ(p.z, 3);  // z is the object's, not the simulation's
+    EXPECT_NEAR(ball->getComponent<Rigidbody>()->velocity().y, -9.81f, 0.05f);
+
+    // Code that moves a body's object moves the body, which keeps its speed.
+    ball->setPosition({-5, 20, 3});
+    steps(1);
+    EXPECT_NEAR(ball->position().x, -5, 1e-4);
+    EXPECT_NEAR(ball->position().y, 20 - 10 * 0.02f, 0.01f);
+
+    // A kinematic body stops where it is and only code moves it.
+    auto* rb = ball->getComponent<Rigidbody>();
+    rb->setKinematic(true);
+    float y = ball->position().y;
+    steps(20);
+    EXPECT_FLOAT_EQ(ball->position().y, y);
+    EXPECT_EQ(rb->velocity(), Vec3{});
+    rb->setKinematic(false);
+    steps(5);
+    EXPECT_LT(ball->position().y, y);
+}
+
+TEST_F(PhysicsTest, GravityAndGravityScaleApply) {
+    load([](Engine& e) {
+        makeBall(e, "normal", {0, 0, 0});
+        makeBall(e, "floating", {5, 0, 0})->getComponent<Rigidbody>()->gravityScale = 0;
+    });
+    world->setGravity({3, 0, 0});
+    steps(50);
+    EXPECT_NEAR(engine.find("normal")->position().x, 1.5f, 0.05f);
+    EXPECT_NEAR(engine.find("normal")->position().y, 0, 1e-5);
+    EXPECT_FLOAT_EQ(engine.find("floating")->position().x, 5);
+}
+
+// Scenery under a resting ball is moved away, switched off or destroyed through its root,
+// as pillar tiles are: the ball must fall in each case.
+TEST_F(PhysicsTest, SceneryFollowsWhatCodeDoesToItsRoot) {
+    const std::vector<std::function<void(Engine&, GameObject*)>> actions = {
+        [](Engine&, GameObject* root) {
+            root->setPosition({30, 0, 0});
+        },
+        [](Engine&, GameObject* root) {
+            root->setLocalScale({0.1f, 1, 1});
+        },
+        [](Engine&, GameObject* root) { root->setActive(false); },
+        [](Engine& e, GameObject* root) { e.destroy(root); },
+    };
+    for (size_t i = 0; i < actions.size(); ++i) {
+        SCOPED_TRACE(i);
+        load([](Engine& e) {
+            GameObject* root = e.createObject("tile");
+            makeBox(e, "floor", {0, -0.5f, 0}, {4, 1, 1}, false, root);
+            makeBall(e, "ball", {1, 2, 0});
+        });
+        steps(100);
+        GameObject* ball = engine.find("ball");
+        EXPECT_NEAR(ball->position().y, 0.5f, 0.02f);  // resting on the floor
+        actions[i](engine, engine.find("tile"));
+        steps(25);
+        EXPECT_LT(ball->position().y, -0.5f);
+    }
+}
+
+TEST_F(PhysicsTest, CopiesBuildBodiesOfTheirOwn) {
+    load([](Engine& e) {
+        GameObject* tpl = e.createTemplate("ball");
+        tpl->addComponent<Rigidbody>();
+        tpl->addComponent<SphereCollider>();
+        e.createObject("spawner");
+    });
+    GameObject* tpl = engine.findAll("ball").front();
+    EXPECT_EQ(world->bodyCount(), 0);  // templates take no part
+    GameObject* a = engine.copy(*tpl, Vec3{0, 0, 0}, Quat{});
+    GameObject* b = engine.copy(*a, Vec3{10, 0, 0}, Quat{});
+    EXPECT_EQ(world->bodyCount(), 2);
+    steps(10);
+    EXPECT_LT(b->position().y, 0);
+    EXPECT_NEAR(b->position().y, a->position().y, 1e-5);
+    EXPECT_FLOAT_EQ(b->position().x, 10);
+
+    engine.destroy(a);
+    EXPECT_EQ(world->bodyCount(), 1);
+    float y = b->position().y;
+    steps(10);
+    EXPECT_LT(b->position().y, y);
+}
+
+// ---------------------------------------------------------------- triggers
+
+TEST_F(PhysicsTest, TriggerEntersOnceAndStaysEveryStepOnBothSides) {
+    load([](Engine& e) {
+        makeBox(e, "ring", {0, 0, 0}, {2, 2, 1}, true)->addComponent<TriggerLog>();
+        GameObject* ball = makeBall(e, "ball", {0, 3, 0}, 0.25f);
+        ball->addComponent<TriggerLog>();
+        ball->getComponent<Rigidbody>()->setVelocity({0, -10, 0});
+        ball->getComponent<Rigidbody>()->gravityScale = 0;
+    });
+    steps(60);
+    for (const char* name : {"ring", "ball"}) {
+        SCOPED_TRACE(name);
+        const auto& log = engine.find(name)->getComponent<TriggerLog>()->entries;
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(engine.find(name)->getComponent<TriggerLog>()->count(true), 1);
+        // Enter comes first, with a stay in the same step; then a stay in every step of
+        // the overlap: 2.5 units (box plus ball) at 0.2 units a step.
+        EXPECT_TRUE(log[0].enter);
+        EXPECT_FALSE(log[1].enter);
+        EXPECT_EQ(log[0].step, log[1].step);
+        EXPECT_EQ(log.back().step - log[1].step + 1, log.size() - 1);
+        EXPECT_NEAR(double(log.size() - 1), 2.5 / 0.2, 1.0);
+        EXPECT_EQ(log[0].other, std::string(name) == "ring" ? "ball" : "ring");
+    }
+
+    // Leaving and coming back is a new enter.
+    engine.find("ball")->setPosition({0, 3, 0});
+    steps(60);
+    EXPECT_EQ(engine.find("ring")->getComponent<TriggerLog>()->count(true), 2);
+}
+
+// The hook's case: a trigger that code moves, on no body or a kinematic one, against static
+// scenery (solid or itself a trigger), which Box2D never pairs; the matrix may forbid it.
+TEST_F(PhysicsTest, ATriggerMovedByCodeMeetsStaticScenery) {
+    LayerTable::registerLayer(8, "Ceiling");
+    LayerTable::registerLayer(9, "Hook");
+    ASSERT_EQ(PhysicsWorld::layerIndex("Ceiling"), 8);
+    ASSERT_EQ(PhysicsWorld::layerIndex("Default"), 0);
+    ASSERT_EQ(PhysicsWorld::layerIndex("Nothing"), -1);
+    struct Case {
+        const char* hookBody;
+        bool ceilingIsTrigger;
+        bool layersCollide;
+    };
+    const Case cases[] = {
+        {"none", false, true},     {"kinematic", false, true}, {"none", true, true},
+        {"kinematic", true, true}, {"none", false, false},     {"kinematic", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.hookBody) + (c.ceilingIsTrigger ? " trigger" : " solid") +
+                     (c.layersCollide ? "" : " forbidden"));
+        load([&c](Engine& e) {
+            GameObject* root = e.createObject("tile");
+            GameObject* top = makeBox(e, "top", {0, 10, 0}, {2, 4, 1}, c.ceilingIsTrigger, root);
+            top->setLayer(8);
+            top->addComponent<TriggerLog>();
+            GameObject* hook = makeBox(e, "hook", {0, 0, 0}, {0.2f, 0.2f, 1}, true);
+            hook->setLayer(9);
+            hook->addComponent<TriggerLog>();
+            hook->addComponent<Mover>()->perStep = {0, 1, 0};
+            if (std::string(c.hookBody) == "kinematic")
+                hook->addComponent<Rigidbody>()->setKinematic(true);
+        });
+        PhysicsWorld& w = *world;
+        w.setLayerCollision(8, 9, c.layersCollide);
+        steps(10);  // reaches the ceiling's underside at y = 8 and stays inside it
+        auto* hookLog = engine.find("hook")->getComponent<TriggerLog>();
+        auto* topLog = engine.find("top")->getComponent<TriggerLog>();
+        if (!c.layersCollide) {
+            EXPECT_TRUE(hookLog->entries.empty());
+            EXPECT_TRUE(topLog->entries.empty());
+            // A layer that may meet the ceiling takes effect at the next step.
+            engine.find("hook")->setLayer(0);
+            steps(1);
+        }
+        EXPECT_EQ(hookLog->count(true), 1);
+        EXPECT_EQ(topLog->count(true), 1);
+        EXPECT_GE(hookLog->count(false), 1);
+        EXPECT_EQ(hookLog->entries.back().step + 1, engine.time().physicsSteps);  // still in
+        w.setLayerCollision(8, 9, true);
+    }
+}
+
+// Counts the reports it receives and checks that each comes from a pair still in the world.
+class Checker : public Behaviour<Checker> {
+  public:
+    int* reports = nullptr;
+    void onTriggerEnter(Collider& other) override { check(other); }
+    void onTriggerStay(Collider& other) override { check(other); }
+
+  private:
+    void check(Collider& other) {
+        EXPECT_TRUE(alive() && gameObject().activeInHierarchy());
+        EXPECT_TRUE(other.alive() && other.inWorld());
+        if (reports) ++*reports;
+    }
+};
+
+// Acts on every report it receives.
+class Actor : public Behaviour<Actor> {
+  public:
+    std::function<void(Engine&, Collider& self, Collider& other)> act;
+    int* reports = nullptr;
+    void onTriggerEnter(Collider& other) override { handle(other); }
+    void onTriggerStay(Collider& other) override { handle(other); }
+
+  private:
+    void handle(Collider& other) {
+        ++*reports;
+        act(engine(), *gameObject().getComponent<Collider>(), other);
+    }
+};
+
+// A report that destroys, switches off or adds what takes part: later reports of the step
+// reach only what is still there, and what was added waits for the next step.
+TEST_F(PhysicsTest, ReportsReachOnlyWhatEarlierReportsLeft) {
+    struct Case {
+        const char* name;
+        std::function<void(Engine&, Collider&, Collider&)> act;
+        int actorReports;
+        int laterZoneReports;  // the zone's receiver after the actor
+    };
+    bool spawned = false;
+    const Case cases[] = {
+        {"destroy other", [](Engine& e, Collider&, Collider& o) { e.destroy(&o.gameObject()); }, 2,
+         0},
+        {"destroy self", [](Engine& e, Collider& s, Collider&) { e.destroy(&s.gameObject()); }, 1,
+         0},
+        {"deactivate self",
+         [](Engine&, Collider& s, Collider&) { s.gameObject().setActive(false); }, 1, 0},
+        {"destroy own collider", [](Engine& e, Collider& s, Collider&) { e.destroyComponent(&s); },
+         1, 0},
+        // Step 1: enter and stay with two balls; step 2: stays, and enter and stay with the
+        // spawned one.
+        {"spawn into the zone",
+         [&spawned](Engine& e, Collider&, Collider&) {
+             if (!std::exchange(spawned, true))
+                 makeBall(e, "ball", {0, 0, 0})->addComponent<Checker>();
+         },
+         8, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int actorReports = 0, laterZoneReports = 0;
+        load([&](Engine& e) {
+            GameObject* zone = makeBox(e, "zone", {0, 0, 0}, {4, 4, 1}, true);
+            auto* actor = zone->addComponent<Actor>();
+            actor->act = c.act;
+            actor->reports = &actorReports;
+            zone->addComponent<Checker>()->reports = &laterZoneReports;
+            for (float x : {-1.f, 1.f})
+                makeBall(e, "ball", {x, 0, 0})->addComponent<Checker>();
+        });
+        world->setGravity({});
+        steps(2);
+        EXPECT_EQ(actorReports, c.actorReports);
+        EXPECT_EQ(laterZoneReports, c.laterZoneReports);
+    }
+}
+
+// ---------------------------------------------------------------- joints
+
+TEST_F(PhysicsTest, AFixedJointActsAndGoesInTheStepItIsMadeAndDestroyed) {
+    load([](Engine& e) {
+        GameObject* ball = makeBall(e, "ball", {0, 0, 0});
+        ball->addComponent<InStep>();
+    });
+    GameObject* ball = engine.find("ball");
+    auto* inStep = ball->getComponent<InStep>();
+    steps(20);
+    FixedJoint* joint = nullptr;
+    inStep->run = [&] {
+        joint = ball->addComponent<FixedJoint>();  // to the world
+        EXPECT_TRUE(joint->isJoined());
+        EXPECT_EQ(world->jointCount(), 1);
+    };
+    float y = ball->position().y;
+    steps(1);
+    float fallWhileFree = 9.81f * 0.4f * 0.02f;
+    EXPECT_LT(std::abs(ball->position().y - y), 0.1f * fallWhileFree);
+    y = ball->position().y;
+    steps(20);
+    EXPECT_NEAR(ball->position().y, y, 1e-3);
+
+    inStep->run = [&] {
+        engine.destroyComponent(joint);
+        EXPECT_EQ(world->jointCount(), 0);
+    };
+    y = ball->position().y;
+    steps(1);
+    EXPECT_LT(ball->position().y, y - 0.002f);  // fell in that very step
+}
+
+// The scene's set-up for the swing: a body pinned by a hinge at the catch point, the ball
+// fixed to it. With or without the ball's rotation frozen, it swings on a rope of fixed
+// length.
+TEST_F(PhysicsTest, ABallFixedToAHingedBodySwingsAtRopeLength) {
+    for (bool freeze : {false, true}) {
+        SCOPED_TRACE(freeze ? "frozen rotation" : "free rotation");
+        load([freeze](Engine& e) {
+            GameObject* pin = makeBox(e, "pin", {0, 10, 0}, {0.3f, 0.3f, 1}, true);
+            pin->addComponent<Rigidbody>()->mass = 0.1f;
+            pin->addComponent<HingeJoint>();
+            GameObject* ball = makeBall(e, "ball", {-3, 10, 0});
+            ball->getComponent<Rigidbody>()->freezeRotation = freeze;
+        });
+        GameObject* pin = engine.find("pin");
+        GameObject* ball = engine.find("ball");
+        steps(1);
+        auto* joint = ball->addComponent<FixedJoint>();
+        joint->setConnectedBody(pin->getComponent<Rigidbody>());
+        ASSERT_TRUE(joint->isJoined());
+
+        int signChanges = 0;
+        float lastVx = 0, maxRopeError = 0, lowest = 10;
+        for (int i = 0; i < 500; ++i) {
+            steps(1);
+            float vx = ball->getComponent<Rigidbody>()->velocity().x;
+            if (std::abs(vx) > 0.5f && lastVx * vx < 0) ++signChanges;
+            if (std::abs(vx) > 0.5f) lastVx = vx;
+            maxRopeError =
+                std::max(maxRopeError, std::abs(distance(ball->position(), pin->position()) - 3));
+            lowest = std::min(lowest, ball->position().y);
+        }
+        EXPECT_GE(signChanges, 3);  // ten seconds of a three-unit pendulum
+        EXPECT_LT(maxRopeError, 0.05f);
+        EXPECT_NEAR(lowest, 7, 0.05f);
+        EXPECT_NEAR(pin->position().x, 0, 0.01f);
+        EXPECT_NEAR(pin->position().y, 10, 0.01f);
+
+        // Letting go: the ball flies off.
+        engine.destroyComponent(joint);
+        steps(50);
+        EXPECT_GT(distance(ball->position(), pin->position()), 3.5f);
+    }
+}
+
+// The whole catch as the game plays it: a hinged hook body that code flies up to the
+// ceiling, re-anchored wherever it is moved; on its first stay the ball is fixed to it and
+// swings about the catch point. The matrix keeps the hook from catching on the ball.
+TEST_F(PhysicsTest, TheHookCatchesTheCeilingAndTheBallSwingsFromThere) {
+    class Catcher : public Behaviour<Catcher> {
+      public:
+        Ref<GameObject> ball;
+        FixedJoint* joint = nullptr;
+        void onTriggerStay(Collider&) override {
+            if (joint) return;
+            joint = ball->addComponent<FixedJoint>();
+            joint->setConnectedBody(gameObject().getComponent<Rigidbody>());
+            gameObject().getComponent<Mover>()->setEnabled(false);
+        }
+    };
+    load([](Engine& e) {
+        makeBox(e, "ceiling", {5, 12, 0}, {40, 4, 1}, false)->setLayer(8);
+        GameObject* ball = makeBall(e, "ball", {0, 0, 0});
+        GameObject* hook = makeBox(e, "hook", {0, 0, 0}, {0.2f, 0.2f, 1}, true);
+        hook->setLayer(9);
+        hook->addComponent<Rigidbody>()->mass = 0.1f;
+        hook->addComponent<HingeJoint>();
+        hook->addComponent<Mover>()->perStep = {1, 2, 0};
+        hook->addComponent<Catcher>()->ball = ball;
+    });
+    world->setLayerCollision(0, 9, false);
+    steps(5);  // the hook reaches the ceiling's underside at y = 10
+    GameObject* hook = engine.find("hook");
+    GameObject* ball = engine.find("ball");
+    ASSERT_TRUE(hook->getComponent<Catcher>()->joint);
+    EXPECT_NEAR(hook->position().x, 5, 1e-3);
+    EXPECT_NEAR(hook->position().y, 10, 1e-3);
+    float rope = distance(ball->position(), hook->position());
+
+    int signChanges = 0;
+    float lastVx = 0, maxRopeError = 0;
+    for (int i = 0; i < 400; ++i) {
+        steps(1);
+        float vx = ball->getComponent<Rigidbody>()->velocity().x;
+        if (i == 10) {
+            EXPECT_GT(vx, 0.5f);  // toward the catch point first
+        }
+        if (std::abs(vx) > 0.5f && lastVx * vx < 0) ++signChanges;
+        if (std::abs(vx) > 0.5f) lastVx = vx;
+        maxRopeError =
+            std::max(maxRopeError, std::abs(distance(ball->position(), hook->position()) - rope));
+    }
+    EXPECT_GE(signChanges, 1);
+    EXPECT_LT(maxRopeError, 0.05f);
+    EXPECT_NEAR(hook->position().x, 5, 0.02f);
+    EXPECT_NEAR(hook->position().y, 10, 0.02f);
+    world->setLayerCollision(0, 9, true);
+}
+
+TEST_F(PhysicsTest, AJointWhoseBodyIsDestroyedHoldsNothing) {
+    load([](Engine& e) {
+        GameObject* pin = e.createObject("pin");
+        pin->setPosition({0, 5, 0});
+        pin->addComponent<Rigidbody>()->setKinematic(true);
+        makeBall(e, "ball", {0, 0, 0});
+    });
+    GameObject* ball = engine.find("ball");
+    auto* joint = ball->addComponent<FixedJoint>();
+    joint->setConnectedBody(engine.find("pin")->getComponent<Rigidbody>());
+    steps(10);
+    EXPECT_NEAR(ball->position().y, 0, 1e-3);
+    engine.destroy(engine.find("pin"));
+    EXPECT_FALSE(joint->isJoined());
+    EXPECT_EQ(world->jointCount(), 0);
+    steps(10);
+    EXPECT_LT(ball->position().y, -0.1f);
+    EXPECT_FALSE(joint->isJoined());
+}
+
+}  // namespace
+}  // namespace tvk
