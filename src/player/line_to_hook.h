@@ -14,6 +14,7 @@ class LineToHook : public Behaviour<LineToHook> {
     void onCreate() override;
     void onStart() override;
     void onFrame() override;
+    void remapRefs(const RefMap& map) override;
 
     LineRenderer* lineRenderer() const { return line.get(); }
 
