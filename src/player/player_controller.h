@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/engine/component.h"
+#include "platform/physics/joints.h"
+#include "platform/physics/rigidbody.h"
 
 namespace tvk {
 
