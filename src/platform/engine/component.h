@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "platform/engine/object.h"
 #include "platform/engine/routine.h"
@@ -19,6 +20,10 @@ class Component : public Object {
     Component() = default;
     // Copies the fields; the copy belongs to no object until the engine attaches it.
     Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+
+    // Which per-frame and per-step hooks the class overrides; the engine calls only those.
+    enum CallbackBits : uint8_t { kFrameHook = 1, kPhysicsHook = 2 };
+    virtual uint8_t hookMask() const { return kFrameHook | kPhysicsHook; }
     ~Component() override = default;
 
     GameObject& gameObject() const { return *gameObject_; }
@@ -59,7 +64,9 @@ class Component : public Object {
     bool created_ = false;
     bool started_ = false;
     bool enableCalled_ = false;
-    uint32_t liveIndex_ = 0;
+    uint32_t frameIndex_ = 0;
+    uint32_t physicsIndex_ = 0;
+    uint8_t hooks_ = 0;
 };
 
 // Gives a component its copy operation: `class Hook : public Behaviour<Hook> {...}`.
@@ -69,6 +76,14 @@ class Behaviour : public Base {
     using Base::Base;
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    // A hook that no class between Component and Derived declares still has Component's
+    // type, which tells at compile time whether calling it could do anything.
+    uint8_t hookMask() const override {
+        constexpr bool frame = !std::is_same_v<decltype(&Derived::onFrame), void (Component::*)()>;
+        constexpr bool physics =
+            !std::is_same_v<decltype(&Derived::onPhysicsStep), void (Component::*)()>;
+        return (frame ? Component::kFrameHook : 0) | (physics ? Component::kPhysicsHook : 0);
     }
 };
 

@@ -10,7 +10,8 @@ namespace tvk {
 Engine::Engine() {
     objects_.reserve(1024);
     owned_.reserve(1024);
-    live_.reserve(2048);
+    frameList_.reserve(1024);
+    physicsList_.reserve(256);
     pendingStart_.reserve(256);
 }
 
@@ -70,6 +71,7 @@ GameObject* Engine::createObject(std::string name, GameObject* parent) {
     raw->index_ = owned_.size();
     owned_.push_back(std::move(o));
     objects_.push_back(raw);
+    ++liveObjects_;
     if (parent) {
         raw->parent_ = parent;
         parent->children_.push_back(raw);
@@ -92,6 +94,7 @@ GameObject* Engine::cloneTree(const GameObject& source, GameObject* parent, RefM
     copy->index_ = owned_.size();
     owned_.push_back(std::move(o));
     objects_.push_back(copy);
+    ++liveObjects_;
     copy->tag_ = source.tag_;
     copy->layer_ = source.layer_;
     copy->activeSelf_ = source.activeSelf_;
@@ -160,8 +163,15 @@ void Engine::onComponentAttached(Component& c) {
 void Engine::createComponent(Component& c) {
     if (c.created_ || !c.alive()) return;
     c.created_ = true;
-    c.liveIndex_ = static_cast<uint32_t>(live_.size());
-    live_.push_back(&c);
+    c.hooks_ = c.hookMask();
+    if (c.hooks_ & Component::kFrameHook) {
+        c.frameIndex_ = static_cast<uint32_t>(frameList_.size());
+        frameList_.push_back(&c);
+    }
+    if (c.hooks_ & Component::kPhysicsHook) {
+        c.physicsIndex_ = static_cast<uint32_t>(physicsList_.size());
+        physicsList_.push_back(&c);
+    }
     pendingStart_.push_back(&c);
     c.onCreate();
 }
@@ -211,8 +221,7 @@ void Engine::destroyTree(GameObject& o) {
             scheduler_.stopAllOf(c.get());
             c->onDestroy();
             scheduler_.stopAllOf(c.get());
-            live_[c->liveIndex_] = nullptr;
-            listsDirty_ = true;
+            forgetComponent(*c);
         }
         c->invalidateHandle();
     }
@@ -225,8 +234,15 @@ void Engine::destroyTree(GameObject& o) {
         o.parent_ = nullptr;
     }
     o.invalidateHandle();
+    --liveObjects_;
     objects_[o.index_] = nullptr;
     graveyard_.push_back(std::move(owned_[o.index_]));
+    listsDirty_ = true;
+}
+
+void Engine::forgetComponent(Component& c) {
+    if (c.hooks_ & Component::kFrameHook) frameList_[c.frameIndex_] = nullptr;
+    if (c.hooks_ & Component::kPhysicsHook) physicsList_[c.physicsIndex_] = nullptr;
     listsDirty_ = true;
 }
 
@@ -256,8 +272,7 @@ void Engine::destroyComponent(Component* c) {
         scheduler_.stopAllOf(c);
         c->onDestroy();
         scheduler_.stopAllOf(c);
-        live_[c->liveIndex_] = nullptr;
-        listsDirty_ = true;
+        forgetComponent(*c);
     }
     c->invalidateHandle();
     auto it = std::find_if(o.components_.begin(), o.components_.end(),
@@ -379,10 +394,12 @@ void Engine::runStarts() {
 void Engine::physicsStep() {
     time_.inPhysicsStep = true;
     runStarts();
-    size_t n = live_.size();
+    size_t n = physicsList_.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->onPhysicsStep();
+        Component* c = physicsList_[i];
+        if (c && c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_) {
+            c->onPhysicsStep();
+        }
     }
     if (physics_) physics_->step(time_.fixedDelta);
     scheduler_.resume(WaitKind::PhysicsStep);
@@ -409,10 +426,10 @@ void Engine::runFrame() {
     }
 
     runStarts();
-    size_t n = live_.size();
+    size_t n = frameList_.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->onFrame();
+        Component* c = frameList_[i];
+        if (c && c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_) c->onFrame();
     }
     scheduler_.resumeFramePass();
 
@@ -456,13 +473,21 @@ void Engine::collectGarbage() {
 void Engine::compactLists() {
     listsDirty_ = false;
     size_t w = 0;
-    for (size_t i = 0; i < live_.size(); ++i) {
-        if (Component* c = live_[i]) {
-            c->liveIndex_ = uint32_t(w);
-            live_[w++] = c;
+    for (size_t i = 0; i < frameList_.size(); ++i) {
+        if (Component* c = frameList_[i]) {
+            c->frameIndex_ = uint32_t(w);
+            frameList_[w++] = c;
         }
     }
-    live_.resize(w);
+    frameList_.resize(w);
+    w = 0;
+    for (size_t i = 0; i < physicsList_.size(); ++i) {
+        if (Component* c = physicsList_[i]) {
+            c->physicsIndex_ = uint32_t(w);
+            physicsList_[w++] = c;
+        }
+    }
+    physicsList_.resize(w);
     w = 0;
     for (size_t i = 0; i < owned_.size(); ++i) {
         if (owned_[i]) {

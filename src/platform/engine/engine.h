@@ -145,6 +145,7 @@ class Engine {
     void buildScene();
     void collectGarbage();
     void compactLists();
+    void forgetComponent(Component& c);
 
     GameTime time_;
     double accumulator_ = 0;
@@ -160,7 +161,10 @@ class Engine {
 
     std::vector<GameObject*> objects_;  // every live object, in creation order
     std::vector<std::unique_ptr<GameObject>> owned_;
-    std::vector<Component*> live_;  // created components, for the callbacks
+    // Created components that have a frame or a physics hook, in creation order.
+    std::vector<Component*> frameList_;
+    std::vector<Component*> physicsList_;
+    size_t liveObjects_ = 0;
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<GameObject>> endOfFrameDestroy_;
     std::vector<Delayed> delayedDestroy_;
