@@ -1,0 +1,171 @@
+#include "platform/audio/sdl_mixer_device.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/services/log.h"
+
+namespace tvk {
+namespace {
+
+constexpr int kRate = 44100;
+// 1024 frames, about 23 ms: short enough for a tap's sound, long enough not to starve.
+constexpr int kBufferFrames = 1024;
+constexpr int kFirstChannels = 32;
+// A stop fades over a few milliseconds instead of cutting the wave mid-swing, which clicks.
+constexpr int kStopFadeMs = 8;
+// Loops may start anywhere in their wave; a short fade-in hides the step.
+constexpr int kLoopFadeInMs = 10;
+
+int mixerVolume(float v) {
+    return int(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME));
+}
+
+}  // namespace
+
+std::unique_ptr<SdlMixerDevice> SdlMixerDevice::open(Log& log) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log.debug(std::string("audio: no sound device (") + SDL_GetError() +
+                  "), the game runs silent");
+        return nullptr;
+    }
+    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+        log.debug(std::string("audio: no sound device (") + Mix_GetError() +
+                  "), the game runs silent");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    int rate = kRate, channels = 2;
+    Uint16 format = AUDIO_S16SYS;
+    Mix_QuerySpec(&rate, &format, &channels);
+    int mixerChannels = Mix_AllocateChannels(kFirstChannels);
+    return std::unique_ptr<SdlMixerDevice>(
+        new SdlMixerDevice(rate, format, channels, mixerChannels));
+}
+
+SdlMixerDevice::SdlMixerDevice(int rate, uint16_t format, int channels, int mixerChannels)
+    : rate_(rate),
+      format_(format),
+      outChannels_(channels),
+      owners_(size_t(mixerChannels), nullptr),
+      volumes_(size_t(mixerChannels), 1.f) {}
+
+SdlMixerDevice::~SdlMixerDevice() {
+    // Sources outliving the device must not call into it.
+    if (AudioListener::device() == this) AudioListener::setDevice(nullptr);
+    Mix_HaltChannel(-1);  // no chunk may be mixing while it is freed
+    for (auto& [clip, converted] : chunks_)
+        if (converted.chunk) Mix_FreeChunk(converted.chunk);
+    chunks_.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// Once per clip: mono float at the clip's rate becomes the device's sample format, channel
+// count and rate, so the mixer never converts while it plays.
+Mix_Chunk* SdlMixerDevice::chunkFor(const std::shared_ptr<const AudioClip>& clip) {
+    if (!clip) return nullptr;
+    auto found = chunks_.find(clip.get());
+    if (found != chunks_.end()) return found->second.chunk;
+
+    Converted& c = chunks_[clip.get()];
+    c.clip = clip;
+    if (clip->samples.empty() || clip->sampleRate <= 0) return nullptr;  // a headless clip
+    SDL_AudioStream* stream =
+        SDL_NewAudioStream(AUDIO_F32SYS, 1, clip->sampleRate, format_, Uint8(outChannels_), rate_);
+    if (!stream) return nullptr;
+    const int inBytes = int(clip->samples.size() * sizeof(float));
+    if (SDL_AudioStreamPut(stream, clip->samples.data(), inBytes) == 0 &&
+        SDL_AudioStreamFlush(stream) == 0) {
+        c.bytes.resize(size_t(SDL_AudioStreamAvailable(stream)));
+        int got = SDL_AudioStreamGet(stream, c.bytes.data(), int(c.bytes.size()));
+        c.bytes.resize(size_t(std::max(got, 0)));
+    }
+    SDL_FreeAudioStream(stream);
+    if (!c.bytes.empty()) c.chunk = Mix_QuickLoad_RAW(c.bytes.data(), Uint32(c.bytes.size()));
+    return c.chunk;
+}
+
+// The first channel the mixer has finished with; twice as many channels when all are busy.
+int SdlMixerDevice::takeChannel() {
+    for (int ch = 0; ch < channelCount(); ++ch) {
+        if (Mix_Playing(ch)) continue;  // paused and fading channels count as playing
+        if (const AudioSource* old = owners_[size_t(ch)]) {
+            auto it = channelOf_.find(old);
+            if (it != channelOf_.end() && it->second == ch) channelOf_.erase(it);
+        }
+        owners_[size_t(ch)] = nullptr;
+        return ch;
+    }
+    const int had = channelCount();
+    const int now = Mix_AllocateChannels(std::max(1, had * 2));
+    owners_.resize(size_t(now), nullptr);
+    volumes_.resize(size_t(now), 1.f);
+    return now > had ? had : -1;
+}
+
+void SdlMixerDevice::applyVolume(int channel) {
+#if SDL_MIXER_VERSION_ATLEAST(2, 6, 0)
+    Mix_Volume(channel, mixerVolume(volumes_[size_t(channel)]));
+#else
+    Mix_Volume(channel, mixerVolume(volumes_[size_t(channel)] * master_));
+#endif
+}
+
+void SdlMixerDevice::start(AudioSource& source) {
+    stop(source);  // one channel per source
+    Mix_Chunk* chunk = chunkFor(source.clip);
+    if (!chunk) return;
+    const int ch = takeChannel();
+    if (ch < 0) return;
+    volumes_[size_t(ch)] = source.volume;
+    applyVolume(ch);
+    const int played = source.loop ? Mix_FadeInChannel(ch, chunk, -1, kLoopFadeInMs)
+                                   : Mix_PlayChannel(ch, chunk, 0);
+    if (played < 0) return;
+    owners_[size_t(ch)] = &source;
+    channelOf_[&source] = ch;
+}
+
+void SdlMixerDevice::pause(AudioSource& source) {
+    auto it = channelOf_.find(&source);
+    if (it != channelOf_.end()) Mix_Pause(it->second);
+}
+
+void SdlMixerDevice::resume(AudioSource& source) {
+    auto it = channelOf_.find(&source);
+    if (it == channelOf_.end()) return;
+    // The volume may have changed while it was paused.
+    volumes_[size_t(it->second)] = source.volume;
+    applyVolume(it->second);
+    Mix_Resume(it->second);
+}
+
+void SdlMixerDevice::stop(AudioSource& source) {
+    auto it = channelOf_.find(&source);
+    if (it == channelOf_.end()) return;
+    const int ch = it->second;
+    // A paused channel does not advance, so a fade would never end.
+    if (Mix_Paused(ch))
+        Mix_HaltChannel(ch);
+    else
+        Mix_FadeOutChannel(ch, kStopFadeMs);
+    owners_[size_t(ch)] = nullptr;
+    channelOf_.erase(it);
+}
+
+void SdlMixerDevice::setMasterVolume(float volume) {
+    master_ = volume;
+#if SDL_MIXER_VERSION_ATLEAST(2, 6, 0)
+    Mix_MasterVolume(mixerVolume(volume));
+#else
+    for (int ch = 0; ch < channelCount(); ++ch)
+        applyVolume(ch);
+#endif
+}
+
+}  // namespace tvk

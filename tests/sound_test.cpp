@@ -1,0 +1,298 @@
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "assets/sound_synth.h"
+#include "audio/sounds_manager.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/sdl_mixer_device.h"
+#include "support/harness.h"
+
+namespace tvk {
+namespace {
+
+struct ClipCase {
+    std::string_view name;
+    bool loops;
+};
+const ClipCase kClips[] = {{"MenuButton", false}, {"GameOver", false},  {"CollectRing", false},
+                           {"LevelPass", false},  {"RingSmash", false}, {"Swoosh", false},
+                           {"FireLoop", true},    {"Music", true}};
+
+float peakOf(const std::vector<float>& s) {
+    float peak = 0;
+    for (float v : s)
+        peak = std::max(peak, std::abs(v));
+    return peak;
+}
+
+TEST(SynthesizedClips, AreCleanAtAComfortableLevel) {
+    for (const ClipCase& c : kClips) {
+        SCOPED_TRACE(std::string(c.name));
+        auto clip = synthesizeClip(c.name);
+        ASSERT_NE(clip, nullptr);
+        const std::vector<float>& s = clip->samples;
+        ASSERT_GT(s.size(), 1000u);
+        EXPECT_EQ(clip->name, c.name);
+        EXPECT_EQ(clip->sampleRate, 44100);
+        EXPECT_NEAR(clip->length, double(s.size()) / 44100, 0.5 / 44100);
+
+        size_t nonFinite = 0;
+        for (float v : s)
+            nonFinite += std::isfinite(v) ? 0 : 1;
+        ASSERT_EQ(nonFinite, 0u);
+        float peak = peakOf(s);
+        EXPECT_GE(peak, 0.3f);
+        EXPECT_LE(peak, 0.9f);
+
+        if (c.loops) {
+            // Across the loop point the wave steps no further than it does anywhere else.
+            double stepSquares = 0;
+            for (size_t i = 1; i < s.size(); ++i)
+                stepSquares += double(s[i] - s[i - 1]) * (s[i] - s[i - 1]);
+            double typicalStep = std::sqrt(stepSquares / double(s.size() - 1));
+            EXPECT_LE(std::abs(s.front() - s.back()), 3 * typicalStep);
+        } else {
+            // Starts from silence, and the release is over before the end.
+            EXPECT_LT(std::abs(s.front()), 1e-3f);
+            EXPECT_LT(std::abs(s.back()), 1e-3f);
+            for (size_t i = 0; i < 4; ++i)
+                EXPECT_LT(std::abs(s[i]), 0.05f) << "sample " << i;
+            float tail = 0;
+            for (size_t i = s.size() - 88; i < s.size(); ++i)  // the last 2 ms
+                tail = std::max(tail, std::abs(s[i]));
+            EXPECT_LT(tail, 0.01f);
+        }
+    }
+    auto music = synthesizeClip(kMusicName);
+    EXPECT_GE(music->length, 20.f);
+    EXPECT_LE(music->length, 60.f);
+}
+
+TEST(SynthesizedClips, AreTheSameOnEveryCallAndEachItsOwn) {
+    std::vector<std::shared_ptr<const AudioClip>> first;
+    for (const ClipCase& c : kClips) {
+        SCOPED_TRACE(std::string(c.name));
+        auto a = synthesizeClip(c.name), b = synthesizeClip(c.name);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->samples, b->samples);
+        for (auto& other : first)
+            EXPECT_NE(a->samples, other->samples) << "same as " << other->name;
+        first.push_back(a);
+    }
+    EXPECT_EQ(synthesizeClip("NoSuchSound"), nullptr);
+
+    auto table = synthesizeGameSounds();
+    ASSERT_EQ(table.size(), kGameSoundNames.size());
+    for (size_t i = 0; i < table.size(); ++i)
+        EXPECT_EQ(table[i]->name, kGameSoundNames[i]);
+}
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// All of them are built at start-up, so they must come quickly. Counted in this thread's
+// processor time, which a busy machine does not inflate; the bound leaves room for the
+// sanitizers. An optimised build takes a few tens of milliseconds.
+TEST(SynthesizedClips, AllBuildQuickly) {
+    double started = threadCpuMs();
+    for (const ClipCase& c : kClips)
+        synthesizeClip(c.name);
+    double ms = threadCpuMs() - started;
+    std::printf("all clips synthesized in %.1f ms of processor time\n", ms);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(ms, 2500);
+#else
+    EXPECT_LT(ms, 250);
+#endif
+}
+
+TEST(SdlMixerDevice, WithoutASoundDeviceTheGameRunsSilentAndSaysSoOnce) {
+    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    testing::Harness h;
+    EXPECT_EQ(SdlMixerDevice::open(h.log()), nullptr);
+    ASSERT_EQ(h.log().lines().size(), 1u);
+    EXPECT_NE(h.log().lines()[0].text.find("silent"), std::string::npos);
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+// What the mixer really puts out, through SDL's disk driver. The driver writes each mixed
+// buffer to a file and waits a buffer's worth of real time between them, so the file runs
+// at the pace of the game; with no wait it would race ahead of the frames.
+class MixerRecording : public ::testing::Test {
+  protected:
+    static constexpr int kWindow = 1024;  // frames; one mixer buffer
+
+    void SetUp() override {
+        path_ = ::testing::TempDir() + "sound_test_" + std::to_string(getpid()) + ".raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", path_.c_str(), 1);
+        h.engine().setFrameClock(&clock_);
+        device_ = SdlMixerDevice::open(h.log());
+        ASSERT_NE(device_, nullptr) << (h.log().lines().empty() ? "" : h.log().lines()[0].text);
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&rate, &format, &channels);
+        ASSERT_EQ(format, AUDIO_S16SYS);
+        ASSERT_EQ(channels, 2);
+        AudioListener::setDevice(device_.get());
+
+        h.load("Sounds", [this](Engine& e) {
+            GameObject* root = e.createObject("Sounds");
+            sounds = root->addComponent<SoundsManager>();
+            sounds->baseSource = e.createObject("BaseSource", root)->addComponent<AudioSource>();
+            sounds->gameSounds = synthesizeGameSounds();
+        });
+        h.step();
+    }
+    void TearDown() override {
+        h.engine().shutdown();
+        device_.reset();
+        SoundsManager::audioEnabled = true;
+        AudioListener::setVolume(1);
+        std::remove(path_.c_str());
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+    }
+
+    // Steps frames for this much real time.
+    void runFor(double seconds) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            h.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    // Closes the mixer, which flushes the file, and returns the interleaved samples.
+    std::vector<int16_t> finish() {
+        device_.reset();
+        std::ifstream in(path_, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+        std::vector<int16_t> samples(bytes.size() / 2);
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        return samples;
+    }
+
+    // The recording as runs of sound and silence, one letter per run ("s" sound, "-" a run
+    // of at least two all-zero windows), leading silence dropped: robust to the exact timing.
+    static std::string shape(const std::vector<int16_t>& rec) {
+        std::string out;
+        const size_t window = 2 * kWindow;
+        int quiet = 0;
+        for (size_t at = 0; at + window <= rec.size(); at += window) {
+            bool silent = std::all_of(rec.begin() + std::ptrdiff_t(at),
+                                      rec.begin() + std::ptrdiff_t(at + window),
+                                      [](int16_t v) { return v == 0; });
+            if (!silent) {
+                quiet = 0;
+                if (out.empty() || out.back() != 's') out += 's';
+            } else if (++quiet == 2 && !out.empty()) {
+                out += '-';
+            }
+        }
+        return out;
+    }
+
+    static double energy(const std::vector<int16_t>& rec, int channel) {
+        double sum = 0;
+        for (size_t i = size_t(channel); i < rec.size(); i += 2)
+            sum += double(rec[i]) * rec[i] / (32767.0 * 32767.0);
+        return sum;
+    }
+
+    int busySources() const { return device_ ? device_->busySources() : 0; }
+    int channelCount() const { return device_ ? device_->channelCount() : 0; }
+
+    SteadyFrameClock clock_;  // before the harness: the engine keeps a pointer to it
+    testing::Harness h;
+    Ref<SoundsManager> sounds;
+
+  private:
+    std::string path_;
+    std::unique_ptr<SdlMixerDevice> device_;
+};
+
+TEST_F(MixerRecording, TheSwooshIsHeardInFullOnBothChannels) {
+    sounds->PlaySwoosh();
+    ASSERT_NE(h.find("Swoosh_AudioSource"), nullptr);
+    runFor(0.65);
+    EXPECT_EQ(h.find("Swoosh_AudioSource"), nullptr);  // it ended and went away
+    std::vector<int16_t> rec = finish();
+
+    EXPECT_EQ(shape(rec), "s-");
+    double expected = 0;
+    for (float v : sounds->gameSounds[5]->samples)
+        expected += double(v) * v;
+    EXPECT_NEAR(energy(rec, 0) / expected, 1.0, 0.2);
+    EXPECT_NEAR(energy(rec, 1) / expected, 1.0, 0.2);
+}
+
+TEST_F(MixerRecording, SwitchedOffNothingIsHeard) {
+    SoundsManager::audioEnabled = false;
+    h.step();
+    sounds->PlaySwoosh();
+    ASSERT_NE(h.find("Swoosh_AudioSource"), nullptr);
+    runFor(0.65);
+    EXPECT_EQ(h.find("Swoosh_AudioSource"), nullptr);
+    std::vector<int16_t> rec = finish();
+
+    EXPECT_GT(rec.size(), size_t(2 * 44100 / 2));  // half a second was recorded
+    EXPECT_EQ(shape(rec), "");
+}
+
+TEST_F(MixerRecording, MoreSourcesThanChannelsAllPlayAndHandTheirChannelsBack) {
+    std::vector<AudioSource*> many;
+    for (int i = 0; i < 40; ++i) {
+        many.push_back(h.engine().createObject("Ding")->addComponent<AudioSource>());
+        many.back()->clip = sounds->gameSounds[2];
+        many.back()->play();
+    }
+    EXPECT_EQ(busySources(), 40);
+    EXPECT_GE(channelCount(), 40);
+    runFor(0.7);  // the clip lasts about half a second
+    EXPECT_EQ(busySources(), 0);
+    EXPECT_EQ(shape(finish()), "s-");
+}
+
+// A paused source keeps its channel and goes on where it stopped; a destroyed one gives its
+// channel up and falls silent.
+TEST_F(MixerRecording, ALoopPausesResumesAndFallsSilentWhenDestroyed) {
+    GameObject* fire = h.engine().createObject("Fire");
+    AudioSource* loop = fire->addComponent<AudioSource>();
+    loop->clip = synthesizeClip(kFireLoopName);
+    loop->loop = true;
+    loop->play();
+    runFor(0.3);
+    loop->pause();
+    runFor(0.3);
+    loop->unPause();
+    runFor(0.3);
+    EXPECT_EQ(busySources(), 1);
+    h.engine().destroy(fire);
+    h.step();
+    EXPECT_EQ(busySources(), 0);
+    runFor(0.3);
+
+    EXPECT_EQ(shape(finish()), "s-s-");
+}
+
+}  // namespace
+}  // namespace tvk
