@@ -12,22 +12,59 @@
 #include "platform/audio/audio.h"
 #include "platform/ui/widgets.h"
 #include "player/player_controller.h"
+#include "services/ad_networks.h"
 #include "support/harness.h"
 #include "ui/game_over_gui.h"
 #include "ui/gui_manager.h"
 #include "ui/in_game_gui.h"
 #include "ui/increase_text.h"
 #include "ui/main_menu_gui.h"
+#include "ui/one_more_chance_gui.h"
+#include "ui/pause_gui.h"
+#include "ui/tutorial_gui.h"
 
 namespace tvk {
 namespace {
 
-class SoundTrace : public Trace {
+// The clips played, and the calls made to services, the shop, the store page and the ads.
+class ScreenTrace : public Trace {
   public:
     void emit(std::string_view ev, nlohmann::json fields) override {
         if (ev == "sound") played.push_back(fields.value("clip", std::string()));
+        if (ev == "service" || ev == "shop" || ev == "url" || ev == "ad") {
+            fields["ev"] = ev;
+            calls.push_back(std::move(fields));
+        }
     }
     std::vector<std::string> played;
+    std::vector<nlohmann::json> calls;
+};
+
+// What a screen's picture shows, by sprite name.
+std::string picture(const Ref<Button>& button) {
+    auto& sprite = button->gameObject().getComponent<Image>()->sprite;
+    return sprite ? sprite->name : "";
+}
+
+std::shared_ptr<const Sprite> sprite(std::string name) {
+    auto s = std::make_shared<Sprite>();
+    s->name = std::move(name);
+    return s;
+}
+
+// Keeps the callbacks of a rewarded video, as the service answers once the video closes.
+struct FakeVideo {
+    std::vector<ShowResultCallback> pending;
+    RewardedVideo slot() {
+        return [this](ShowResultCallback done) { pending.push_back(std::move(done)); };
+    }
+};
+
+// The time scale at the moment an object was switched on.
+class ScaleAtEnable : public Behaviour<ScaleAtEnable> {
+  public:
+    float seen = -1;
+    void onEnable() override { seen = engine().time().timeScale; }
 };
 
 TextLabel* label(Engine& e, const char* name, GameObject* parent, std::string text = {}) {
@@ -50,6 +87,9 @@ struct ScreensScene {
     Ref<InGameGUI> inGame;
     Ref<GameOverGUI> gameOver;
     Ref<IncreaseText> popup;
+    Ref<PauseGUI> pause;
+    Ref<TutorialGUI> tutorial;
+    Ref<OneMoreChanceGUI> chance;
 
     void build(Engine& e) {
         GameObject* game = e.createObject("Game");
@@ -88,9 +128,40 @@ struct ScreensScene {
         gameOver->diamondText = label(e, "Diamonds", overObject);
         overObject->setActive(false);
 
+        gameOver->GetCoinButton = e.createObject("GetCoin", overObject)->addComponent<Button>();
+        gameOver->GetCoinButton->addListener([g = gameOver] { g->OnGetCoinButtonClick(); });
+
+        GameObject* pauseObject = e.createObject("PauseGUI");
+        pause = pauseObject->addComponent<PauseGUI>();
+        pauseObject->addComponent<ScaleAtEnable>();
+        pause->soundButton = e.createObject("PauseSound", pauseObject)->addComponent<Button>();
+        pause->soundButton->gameObject().addComponent<Image>();
+        pause->soundEnabledImage = sprite("on");
+        pause->soundDisabledImage = sprite("off");
+        pauseObject->setActive(false);
+
+        GameObject* tutorialObject = e.createObject("TutorialGUI");
+        tutorial = tutorialObject->addComponent<TutorialGUI>();
+        tutorialObject->addComponent<ScaleAtEnable>();
+        tutorial->soundButton =
+            e.createObject("TutorialSound", tutorialObject)->addComponent<Button>();
+        tutorial->soundButton->gameObject().addComponent<Image>();
+        tutorial->soundEnabledImage = sprite("on");
+        tutorial->soundDisabledImage = sprite("off");
+        tutorialObject->setActive(false);
+
+        GameObject* chanceObject = e.createObject("OneMoreChanceGUI");
+        chance = chanceObject->addComponent<OneMoreChanceGUI>();
+        chanceObject->setActive(false);
+
+        e.createObject("Ads")->addComponent<AdNetworks>();
+
         gui->mainMenuGUI = menu;
         gui->inGameGUI = inGame;
         gui->gameOverGUI = gameOver;
+        gui->pauseGUI = pause;
+        gui->tutorialGUI = tutorial;
+        gui->oneMoreChanceGUI = chance;
 
         GameObject* popupObject = e.createObject("Popup");
         popupObject->addComponent<TextLabel>();
@@ -110,7 +181,12 @@ class ScreensTest : public ::testing::Test {
   protected:
     void SetUp() override {
         SoundsManager::audioEnabled = true;
+        AudioListener::setVolume(1);
         h.engine().setTrace(&sounds);
+    }
+    void TearDown() override {
+        SoundsManager::audioEnabled = true;
+        AudioListener::setVolume(1);
     }
     void load() {
         h.load("Game", [this](Engine& e) { scene.build(e); });
@@ -119,7 +195,7 @@ class ScreensTest : public ::testing::Test {
     TextLabel& text(const char* object) { return *h.find(object)->getComponent<TextLabel>(); }
 
     testing::Harness h;
-    SoundTrace sounds;
+    ScreenTrace sounds;
     ScreensScene scene;
 };
 
@@ -163,6 +239,12 @@ TEST_F(ScreensTest, AScreenManagerWithoutScreensDoesNothing) {
     gui.ShowInGameGUI();
     gui.ShowGameOverGUI();
     gui.HideGameOverGUI();
+    gui.ShowTutorialGUI();
+    gui.HideTutorialGUI();
+    gui.ShowPauseGUI();
+    gui.ShowOneMoreChanceGUI();
+    gui.HideOneMoreChanceGUI();
+    gui.ShowShopGUI();
     gui.ShowMainMenuGUI();
     h.step();
 }
@@ -274,6 +356,291 @@ TEST_F(ScreensTest, EveryScreenRegistersWhenCreated) {
     scene.gui->ShowGameOverGUI();
     EXPECT_EQ(InGameGUI::instance.get(), scene.inGame.get());
     EXPECT_EQ(GameOverGUI::instance.get(), scene.gameOver.get());
+}
+
+// ---------------------------------------------------------------- pause and tutorial
+
+TEST_F(ScreensTest, PauseStopsTheClockBeforeItShowsAndResumesAtOne) {
+    load();
+    scene.menu->OnPlayButtonClick();
+    ASSERT_FLOAT_EQ(h.engine().time().timeScale, 1.1f);
+    sounds.played.clear();
+
+    scene.inGame->OnPauseButtonClick();
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"Button"}));
+    EXPECT_TRUE(scene.pause->gameObject().activeSelf());
+    EXPECT_EQ(h.find("PauseGUI")->getComponent<ScaleAtEnable>()->seen, 0.f);
+    EXPECT_FLOAT_EQ(scene.pause->recordedTimeScale(), 1.1f);
+    h.step(10);
+    EXPECT_EQ(h.engine().time().frameDelta, 0.f);
+
+    scene.pause->OnCloseButtonClick();
+    EXPECT_FALSE(scene.pause->gameObject().activeSelf());
+    EXPECT_EQ(h.engine().time().timeScale, 1.f);
+    EXPECT_EQ(sounds.played.size(), 1u);  // closing makes no sound
+}
+
+TEST_F(ScreensTest, PauseHomeClosesAndGoesBackToTheMenu) {
+    load();
+    scene.menu->OnPlayButtonClick();
+    scene.gui->ShowPauseGUI();
+    Ref<PauseGUI> old = scene.pause;
+    old->onHomeButtonClick();
+    h.step();
+    EXPECT_FALSE(old);
+    EXPECT_EQ(scene.manager->gameState, TavrikGameManager::GameState::menu);
+    EXPECT_TRUE(scene.menu->gameObject().activeSelf());
+    EXPECT_FLOAT_EQ(h.engine().time().timeScale, 1.1f);
+}
+
+TEST_F(ScreensTest, PauseSoundButtonFlipsTheSwitchAndThePictureFollows) {
+    load();
+    scene.gui->ShowPauseGUI();
+    h.step();
+    EXPECT_EQ(picture(scene.pause->soundButton), "on");
+
+    scene.pause->OnSoundButtonClick();
+    EXPECT_FALSE(SoundsManager::audioEnabled);
+    h.step();
+    EXPECT_EQ(picture(scene.pause->soundButton), "off");
+    EXPECT_EQ(AudioListener::volume(), 0.f);
+
+    scene.pause->OnSoundButtonClick();
+    h.step();
+    EXPECT_TRUE(SoundsManager::audioEnabled);
+    EXPECT_EQ(picture(scene.pause->soundButton), "on");
+    EXPECT_EQ(AudioListener::volume(), 1.f);
+    EXPECT_TRUE(sounds.played.empty());
+}
+
+TEST_F(ScreensTest, TutorialIsRememberedWhenOpenedAndClosesAtTimeScaleOne) {
+    load();
+    EXPECT_FALSE(scene.tutorial->tutorialShown());
+    scene.menu->OnPlayButtonClick();
+    sounds.played.clear();
+
+    scene.inGame->OnTutorialButtonClick();
+    EXPECT_EQ(h.prefs().getInt("TUTORIALSHOWN", -1), 1);
+    EXPECT_TRUE(scene.tutorial->tutorialShown());
+    EXPECT_EQ(h.find("TutorialGUI")->getComponent<ScaleAtEnable>()->seen, 0.f);
+
+    scene.tutorial->OnCloseButtonClick();
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"Button", "Button"}));
+    EXPECT_FALSE(scene.tutorial->gameObject().activeSelf());
+    EXPECT_EQ(h.engine().time().timeScale, 1.f);  // not the run's 1.1
+
+    scene.tutorial->ShowIfNeverAppeared();
+    EXPECT_FALSE(scene.tutorial->gameObject().activeSelf());
+}
+
+TEST_F(ScreensTest, ATutorialNeverShownOpensOnceAndItsHomeReloads) {
+    load();
+    scene.tutorial->ShowIfNeverAppeared();
+    EXPECT_TRUE(scene.tutorial->gameObject().activeSelf());
+    EXPECT_EQ(h.engine().time().timeScale, 0.f);
+
+    Ref<TutorialGUI> old = scene.tutorial;
+    old->onHomeButtonClick();
+    EXPECT_FALSE(old);
+    EXPECT_FALSE(scene.tutorial->gameObject().activeSelf());
+    h.step();
+    EXPECT_FLOAT_EQ(h.engine().time().timeScale, 1.1f);
+    EXPECT_EQ(h.prefs().getInt("TUTORIALSHOWN"), 1);
+}
+
+TEST_F(ScreensTest, TutorialSoundButtonChangesThePictureButTheSwitchWins) {
+    load();
+    scene.gui->ShowTutorialGUI();
+    scene.tutorial->OnSoundButtonClick();
+    EXPECT_EQ(picture(scene.tutorial->soundButton), "off");
+    EXPECT_EQ(AudioListener::volume(), 0.f);
+    h.step();
+    EXPECT_EQ(AudioListener::volume(), 1.f);  // set back from the switch
+    EXPECT_EQ(picture(scene.tutorial->soundButton), "off");
+    EXPECT_TRUE(SoundsManager::audioEnabled);
+
+    // With the volume at 0 the press shows the enabled picture and restores it.
+    AudioListener::setVolume(0);
+    scene.tutorial->OnSoundButtonClick();
+    EXPECT_EQ(picture(scene.tutorial->soundButton), "on");
+    EXPECT_EQ(AudioListener::volume(), 1.f);
+    EXPECT_TRUE(sounds.played.empty());
+}
+
+// ---------------------------------------------------------------- game over
+
+TEST_F(ScreensTest, CoinButtonWithoutAVideoIsSpentAndNothingElseHappens) {
+    h.prefs().setInt("SPECIALPOINTS", 8);
+    load();
+    h.log().clear();
+    scene.gui->ShowGameOverGUI();
+    Button& coin = *scene.gameOver->GetCoinButton;
+    coin.click();
+    coin.click();  // switched off: the second press does nothing
+    h.step();
+    EXPECT_FALSE(coin.interactable);
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"Button"}));
+    EXPECT_TRUE(h.log().lines().empty());
+    EXPECT_EQ(scene.score->specialPoints, 8);
+    ASSERT_EQ(sounds.calls.size(), 1u);
+    EXPECT_EQ(sounds.calls[0]["call"], "ShowRewardedAd");
+    EXPECT_EQ(sounds.calls[0]["available"], false);
+}
+
+TEST_F(ScreensTest, VideoOutcomesOnTheGameOverScreen) {
+    struct Case {
+        ShowResult result;
+        const char* error;
+        const char* debug;
+        int coins;
+    };
+    for (Case c : std::vector<Case>{
+             {ShowResult::Failed, "The ad failed to be shown.", nullptr, 0},
+             {ShowResult::Skipped, nullptr, "The ad was skipped before reaching the end.", 0},
+             {ShowResult::Finished, nullptr, nullptr, 80}}) {
+        SCOPED_TRACE(int(c.result));
+        testing::Harness run;
+        ScreensScene one;
+        run.prefs().setInt("SPECIALPOINTS", 8);
+        run.load("Game", [&](Engine& e) { one.build(e); });
+        FakeVideo video;
+        one.gameOver->rewardedVideo = video.slot();
+        one.gameOver->coinsToReward = [] { return 80; };
+        one.gui->ShowGameOverGUI();
+        run.step();
+        run.log().clear();
+
+        one.gameOver->GetCoinButton->click();
+        EXPECT_FALSE(one.gameOver->GetCoinButton->interactable);
+        ASSERT_EQ(video.pending.size(), 1u);
+        // The screen may be gone by the time the video closes; the outcome still counts.
+        one.gameOver->Deactivate();
+        video.pending[0](c.result);
+        run.step();
+
+        std::vector<LogLine> expected;
+        if (c.error) expected.push_back({LogLevel::error, c.error});
+        if (c.debug) expected.push_back({LogLevel::debug, c.debug});
+        EXPECT_EQ(run.log().lines(), expected);
+        EXPECT_EQ(one.score->specialPoints, 8 + c.coins);
+        EXPECT_EQ(run.prefs().getInt("SPECIALPOINTS"), 8 + c.coins);
+        one.gui->ShowGameOverGUI();
+        run.step();
+        EXPECT_EQ(run.find("Diamonds")->getComponent<TextLabel>()->text,
+                  std::to_string(8 + c.coins));
+    }
+}
+
+TEST_F(ScreensTest, AVideoThatClosesAfterAReloadStillPays) {
+    load();
+    FakeVideo video;
+    scene.gameOver->rewardedVideo = video.slot();
+    scene.gameOver->coinsToReward = [] { return 80; };
+    scene.gui->ShowGameOverGUI();
+    scene.gameOver->OnGetCoinButtonClick();
+    scene.gameOver->OnPlayButtonClick();
+    h.step();
+    video.pending.at(0)(ShowResult::Finished);
+    EXPECT_EQ(scene.score->specialPoints, 80);
+    EXPECT_EQ(h.prefs().getInt("SPECIALPOINTS"), 80);
+}
+
+TEST_F(ScreensTest, GameOverButtonsSoundAndCallTheirServices) {
+    load();
+    int shares = 0;
+    scene.gameOver->shareScreen = [&] { ++shares; };
+    scene.gui->ShowGameOverGUI();
+    h.log().clear();
+
+    scene.gameOver->OnShareButtonClick();
+    EXPECT_EQ(shares, 1);
+    scene.gameOver->OnFreeGameButtonClick();
+    EXPECT_EQ(h.log().texts(), (std::vector<std::string>{"Free Game Button Clicked"}));
+    scene.gameOver->OnLeaderboardButtonClick();
+    scene.gameOver->OnBallShopClick();
+    EXPECT_FALSE(scene.gameOver->gameObject().activeSelf());
+    EXPECT_EQ(sounds.played, std::vector<std::string>(4, "Button"));
+    ASSERT_EQ(sounds.calls.size(), 3u);
+    EXPECT_EQ(sounds.calls[0],
+              (nlohmann::json{{"ev", "service"}, {"call", "Share"}, {"available", true}}));
+    EXPECT_EQ(sounds.calls[1],
+              (nlohmann::json{{"ev", "ad"}, {"call", "ShowInterstitialOnButtonClick"}}));
+    EXPECT_EQ(sounds.calls[2], (nlohmann::json{{"ev", "shop"}, {"call", "Activate"}}));
+
+    // Back from the shop to the menu without a reload.
+    Ref<MainMenuGUI> menu = scene.menu;
+    scene.gui->ShowMainMenuGUI();
+    h.step();
+    EXPECT_TRUE(menu);
+    EXPECT_TRUE(menu->gameObject().activeSelf());
+}
+
+TEST_F(ScreensTest, MainMenuShopRateAndFreeGameButtons) {
+    load();
+    std::vector<std::string> opened;
+    scene.menu->storeUrl = "https://store.example/tavrik";
+    scene.menu->openUrl = [&](const std::string& url) { opened.push_back(url); };
+
+    scene.menu->OnRateButtonClick();
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://store.example/tavrik"}));
+    scene.menu->OnFreeGameButtonClick();
+    EXPECT_TRUE(h.log().contains("Free Game Button Clicked"));
+    scene.menu->OnShopButtonClick();
+    EXPECT_FALSE(scene.menu->gameObject().activeSelf());
+    EXPECT_EQ(sounds.played, std::vector<std::string>(3, "Button"));
+    ASSERT_EQ(sounds.calls.size(), 3u);
+    EXPECT_EQ(sounds.calls[0],
+              (nlohmann::json{{"ev", "url"}, {"url", "https://store.example/tavrik"}}));
+    EXPECT_EQ(sounds.calls[2]["ev"], "shop");
+}
+
+// ---------------------------------------------------------------- one more chance
+
+TEST_F(ScreensTest, EveryVideoOutcomeCarriesTheRunOn) {
+    for (ShowResult result : {ShowResult::Failed, ShowResult::Skipped, ShowResult::Finished}) {
+        SCOPED_TRACE(int(result));
+        testing::Harness run;
+        ScreensScene one;
+        run.load("Game", [&](Engine& e) { one.build(e); });
+        FakeVideo video;
+        one.chance->rewardedVideo = video.slot();
+        one.manager->gameState = TavrikGameManager::GameState::gameover;
+        one.gui->ShowOneMoreChanceGUI();
+
+        one.chance->OnOneMoreChanceButtonClick();
+        EXPECT_FALSE(one.chance->gameObject().activeSelf());
+        EXPECT_FALSE(one.manager->oneMoreChanceUsed);  // only once the video has closed
+        ASSERT_EQ(video.pending.size(), 1u);
+        video.pending[0](result);
+        EXPECT_EQ(one.manager->gameState, TavrikGameManager::GameState::game);
+        EXPECT_TRUE(one.manager->oneMoreChanceUsed);
+    }
+}
+
+TEST_F(ScreensTest, OneMoreChanceWithoutAVideoOnlyCloses) {
+    load();
+    scene.manager->gameState = TavrikGameManager::GameState::gameover;
+    scene.gui->ShowOneMoreChanceGUI();
+    scene.chance->OnOneMoreChanceButtonClick();
+    EXPECT_FALSE(scene.chance->gameObject().activeSelf());
+    EXPECT_EQ(scene.manager->gameState, TavrikGameManager::GameState::gameover);
+    EXPECT_FALSE(scene.manager->oneMoreChanceUsed);
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"Button"}));
+}
+
+TEST_F(ScreensTest, GivingUpEndsTheRunAtOnce) {
+    load();
+    scene.menu->OnPlayButtonClick();
+    scene.gui->ShowOneMoreChanceGUI();
+    sounds.played.clear();
+    scene.chance->OnGameOverButtonClick();
+    EXPECT_FALSE(scene.chance->gameObject().activeSelf());
+    EXPECT_TRUE(scene.manager->oneMoreChanceUsed);
+    h.step(2);
+    EXPECT_EQ(scene.manager->gameState, TavrikGameManager::GameState::gameover);
+    EXPECT_TRUE(scene.gameOver->gameObject().activeSelf());
+    EXPECT_FALSE(scene.inGame->gameObject().activeSelf());
+    EXPECT_EQ(sounds.played, (std::vector<std::string>{"Button", "GameOver"}));
 }
 
 }  // namespace

@@ -2,13 +2,23 @@
 
 #include <string>
 
+#include "audio/sounds_manager.h"
 #include "game/score_handler.h"
 #include "platform/engine/engine.h"
+#include "platform/services/log.h"
 #include "platform/ui/widgets.h"
+#include "services/ad_networks.h"
+#include "ui/gui_manager.h"
 
 namespace tvk {
 
 Ref<GameOverGUI> GameOverGUI::instance;
+
+namespace {
+void playMenuButtonSound() {
+    if (SoundsManager* sounds = SoundsManager::instance.get()) sounds->PlayMenuButtonSound();
+}
+}  // namespace
 
 void GameOverGUI::onCreate() {
     instance = this;
@@ -28,6 +38,67 @@ void GameOverGUI::remapRefs(const RefMap& map) {
     highScoreText.remap(map);
     diamondText.remap(map);
     GetCoinButton.remap(map);
+}
+
+// The outcome may come once the screen has gone, even with the scene reloaded, so the
+// callback holds what it needs rather than the screen.
+void GameOverGUI::OnGetCoinButtonClick() {
+    playMenuButtonSound();
+    traceServiceCall(engine(), "ShowRewardedAd", bool(rewardedVideo));
+    if (rewardedVideo) {
+        rewardedVideo([e = &engine(), coins = coinsToReward](ShowResult result) {
+            handleVideoResult(*e, coins, result);
+        });
+    }
+    if (Button* button = GetCoinButton.get()) button->interactable = false;
+}
+
+void GameOverGUI::HandleShowResult(ShowResult result) {
+    handleVideoResult(engine(), coinsToReward, result);
+}
+
+// The coins are drawn only once a video has been watched to the end.
+void GameOverGUI::handleVideoResult(Engine& engine, const RewardAmount& coinsToReward,
+                                    ShowResult result) {
+    switch (result) {
+        case ShowResult::Failed:
+            engine.log().error("The ad failed to be shown.");
+            break;
+        case ShowResult::Skipped:
+            engine.log().debug("The ad was skipped before reaching the end.");
+            break;
+        case ShowResult::Finished: {
+            traceServiceCall(engine, "GetCoinsToRewardOnVideoWatched", bool(coinsToReward));
+            if (!coinsToReward) break;
+            int coins = coinsToReward();
+            if (ScoreHandler* score = ScoreHandler::instance.get())
+                score->increaseSpecialPoints(coins);
+            break;
+        }
+    }
+}
+
+void GameOverGUI::OnBallShopClick() {
+    playMenuButtonSound();
+    Deactivate();
+    if (GUIManager* gui = GUIManager::instance.get()) gui->ShowShopGUI();
+}
+
+void GameOverGUI::OnShareButtonClick() {
+    playMenuButtonSound();
+    traceServiceCall(engine(), "Share", bool(shareScreen));
+    if (shareScreen) shareScreen();
+}
+
+void GameOverGUI::OnFreeGameButtonClick() {
+    playMenuButtonSound();
+    if (AdNetworks* ads = AdNetworks::instance.get()) ads->ShowInterstitialOnButtonClick();
+    engine().log().debug("Free Game Button Clicked");
+}
+
+// There is no leaderboard behind it yet; the press only sounds.
+void GameOverGUI::OnLeaderboardButtonClick() {
+    playMenuButtonSound();
 }
 
 // A new run is a fresh scene: the reload brings everything back to the main menu.

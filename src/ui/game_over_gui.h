@@ -1,13 +1,22 @@
 #pragma once
 
 #include "platform/engine/component.h"
+#include "ui/screen_services.h"
 
 namespace tvk {
 
 class TextLabel;
 class Button;
 
-// The results of the run, and Play to start again.
+// The results of the run, coins for a rewarded video, the shop, sharing, and Play to start
+// again.
+//
+// Scene: the screen's root object "GameOverGUI", inactive at start, carrying this component
+// (and usually a GUICanvas); the labels `scoreText`, `highScoreText`, `diamondText`; the coin
+// button `GetCoinButton`; the service slots `rewardedVideo`, `coinsToReward` and
+// `shareScreen` (each empty until its service exists). Buttons: coin -> OnGetCoinButtonClick,
+// shop -> OnBallShopClick, share -> OnShareButtonClick, free game -> OnFreeGameButtonClick,
+// leaderboard -> OnLeaderboardButtonClick, play -> OnPlayButtonClick.
 class GameOverGUI : public Behaviour<GameOverGUI> {
   public:
     static Ref<GameOverGUI> instance;
@@ -17,12 +26,28 @@ class GameOverGUI : public Behaviour<GameOverGUI> {
     Ref<TextLabel> diamondText;
     Ref<Button> GetCoinButton;
 
+    RewardedVideo rewardedVideo;
+    RewardAmount coinsToReward;
+    ShareScreen shareScreen;
+
     void onCreate() override;
     void onFrame() override;
     void remapRefs(const RefMap& map) override;
 
+    // One video per showing of the screen: the button stays off until the screen's buttons
+    // are switched on again.
+    void OnGetCoinButtonClick();
+    void HandleShowResult(ShowResult result);
+    void OnBallShopClick();
+    void OnShareButtonClick();
+    void OnFreeGameButtonClick();
+    void OnLeaderboardButtonClick();
     void OnPlayButtonClick();
     void Deactivate();
+
+  private:
+    static void handleVideoResult(Engine& engine, const RewardAmount& coinsToReward,
+                                  ShowResult result);
 };
 
 }  // namespace tvk

@@ -1,10 +1,13 @@
 #include "ui/gui_manager.h"
 
 #include "game/tavrik_game_manager.h"
-#include "platform/engine/game_object.h"
+#include "platform/engine/engine.h"
 #include "ui/game_over_gui.h"
 #include "ui/in_game_gui.h"
 #include "ui/main_menu_gui.h"
+#include "ui/one_more_chance_gui.h"
+#include "ui/pause_gui.h"
+#include "ui/tutorial_gui.h"
 
 namespace tvk {
 
@@ -21,9 +24,13 @@ void GUIManager::onCreate() {
     instance = this;
 }
 
+// The shop reference is left as the scene set it: the shop screen is not built yet.
 void GUIManager::remapRefs(const RefMap& map) {
+    tutorialGUI.remap(map);
+    pauseGUI.remap(map);
     gameOverGUI.remap(map);
     mainMenuGUI.remap(map);
+    oneMoreChanceGUI.remap(map);
     inGameGUI.remap(map);
 }
 
@@ -38,6 +45,33 @@ void GUIManager::ShowGameOverGUI() {
 void GUIManager::HideGameOverGUI() {
     setScreenActive(gameOverGUI, false);
 }
+
+void GUIManager::ShowTutorialGUI() {
+    if (TutorialGUI* tutorial = tutorialGUI.get()) tutorial->Activate();
+}
+
+void GUIManager::HideTutorialGUI() {
+    if (TutorialGUI* tutorial = tutorialGUI.get()) tutorial->Deactivate();
+}
+
+void GUIManager::ShowPauseGUI() {
+    if (PauseGUI* pause = pauseGUI.get()) pause->Activate();
+}
+
+void GUIManager::ShowOneMoreChanceGUI() {
+    setScreenActive(oneMoreChanceGUI, true);
+}
+
+void GUIManager::HideOneMoreChanceGUI() {
+    setScreenActive(oneMoreChanceGUI, false);
+}
+
+void GUIManager::ShowShopGUI() {
+    if (engine().tracing()) engine().trace("shop", {{"call", "Activate"}});
+    activateShop();
+}
+
+void GUIManager::activateShop() {}
 
 void GUIManager::ShowMainMenuGUI() {
     if (TavrikGameManager* manager = TavrikGameManager::instance.get())

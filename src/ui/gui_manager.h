@@ -12,7 +12,10 @@ class TutorialGUI;
 class OneMoreChanceGUI;
 class ShopGUI;
 
-// The one way the rest of the game reaches the screens.
+// The one way the rest of the game reaches the screens. A missing screen is skipped.
+//
+// Scene: the component on an object "GUIManager", with the references to the seven screen
+// components. The scene starts with the main menu active and every other screen inactive.
 class GUIManager : public Behaviour<GUIManager> {
   public:
     static Ref<GUIManager> instance;
@@ -31,7 +34,18 @@ class GUIManager : public Behaviour<GUIManager> {
     void ShowInGameGUI();
     void ShowGameOverGUI();
     void HideGameOverGUI();
+    void ShowTutorialGUI();
+    void HideTutorialGUI();
+    void ShowPauseGUI();
+    void ShowOneMoreChanceGUI();
+    void HideOneMoreChanceGUI();
+    void ShowShopGUI();
     void ShowMainMenuGUI();
+
+  private:
+    // Where the shop's own Activate (its screen, camera and swipe input) is called once the
+    // shop exists.
+    void activateShop();
 };
 
 }  // namespace tvk

@@ -2,10 +2,14 @@
 
 #include <cstdio>
 
+#include "audio/sounds_manager.h"
 #include "game/score_handler.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/widgets.h"
 #include "player/player_controller.h"
+#include "ui/gui_manager.h"
+#include "ui/pause_gui.h"
+#include "ui/tutorial_gui.h"
 
 namespace tvk {
 
@@ -31,6 +35,20 @@ void InGameGUI::onFrame() {
 void InGameGUI::remapRefs(const RefMap& map) {
     scoreText.remap(map);
     specialPointsText.remap(map);
+}
+
+void InGameGUI::OnPauseButtonClick() {
+    if (SoundsManager* sounds = SoundsManager::instance.get()) sounds->PlayMenuButtonSound();
+    if (GUIManager* gui = GUIManager::instance.get()) {
+        if (PauseGUI* pause = gui->pauseGUI.get()) pause->Activate();
+    }
+}
+
+void InGameGUI::OnTutorialButtonClick() {
+    if (SoundsManager* sounds = SoundsManager::instance.get()) sounds->PlayMenuButtonSound();
+    if (GUIManager* gui = GUIManager::instance.get()) {
+        if (TutorialGUI* tutorial = gui->tutorialGUI.get()) tutorial->Activate();
+    }
 }
 
 // Always one decimal digit, so the label does not jump between "12" and "12.5".

@@ -8,7 +8,12 @@ namespace tvk {
 
 class TextLabel;
 
-// The display during a run: distance and special points.
+// The display during a run: distance and special points, and the pause and tutorial buttons.
+//
+// Scene: the screen's root object "InGameGUI", inactive at start, carrying this component;
+// the labels `scoreText` (distance) and `specialPointsText`. Buttons: pause ->
+// OnPauseButtonClick, tutorial -> OnTutorialButtonClick. Both open screens through the
+// screen manager's `pauseGUI` and `tutorialGUI`.
 class InGameGUI : public Behaviour<InGameGUI> {
   public:
     static Ref<InGameGUI> instance;
@@ -19,6 +24,10 @@ class InGameGUI : public Behaviour<InGameGUI> {
     void onCreate() override;
     void onFrame() override;
     void remapRefs(const RefMap& map) override;
+
+    void OnPauseButtonClick();
+    // Opens the tutorial whether or not it was shown before.
+    void OnTutorialButtonClick();
 
     // The run distance with one decimal.
     static std::string formatDistance(float distance);

@@ -5,8 +5,11 @@
 #include "audio/sounds_manager.h"
 #include "game/score_handler.h"
 #include "game/tavrik_game_manager.h"
-#include "platform/engine/game_object.h"
+#include "platform/engine/engine.h"
+#include "platform/services/log.h"
 #include "platform/ui/widgets.h"
+#include "services/ad_networks.h"
+#include "ui/gui_manager.h"
 
 namespace tvk {
 
@@ -34,10 +37,35 @@ void MainMenuGUI::remapRefs(const RefMap& map) {
     gamesPlayedText.remap(map);
 }
 
-void MainMenuGUI::OnPlayButtonClick() {
+namespace {
+void playMenuButtonSound() {
     if (SoundsManager* sounds = SoundsManager::instance.get()) sounds->PlayMenuButtonSound();
+}
+}  // namespace
+
+void MainMenuGUI::OnPlayButtonClick() {
+    playMenuButtonSound();
     if (TavrikGameManager* manager = TavrikGameManager::instance.get()) manager->StartGame();
     gameObject().setActive(false);
+}
+
+void MainMenuGUI::OnShopButtonClick() {
+    playMenuButtonSound();
+    gameObject().setActive(false);
+    if (GUIManager* gui = GUIManager::instance.get()) gui->ShowShopGUI();
+}
+
+// The store page, as the rate prompt opens it.
+void MainMenuGUI::OnRateButtonClick() {
+    playMenuButtonSound();
+    if (engine().tracing()) engine().trace("url", {{"url", storeUrl}});
+    if (openUrl) openUrl(storeUrl);
+}
+
+void MainMenuGUI::OnFreeGameButtonClick() {
+    playMenuButtonSound();
+    if (AdNetworks* ads = AdNetworks::instance.get()) ads->ShowInterstitialOnButtonClick();
+    engine().log().debug("Free Game Button Clicked");
 }
 
 }  // namespace tvk

@@ -3,24 +3,38 @@
 #include <string>
 
 #include "platform/engine/component.h"
+#include "ui/screen_services.h"
 
 namespace tvk {
 
 class TextLabel;
 
-// The main menu: best score, games played, and the Play button.
+// The main menu: best score, games played, and the play, shop, rate and free-game buttons.
+//
+// Scene: the screen's root object "MainMenuGUI", active at start, carrying this component
+// (and usually a GUICanvas); the labels `highscoreText` and `gamesPlayedText`, whose texts as
+// the scene sets them are the captions in front of the numbers (plain text: any space before
+// the number belongs to the caption); `storeUrl`, the store page of the game; `openUrl`, the
+// slot of the URL opening service (empty until it exists). Buttons: play ->
+// OnPlayButtonClick, shop -> OnShopButtonClick, rate -> OnRateButtonClick, free game ->
+// OnFreeGameButtonClick.
 class MainMenuGUI : public Behaviour<MainMenuGUI> {
   public:
     static Ref<MainMenuGUI> instance;
 
     Ref<TextLabel> highscoreText;
     Ref<TextLabel> gamesPlayedText;
+    std::string storeUrl;
+    OpenUrl openUrl;
 
     void onCreate() override;
     void onFrame() override;
     void remapRefs(const RefMap& map) override;
 
     void OnPlayButtonClick();
+    void OnShopButtonClick();
+    void OnRateButtonClick();
+    void OnFreeGameButtonClick();
 
   private:
     std::string originalHighScoreText;

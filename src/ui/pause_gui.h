@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/engine/component.h"
+
+namespace tvk {
+
+class Button;
+struct Sprite;
+
+// The pause screen: stops the game clock while it is open and switches the game's sound.
+//
+// Scene: the screen's root object "PauseGUI", inactive at start, carrying this component
+// (and usually a GUICanvas); `soundButton`, a Button whose object carries the Image that
+// shows `soundEnabledImage` or `soundDisabledImage`. Buttons: close -> OnCloseButtonClick,
+// home -> onHomeButtonClick, sound -> OnSoundButtonClick.
+class PauseGUI : public Behaviour<PauseGUI> {
+  public:
+    Ref<Button> soundButton;
+    std::shared_ptr<const Sprite> soundEnabledImage;
+    std::shared_ptr<const Sprite> soundDisabledImage;
+
+    void onFrame() override;
+    void remapRefs(const RefMap& map) override;
+
+    void Activate();
+    // The run always resumes at 1, the argument notwithstanding; the scale recorded by
+    // Activate is kept for whoever wants to resume at the run's own pace.
+    void Deactivate(float newTimeScale = 1);
+
+    void OnCloseButtonClick();
+    void onHomeButtonClick();
+    void OnSoundButtonClick();
+
+    float recordedTimeScale() const { return timeScaleBeforePause; }
+
+  private:
+    float timeScaleBeforePause = 1;
+};
+
+}  // namespace tvk

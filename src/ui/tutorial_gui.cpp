@@ -1,0 +1,70 @@
+#include "ui/tutorial_gui.h"
+
+#include "audio/sounds_manager.h"
+#include "platform/audio/audio.h"
+#include "platform/engine/engine.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/ui/widgets.h"
+
+namespace tvk {
+
+void TutorialGUI::remapRefs(const RefMap& map) {
+    soundButton.remap(map);
+}
+
+// Written on every opening, from the in-game button too, so it never shows by itself again.
+void TutorialGUI::Activate() {
+    engine().prefs().setInt(tutorialShownPrefsString, 1);
+    engine().setTimeScale(0);
+    gameObject().setActive(true);
+}
+
+// Resumes at 1 whatever pace the run had before.
+void TutorialGUI::Deactivate() {
+    engine().setTimeScale(1);
+    gameObject().setActive(false);
+}
+
+bool TutorialGUI::tutorialShown() const {
+    return engine().prefs().getInt(tutorialShownPrefsString) != 0;
+}
+
+void TutorialGUI::ShowIfNeverAppeared() {
+    if (!tutorialShown()) Activate();
+}
+
+void TutorialGUI::OnCloseButtonClick() {
+    if (SoundsManager* sounds = SoundsManager::instance.get()) sounds->PlayMenuButtonSound();
+    Deactivate();
+}
+
+// A reload outside a frame rebuilds the scene at once and takes this screen with it; the
+// clock is still set back then.
+void TutorialGUI::onHomeButtonClick() {
+    Engine& e = engine();
+    Ref<TutorialGUI> self = this;
+    e.reloadScene();
+    if (self) {
+        Deactivate();
+    } else {
+        e.setTimeScale(1);
+    }
+}
+
+void TutorialGUI::OnSoundButtonClick() {
+    if (AudioListener::volume() != 0) {
+        setSoundPicture(soundDisabledImage);
+        AudioListener::setVolume(0);
+    } else {
+        setSoundPicture(soundEnabledImage);
+        AudioListener::setVolume(1);
+    }
+}
+
+void TutorialGUI::setSoundPicture(const std::shared_ptr<const Sprite>& sprite) {
+    Button* button = soundButton.get();
+    if (!button) return;
+    if (Image* image = button->gameObject().getComponent<Image>()) image->sprite = sprite;
+}
+
+}  // namespace tvk
