@@ -33,9 +33,7 @@ struct UiBatch {
 struct UiDrawList {
     int width = 0, height = 0;  // window size in pixels
     std::vector<UiBatch> batches;
-    void clear() {
-        batches.clear();
-    }
+    void clear() { batches.clear(); }
 };
 
 }  // namespace tvk

@@ -2,6 +2,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/services/localization.h"
+#include "platform/ui/animation_clips.h"
 
 namespace tvk {
 
@@ -35,10 +36,27 @@ void Button::click() {
         a();
 }
 
+void AnimationPlayer::play() {
+    playing_ = true;
+    elapsed_ = 0;
+    ++plays_;
+    apply(AnimationClips::find(clip), 0);
+}
+
 void AnimationPlayer::onFrame() {
     if (!playing_) return;
     elapsed_ += engine().time().frameDelta;
-    if (elapsed_ >= clipLength) playing_ = false;
+    const AnimationClip* c = AnimationClips::find(clip);
+    apply(c, elapsed_);
+    // The last key has been applied: the element holds it until the next play.
+    if (elapsed_ >= (c ? c->length() : clipLength)) playing_ = false;
+}
+
+void AnimationPlayer::apply(const AnimationClip* c, float t) {
+    if (!c || c->keys.empty()) return;
+    AnimationKey k = c->sample(t);
+    gameObject().setLocalScale(k.scale);
+    if (auto* renderer = gameObject().getComponent<CanvasRenderer>()) renderer->SetAlpha(k.alpha);
 }
 
 }  // namespace tvk

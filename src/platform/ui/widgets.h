@@ -8,8 +8,11 @@
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
 #include "platform/render/material.h"
+#include "platform/ui/label_layout.h"
 
 namespace tvk {
+
+struct AnimationClip;
 
 // The rectangle of a screen element, placed against its parent's rectangle: the anchors
 // are fractions of the parent (0,0 bottom left .. 1,1 top right), the offsets are in pixels
@@ -40,6 +43,12 @@ class TextLabel : public Behaviour<TextLabel> {
     std::string localizationKey;  // empty: the text is set by code
     Rgba color{1, 1, 1, 1};
     float fontSize = 32;  // pixels at the reference resolution
+    TextAlignment alignment = TextAlignment::Center;
+    TextVerticalAlignment verticalAlignment = TextVerticalAlignment::Middle;
+    TextFit fit = TextFit::WrapThenShrink;
+
+    // The shaped text, kept by the UI renderer between frames; a copy shapes its own.
+    LabelLayout layout;
 
     TextLabel() = default;
     TextLabel(const TextLabel& o)
@@ -47,7 +56,10 @@ class TextLabel : public Behaviour<TextLabel> {
           text(o.text),
           localizationKey(o.localizationKey),
           color(o.color),
-          fontSize(o.fontSize) {}
+          fontSize(o.fontSize),
+          alignment(o.alignment),
+          verticalAlignment(o.verticalAlignment),
+          fit(o.fit) {}
 
     void onCreate() override;
     void onDestroy() override;
@@ -75,23 +87,24 @@ class Button : public Behaviour<Button> {
     void click();
 };
 
-// Plays the named clip of a screen element; the UI layer animates what it names.
+// Plays a clip registered in AnimationClips on its element: the keys set the object's
+// localScale and the alpha of its CanvasRenderer, in game time. A name with no clip plays
+// for `clipLength` seconds and changes nothing.
 class AnimationPlayer : public Behaviour<AnimationPlayer> {
   public:
     std::string clip;
     float clipLength = 1;
 
-    void play() {
-        playing_ = true;
-        elapsed_ = 0;
-        ++plays_;
-    }
+    // Starts the clip over from its first key, which applies at once.
+    void play();
     bool isPlaying() const { return playing_; }
     float elapsed() const { return elapsed_; }
     int plays() const { return plays_; }
     void onFrame() override;
 
   private:
+    void apply(const AnimationClip* clip, float t);
+
     bool playing_ = false;
     float elapsed_ = 0;
     int plays_ = 0;

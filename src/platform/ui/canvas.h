@@ -1,0 +1,57 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/math.h"
+
+namespace tvk {
+
+// The root of a screen drawn over the world. Its rectangle is the whole window; the
+// offsets and sizes of the elements below it are in pixels of `referenceResolution` and
+// reach the window multiplied by `scaleFor(width, height)`.
+//
+// How the scale is chosen, for a window w x h and a reference rw x rh:
+// - Expand (the default): s = min(w / rw, h / rh). The whole reference area fits inside
+//   the window, so any element laid out inside the reference stays inside every window;
+//   anchors spread the layout over the extra width (landscape) or height (tall phones).
+//   A portrait 1080 x 1920 layout gets s = 0.667 in 720 x 1280 and s = 0.375 in
+//   1280 x 720.
+// - MatchWidthOrHeight: s = 2 ^ lerp(log2(w / rw), log2(h / rh), matchWidthOrHeight),
+//   0 following the width, 1 the height; between them the two ratios are blended
+//   geometrically, so doubling the window doubles the scale whatever the match. This
+//   one may let a layout overflow the window when its shape differs from the reference.
+class Canvas : public Behaviour<Canvas> {
+  public:
+    enum class ScaleMode { Expand, MatchWidthOrHeight };
+
+    Vec2 referenceResolution{1080, 1920};
+    ScaleMode scaleMode = ScaleMode::Expand;
+    float matchWidthOrHeight = 0.5f;
+    // Canvases draw in increasing order, so a higher one is on top; ties keep creation order.
+    int sortOrder = 0;
+
+    Canvas() = default;
+    Canvas(const Canvas& o)
+        : Behaviour(o),
+          referenceResolution(o.referenceResolution),
+          scaleMode(o.scaleMode),
+          matchWidthOrHeight(o.matchWidthOrHeight),
+          sortOrder(o.sortOrder) {}
+    ~Canvas() override;
+
+    // Reference pixels to window pixels.
+    float scaleFor(int width, int height) const;
+
+    void onCreate() override;
+    void onDestroy() override;
+
+    // Every created canvas of every engine, in creation order; callers filter by engine.
+    static const std::vector<Canvas*>& all();
+
+  private:
+    void unregister();
+    bool registered_ = false;
+};
+
+}  // namespace tvk

@@ -1,0 +1,114 @@
+#include "platform/ui/ui_renderer.h"
+
+#include <cmath>
+
+#include "platform/engine/game_object.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/font_library.h"
+#include "platform/ui/ui_layout.h"
+#include "platform/ui/widgets.h"
+
+namespace tvk {
+
+class UiRenderer::Emitter final : public UiVisitor {
+  public:
+    Emitter(UiRenderer& r, UiDrawList& out) : r_(r), out_(out) {}
+
+    void visit(const UiElement& e) override {
+        Image* image = nullptr;
+        TextLabel* label = nullptr;
+        for (auto& c : e.object->components()) {
+            if (!c->alive() || !c->enabled()) continue;
+            if (!image) image = dynamic_cast<Image*>(c.get());
+            if (!label) label = dynamic_cast<TextLabel*>(c.get());
+        }
+        if (image) drawImage(e, *image);
+        if (label) drawLabel(e, *label);
+    }
+
+    // Drops the batches this frame did not use.
+    void finish() { out_.batches.resize(used_); }
+
+  private:
+    void drawImage(const UiElement& e, const Image& image) {
+        Rgba color = image.color;
+        color.a *= e.alpha;
+        if (color.a <= 0) return;
+        std::shared_ptr<const PixelImage> picture;
+        if (image.sprite && r_.sprites_) picture = r_.sprites_(*image.sprite);
+        // Corners go through the transform one by one, so a mirroring scale mirrors the
+        // picture too.
+        Vec2 a = e.transform.apply(e.rect.x0, e.rect.y0);
+        Vec2 b = e.transform.apply(e.rect.x1, e.rect.y1);
+        quad(picture, a, b, {0, 0}, {1, 1}, color);
+    }
+
+    void drawLabel(const UiElement& e, TextLabel& label) {
+        Rgba color = label.color;
+        color.a *= e.alpha;
+        if (color.a <= 0 || label.text.empty() || !r_.fonts_->available()) return;
+        TextStyle style{std::max(1, int(std::lround(label.fontSize * e.scale))), label.alignment,
+                        label.verticalAlignment, label.fit};
+        r_.shaper_.shape(*r_.fonts_, label.text, e.rect.width(), e.rect.height(), style,
+                         label.layout);
+        float ox = e.rect.x0, oy = e.rect.y0;
+        const UiTransform& t = e.transform;
+        // Unscaled text lands on whole pixels, as it was shaped.
+        if (t.sx == 1 && t.sy == 1) {
+            ox = std::round(ox + t.tx) - t.tx;
+            oy = std::round(oy + t.ty) - t.ty;
+        }
+        const GlyphAtlas& atlas = r_.fonts_->atlas();
+        for (const GlyphQuad& q : label.layout.quads) {
+            if (q.page < 0 || q.page >= atlas.pageCount()) continue;
+            const std::shared_ptr<PixelImage>& page = atlas.page(q.page);
+            quad(page, t.apply(ox + q.x0, oy + q.y0), t.apply(ox + q.x1, oy + q.y1), {q.u0, q.v0},
+                 {q.u1, q.v1}, color);
+        }
+    }
+
+    // Takes the picture by whichever pointer its owner has, so a glyph costs no copy of one.
+    template <class Ptr>
+    void quad(const Ptr& image, Vec2 a, Vec2 b, Vec2 ua, Vec2 ub, Rgba color) {
+        if (used_ == 0 || out_.batches[used_ - 1].image.get() != image.get()) {
+            if (used_ == out_.batches.size()) out_.batches.emplace_back();
+            UiBatch& batch = out_.batches[used_++];
+            batch.image = image;
+            batch.vertices.clear();
+        }
+        auto& v = out_.batches[used_ - 1].vertices;
+        UiVertex v00{a.x, a.y, ua.x, ua.y, color}, v10{b.x, a.y, ub.x, ua.y, color};
+        UiVertex v11{b.x, b.y, ub.x, ub.y, color}, v01{a.x, b.y, ua.x, ub.y, color};
+        v.push_back(v00), v.push_back(v10), v.push_back(v11);
+        v.push_back(v00), v.push_back(v11), v.push_back(v01);
+    }
+
+    UiRenderer& r_;
+    UiDrawList& out_;
+    size_t used_ = 0;
+};
+
+UiRenderer::UiRenderer() : ownFonts_(std::make_unique<FontLibrary>()), fonts_(ownFonts_.get()) {}
+
+UiRenderer::UiRenderer(FontLibrary& fonts) : fonts_(&fonts) {}
+
+UiRenderer::~UiRenderer() = default;
+
+void UiRenderer::buildUiDrawList(Engine& engine, int width, int height, UiDrawList& out) {
+    out.width = width;
+    out.height = height;
+    Emitter emitter(*this, out);
+    walkUi(engine, width, height, canvases_, emitter);
+    emitter.finish();
+}
+
+UiRenderer& defaultUiRenderer() {
+    static UiRenderer renderer;
+    return renderer;
+}
+
+void buildUiDrawList(Engine& engine, int width, int height, UiDrawList& out) {
+    defaultUiRenderer().buildUiDrawList(engine, width, height, out);
+}
+
+}  // namespace tvk
