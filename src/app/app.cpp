@@ -3,42 +3,82 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/run_report.h"
 #include "app/runtime.h"
+#include "platform/prefs/memory_prefs_store.h"
 #include "platform/prefs/sqlite_prefs_store.h"
 #include "platform/services/device_language.h"
 #include "platform/services/stderr_log.h"
 #include "scene/game_scene.h"
+#include "tools/autoplay_bot.h"
 
 namespace tvk {
+namespace {
+
+// Headless sessions are for tests and the bot: unless a file is named, nothing they do
+// touches the player's saved data.
+std::unique_ptr<PrefsStore> openPrefs(const Options& options, Log& log) {
+    if (options.prefsPath) return SqlitePrefsStore::open(*options.prefsPath, log);
+    if (options.headless) return std::make_unique<MemoryPrefsStore>();
+    return SqlitePrefsStore::open(defaultPrefsPath(), log);
+}
+
+bool finished(const Options& options, const Engine& engine, const RunReport& report) {
+    if (options.runs > 0 && report.finishedRuns() >= options.runs) return true;
+    if (options.gameSeconds > 0 && engine.time().time >= options.gameSeconds) return true;
+    return false;
+}
+
+}  // namespace
 
 int runApp(const Options& options) {
     Runtime rt;
     rt.log = std::make_unique<StderrLog>();
     rt.random = std::make_unique<SeededRandom>(options.seedGiven ? options.seed : 1);
     rt.clock = std::make_unique<SystemClock>();
-    rt.prefs = SqlitePrefsStore::open(options.prefsPath.value_or(defaultPrefsPath()), *rt.log);
+    rt.prefs = openPrefs(options, *rt.log);
     std::string error;
     if (!rt.install(options.tracePath.value_or(""), &error)) {
         std::fprintf(stderr, "tavrik: %s\n", error.c_str());
         return 1;
     }
-    rt.localization.setLanguage(deviceLanguage(options.language));
+    rt.engine.services().deviceLanguage = deviceLanguage(options.language);
+
+    // The report sees every event first and passes it on to the trace file.
+    RunReport report(rt.trace.get());
+    if (options.report) {
+        rt.engine.setTrace(&report);
+        rt.log->setTrace(&report);
+    }
 
     FixedFrameClock frameClock;
+    ScriptedPointer pointer;
+    AutoplayBot bot(rt.engine, pointer);
     rt.engine.setFrameClock(&frameClock);
+    rt.engine.setInputDevice(&pointer);
     rt.engine.loadScene(kGameSceneName, buildGameScene);
 
-    double limit = options.gameSeconds > 0 ? options.gameSeconds : 10.0;
+    // Without a bot or a limit a headless game would idle on the menu for ever.
+    Options run = options;
+    if (run.runs == 0 && run.gameSeconds == 0) run.gameSeconds = options.autoplay ? 600 : 10;
+
     auto started = std::chrono::steady_clock::now();
-    while (rt.engine.time().time < limit)
+    while (!finished(run, rt.engine, report)) {
+        if (options.autoplay) bot.act();
         rt.engine.runFrame();
+        report.observe(rt.engine);
+    }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    const GameTime& t = rt.engine.time();
-    std::printf(
-        "tavrik: headless scene %s, %llu frames, %llu physics steps, %.1f game s in %.3f s\n",
-        rt.engine.sceneName().c_str(), (unsigned long long)t.frameCount,
-        (unsigned long long)t.physicsSteps, t.time, wall);
+    if (options.report) {
+        std::printf("%s\n", report.toJson(rt.engine, wall).dump().c_str());
+    } else {
+        const GameTime& t = rt.engine.time();
+        std::printf("tavrik: headless, %d runs, %llu frames, %.1f game s in %.2f s\n",
+                    report.finishedRuns(), (unsigned long long)t.frameCount, t.time, wall);
+    }
+    rt.engine.setTrace(rt.trace.get());
+    rt.log->setTrace(rt.trace.get());
     return 0;
 }
 

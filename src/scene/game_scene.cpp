@@ -1,14 +1,332 @@
 #include "scene/game_scene.h"
 
+#include "audio/background_music.h"
+#include "audio/sounds_manager.h"
+#include "game/game_events_collection.h"
+#include "game/score_handler.h"
+#include "game/tavrik_game_manager.h"
+#include "platform/audio/audio.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/joints.h"
+#include "platform/physics/layers.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/particles.h"
 #include "platform/render/renderers.h"
+#include "player/follow_player.h"
+#include "player/hook.h"
+#include "player/line_to_hook.h"
+#include "player/player_controller.h"
+#include "player/player_death_controller.h"
+#include "player/player_empower.h"
+#include "scene/layout.h"
+#include "scene/screens.h"
+#include "scene/sound_table.h"
+#include "scene/start_gate.h"
+#include "scene/themes.h"
+#include "services/ad_networks.h"
+#include "world/circles_spawner.h"
+#include "world/level_separator_effect.h"
+#include "world/ring_effect.h"
+#include "world/ring_score.h"
+#include "world/ring_shard_effect.h"
+#include "world/self_destroy.h"
+#include "world/underground.h"
+#include "world/world_tile_spawner.h"
 
 namespace tvk {
+namespace {
 
-void buildGameScene(Engine& engine) {
+using namespace layout;
+
+std::shared_ptr<Material> material(std::string name, Rgba color, bool lit = true) {
+    auto m = std::make_shared<Material>();
+    m->name = std::move(name);
+    m->color = color;
+    m->lit = lit;
+    return m;
+}
+
+std::shared_ptr<const Sprite> sprite(const char* name) {
+    auto s = std::make_shared<Sprite>();
+    s->name = name;
+    return s;
+}
+
+void setUpPhysics(Engine& engine) {
+    if (!PhysicsWorld::of(engine)) engine.setPhysics(std::make_unique<PhysicsWorld>());
+    PhysicsWorld& world = *PhysicsWorld::of(engine);
+    LayerTable::registerLayer(kLayerDefault, "Default");
+    LayerTable::registerLayer(kLayerUI, "UI");
+    LayerTable::registerLayer(kLayerGround, "Ground");
+    LayerTable::registerLayer(kLayerPlayer, "Player");
+    LayerTable::registerLayer(kLayerHook, "Hook");
+    LayerTable::registerLayer(kLayerRing, "Ring");
+    LayerTable::registerLayer(kLayerSeparator, "Separator");
+    LayerTable::registerLayer(kLayerPlayerCore, "PlayerCore");
+    for (int a = 0; a < PhysicsWorld::kLayerCount; ++a) {
+        for (int b = 0; b < PhysicsWorld::kLayerCount; ++b)
+            world.setLayerCollision(a, b, false);
+    }
+    // The ball dies on the pillars, the hook catches on them, the ball's core point is what
+    // a ring judges, and the ball's body is what passes a separator.
+    world.setLayerCollision(kLayerPlayer, kLayerGround, true);
+    world.setLayerCollision(kLayerHook, kLayerGround, true);
+    world.setLayerCollision(kLayerPlayerCore, kLayerRing, true);
+    world.setLayerCollision(kLayerPlayer, kLayerSeparator, true);
+    world.setGravity(kGravity);
+}
+
+GameObject* buildPillarTemplate(Engine& engine) {
+    GameObject* pillar = engine.createTemplate("Pillar");
+    pillar->setLayer(kLayerGround);
+    pillar->setLocalScale({kPillarWidth, kPillarHeight, kPillarDepth});
+    pillar->addComponent<BoxCollider>()->isTrigger = false;
+    Renderer* r = pillar->addComponent<Renderer>();
+    r->shape = MeshShape::Box;
+    r->setSharedMaterial(material("Pillar", {0.5f, 0.5f, 0.5f, 1}));
+
+    // The far ground: a slab behind the pillar that carries the theme's darker shade.
+    GameObject* far = engine.createObject("FarGround", pillar);
+    far->setLocalPosition({0, 0, 1.6f});
+    far->setLocalScale({1.0f, 1.0f, 0.2f});
+    Renderer* fr = far->addComponent<Renderer>();
+    fr->shape = MeshShape::Box;
+    fr->setSharedMaterial(material("FarGround", {0.3f, 0.3f, 0.3f, 1}));
+    far->addComponent<Underground>()->rend = fr;
+    return pillar;
+}
+
+GameObject* burst(Engine& engine, const char* name, GameObject* parent, Rgba color, int count,
+                  float speed, float size) {
+    GameObject* o = engine.createObject(name, parent);
+    auto* p = o->addComponent<ParticleEmitter>();
+    p->emission.rateOverTime = 0;
+    p->emission.burst = count;
+    p->main.loop = false;
+    p->main.startSpeed = speed;
+    p->main.startSize = size;
+    p->main.startLifetime = 0.6f;
+    p->main.startColor = color;
+    p->main.endColor = {color.r, color.g, color.b, 0};
+    p->main.gravityModifier = 0.3f;
+    return o;
+}
+
+GameObject* buildRingTemplate(Engine& engine) {
+    GameObject* ring = engine.createTemplate("Ring");
+    ring->setLayer(kLayerRing);
+    auto* trigger = ring->addComponent<BoxCollider>();
+    trigger->isTrigger = true;
+    trigger->size = {kRingTriggerWidth, kRingTriggerHeight, 1};
+
+    GameObject* inner = engine.createObject("InternalRing", ring);
+    auto* innerSprite = inner->addComponent<SpriteRenderer>();
+    innerSprite->sprite = sprite("ring_inner");
+    innerSprite->size = {1.4f, 1.4f};
+    innerSprite->color = {1, 0.85f, 0.3f, 1};
+
+    GameObject* outer = engine.createObject("ExternalRing", ring);
+    auto* outerSprite = outer->addComponent<SpriteRenderer>();
+    outerSprite->sprite = sprite("ring_outer_default");
+    outerSprite->size = {4.0f, 4.0f};
+
+    // A smash breaks the inner ring into shards that darken as they fly apart.
+    GameObject* innerFx = burst(engine, "InternalParticle", ring, {1, 0.9f, 0.4f, 1}, 24, 9, 0.35f);
+    innerFx->addComponent<SelfDestroy>()->destructionTime = 2;
+    for (int i = 0; i < 4; ++i) {
+        GameObject* shard = engine.createObject("Shard", innerFx);
+        shard->setLocalPosition({0.4f * float(i % 2 ? 1 : -1), 0.4f * float(i < 2 ? 1 : -1), 0});
+        auto* s = shard->addComponent<SpriteRenderer>();
+        s->sprite = sprite("ring_shard");
+        s->size = {0.6f, 0.6f};
+        shard->addComponent<RingShardEffect>();
+    }
+    innerFx->setActive(false);
+
+    GameObject* outerFx =
+        burst(engine, "ExternalParticle", ring, {0.7f, 0.95f, 1, 1}, 16, 6, 0.25f);
+    outerFx->addComponent<SelfDestroy>()->destructionTime = 2;
+    outerFx->setActive(false);
+
+    auto* score = ring->addComponent<RingScore>();
+    score->internalRing = inner;
+    score->externalRing = outer;
+    score->internalParticle = innerFx;
+    score->externalParticle = outerFx;
+    score->externalRingSprite = outerSprite;
+    ring->addComponent<RingEffect>();
+    // A ring the ball never enters would otherwise stay until the next run; ninety seconds
+    // is far longer than the ball needs to reach one from the front of the strip.
+    ring->addComponent<SelfDestroy>()->destructionTime = 90;
+    return ring;
+}
+
+GameObject* buildSeparatorTemplate(Engine& engine) {
+    GameObject* sep = engine.createTemplate("LevelSeparator");
+    sep->setLayer(kLayerSeparator);
+    sep->setLocalScale({0.6f, 30, 1});
+    auto* trigger = sep->addComponent<BoxCollider>();
+    trigger->isTrigger = true;
+    Renderer* r = sep->addComponent<Renderer>();
+    r->shape = MeshShape::Quad;
+    auto m = material("SeparatorStripes", {1, 1, 1, 0.55f}, false);
+    auto tex = std::make_shared<Texture>();
+    tex->name = "separator_stripes";
+    m->mainTexture = tex;
+    r->setSharedMaterial(m);
+    auto* fx = sep->addComponent<LevelSeparatorEffect>();
+    fx->material = m;
+    fx->speedModifier = 0.8f;
+    return sep;
+}
+
+void buildPlayer(Engine& engine) {
+    const SoundTable& sounds = soundTable();
+
+    GameObject* ball = engine.createObject("Player");
+    ball->setTag("Player");
+    ball->setLayer(kLayerPlayer);
+    ball->setPosition(kBallStart);
+    auto* body = ball->addComponent<Rigidbody>();
+    body->freezeRotation = true;
+    auto* shape = ball->addComponent<SphereCollider>();
+    shape->radius = kBallRadius;
+    shape->isTrigger = true;
+    Renderer* look = ball->addComponent<Renderer>();
+    look->shape = MeshShape::Sphere;
+    look->setSharedMaterial(material("Ball", {1, 0.97f, 0.9f, 1}, false));
+
+    GameObject* core = engine.createObject("Core", ball);
+    core->setLayer(kLayerPlayerCore);
+    auto* coreShape = core->addComponent<SphereCollider>();
+    coreShape->radius = kCoreRadius;
+    coreShape->isTrigger = true;
+
+    GameObject* halo = engine.createObject("Halo", ball);
+    auto* haloFx = halo->addComponent<ParticleEmitter>();
+    haloFx->emission.rateOverTime = 12;
+    haloFx->main.startSpeed = 0.2f;
+    haloFx->main.startSize = 2.2f;
+    haloFx->main.startLifetime = 0.5f;
+    haloFx->main.startColor = {1, 0.9f, 0.6f, 0.35f};
+    haloFx->main.endColor = {1, 0.8f, 0.4f, 0};
+    haloFx->main.worldSpace = false;
+
+    GameObject* fire = engine.createObject("FireTrail", ball);
+    auto* fireFx = fire->addComponent<ParticleEmitter>();
+    fireFx->emission.rateOverDistance = 20;
+    fireFx->main.startSpeed = 0.8f;
+    fireFx->main.startSize = 0.9f;
+    fireFx->main.startLifetime = 0.45f;
+    fireFx->main.startColor = {1, 0.62f, 0.15f, 0.9f};
+    fireFx->main.endColor = {0.9f, 0.15f, 0.05f, 0};
+    fireFx->main.maxParticles = 400;
+    auto* fireLoop = fire->addComponent<AudioSource>();
+    fireLoop->clip = sounds.fireLoop;
+    fireLoop->loop = true;
+    fireLoop->playOnAwake = true;
+    fireLoop->volume = 0.35f;
+
+    GameObject* explosion = burst(engine, "Explosion", ball, {1, 0.55f, 0.2f, 1}, 60, 12, 0.6f);
+    explosion->setActive(false);
+
+    GameObject* ropeStart = engine.createObject("Rope", ball);
+    auto* line = ropeStart->addComponent<LineRenderer>();
+    line->width = 0.12f;
+    line->color = {1, 1, 1, 0.9f};
+    ropeStart->addComponent<LineToHook>();
+
+    GameObject* hook = engine.createObject("Hook");
+    hook->setLayer(kLayerHook);
+    hook->setPosition(kBallStart);
+    // The hook's body is pinned to the world wherever code puts it; the ball, fixed to it
+    // at the catch, swings about that pin at the rope's length.
+    auto* hookBody = hook->addComponent<Rigidbody>();
+    hookBody->gravityScale = 0;
+    hookBody->mass = 1;
+    hook->addComponent<HingeJoint>();
+    auto* hookShape = hook->addComponent<SphereCollider>();
+    hookShape->radius = 0.25f;
+    hookShape->isTrigger = true;
+    hook->addComponent<Hook>();
+
+    auto* controller = ball->addComponent<PlayerController>();
+    controller->hookRigid = hookBody;
+    auto* death = ball->addComponent<PlayerDeathController>();
+    death->haloParticle = halo;
+    death->explosionParticle = explosion;
+    ball->addComponent<PlayerEmpower>()->firePlayerParticle = fireFx;
+    ball->addComponent<HoldUntilRunStarts>();
+}
+
+void buildWorld(Engine& engine) {
+    GameObject* spawnerObject = engine.createObject("WorldTileSpawner");
+    auto* spawner = spawnerObject->addComponent<WorldTileSpawner>();
+    spawner->baseTile = buildPillarTemplate(engine);
+    spawner->templates = colorThemes();
+    spawner->levelSeparator = buildSeparatorTemplate(engine);
+
+    GameObject* circles = engine.createObject("CirclesSpawner");
+    circles->addComponent<CirclesSpawner>()->circleBase = buildRingTemplate(engine);
+}
+
+void buildCameraAndLight(Engine& engine) {
+    Rgba sky = colorThemes().front().colAmbient;
+    GameObject* env = engine.createObject("Environment");
+    auto* settings = env->addComponent<RenderSettings>();
+    settings->fog = true;
+    settings->fogColor = sky;
+    settings->fogStart = 40;
+    settings->fogEnd = 150;
+
     GameObject* camera = engine.createObject("Main Camera");
     camera->setTag("MainCamera");
-    camera->addComponent<Camera>();
-    engine.createObject("Environment")->addComponent<RenderSettings>();
+    camera->setPosition(kBallStart + kCameraOffset);
+    auto* cam = camera->addComponent<Camera>();
+    cam->backgroundColor = sky;
+    cam->fieldOfView = 50;
+    camera->addComponent<FollowPlayer>()->positionOffset = kCameraOffset;
+}
+
+void buildGameFlow(Engine& engine) {
+    GameObject* manager = engine.createObject("GameManager");
+    manager->addComponent<ScoreHandler>();
+    manager->addComponent<GameEventsCollection>();
+    manager->addComponent<TavrikGameManager>();
+
+    const SoundTable& sounds = soundTable();
+    GameObject* soundsObject = engine.createObject("SoundsManager");
+    GameObject* base = engine.createObject("BaseSource", soundsObject);
+    auto* baseSource = base->addComponent<AudioSource>();
+    baseSource->volume = 0.8f;
+    auto* sm = soundsObject->addComponent<SoundsManager>();
+    sm->baseSource = baseSource;
+    sm->gameSounds = sounds.gameSounds;
+
+    GameObject* music = engine.createObject("BackgroundMusic");
+    auto* musicSource = music->addComponent<AudioSource>();
+    musicSource->clip = sounds.music;
+    musicSource->loop = true;
+    musicSource->volume = 0.45f;
+    music->addComponent<BackgroundMusic>()->audio = musicSource;
+
+    engine.createObject("AdNetworks")->addComponent<AdNetworks>();
+}
+
+}  // namespace
+
+void buildGameScene(Engine& engine) {
+    setUpPhysics(engine);
+    buildCameraAndLight(engine);
+    buildGameFlow(engine);
+    buildPlayer(engine);
+    buildWorld(engine);
+    buildScreens(engine);
+    // The sounds manager plays the fire loop that the ball carries.
+    if (SoundsManager* sm = engine.find("SoundsManager")->getComponent<SoundsManager>()) {
+        sm->fireloop = engine.find("FireTrail")->getComponent<AudioSource>();
+    }
 }
 
 }  // namespace tvk

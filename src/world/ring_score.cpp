@@ -36,6 +36,10 @@ void RingScore::onTriggerEnter(Collider& /*other*/) {
     PlayerEmpower* empower = PlayerEmpower::instance.get();
     SoundsManager* sounds = SoundsManager::instance.get();
     Pass pass = judge(d);
+    if (engine().tracing()) {
+        const char* result = pass == Pass::smash ? "smash" : pass == Pass::outer ? "outer" : "miss";
+        engine().trace("ring", {{"result", result}, {"distance", d}});
+    }
     if (pass == Pass::smash) {
         inner->setActive(false);
         if (GameObject* fx = internalParticle.get()) fx->setActive(true);

@@ -1,0 +1,67 @@
+#include "app/run_report.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/score_handler.h"
+#include "game/tavrik_game_manager.h"
+
+namespace tvk {
+
+void RunReport::emit(std::string_view ev, nlohmann::json fields) {
+    if (ev == "ring") {
+        const std::string& r = fields["result"].get_ref<const std::string&>();
+        smash_ += r == "smash";
+        outer_ += r == "outer";
+        miss_ += r == "miss";
+    } else if (ev == "sound") {
+        if (fields["clip"] == "LevelPass") ++levelPasses_;
+    }
+    if (next_) next_->emit(ev, std::move(fields));
+}
+
+void RunReport::observe(const Engine& engine) {
+    peakObjects_ = std::max(peakObjects_, engine.liveObjectCount());
+    if (ScoreHandler* s = ScoreHandler::instance.get()) {
+        // Each scene load reads the stored balance again, so only rises count as winnings.
+        if (haveSpecial_ && s->specialPoints > lastSpecial_) {
+            specialPoints_ += int64_t(s->specialPoints) - lastSpecial_;
+        }
+        lastSpecial_ = s->specialPoints;
+        haveSpecial_ = true;
+    }
+    TavrikGameManager* gm = TavrikGameManager::instance.get();
+    bool over = gm && gm->gameState == TavrikGameManager::GameState::gameover;
+    if (over && !wasOver_) {
+        distances_.push_back(ScoreHandler::instance ? ScoreHandler::instance->score : 0);
+    }
+    wasOver_ = over;
+}
+
+nlohmann::ordered_json RunReport::toJson(const Engine& engine, double wallSeconds) const {
+    std::vector<int> sorted = distances_;
+    std::sort(sorted.begin(), sorted.end());
+    double median = 0;
+    if (!sorted.empty()) {
+        size_t n = sorted.size();
+        median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2.0;
+    }
+    const GameTime& t = engine.time();
+    nlohmann::ordered_json j;
+    j["runs"] = distances_.size();
+    j["distances"] = distances_;
+    j["median_distance"] = median;
+    j["best_distance"] = sorted.empty() ? 0 : sorted.back();
+    j["special_points"] = specialPoints_;
+    j["rings"] = {{"smash", smash_}, {"outer", outer_}, {"miss", miss_}};
+    j["level_passes"] = levelPasses_;
+    j["frames"] = t.frameCount;
+    j["physics_steps"] = t.physicsSteps;
+    j["game_seconds"] = std::round(t.time * 1000) / 1000;
+    j["wall_seconds"] = std::round(wallSeconds * 1000) / 1000;
+    j["speedup"] = wallSeconds > 0 ? std::round(t.time / wallSeconds) : 0;
+    j["peak_objects"] = peakObjects_;
+    return j;
+}
+
+}  // namespace tvk

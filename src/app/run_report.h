@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/trace.h"
+
+namespace tvk {
+
+// Gathers the figures of a headless session: it watches the events on their way to the
+// trace file (if any) and looks at the scene once per frame.
+class RunReport final : public Trace {
+  public:
+    explicit RunReport(Trace* next) : next_(next) {}
+
+    void emit(std::string_view ev, nlohmann::json fields) override;
+    // After every frame.
+    void observe(const Engine& engine);
+
+    int finishedRuns() const { return int(distances_.size()); }
+    nlohmann::ordered_json toJson(const Engine& engine, double wallSeconds) const;
+
+  private:
+    Trace* next_;
+    std::vector<int> distances_;
+    int smash_ = 0, outer_ = 0, miss_ = 0;
+    int levelPasses_ = 0;
+    int64_t specialPoints_ = 0;
+    int lastSpecial_ = 0;
+    bool haveSpecial_ = false;
+    bool wasOver_ = false;
+    size_t peakObjects_ = 0;
+};
+
+}  // namespace tvk

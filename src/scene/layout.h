@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/engine/math.h"
+
+namespace tvk::layout {
+
+// Sizes of the game scene, in world units. The spawner's own settings (80 tiles, 115 between
+// pillar centres, heights 40 to 70) and these make the corridor: 115 - 90 leaves a gap of 25.
+inline constexpr float kPillarWidth = 4;
+inline constexpr float kPillarHeight = 90;
+inline constexpr float kPillarDepth = 4;
+inline constexpr float kBallRadius = 0.5f;
+inline constexpr Vec3 kBallStart{2, -1, 0};
+inline constexpr Vec3 kCameraOffset{7, 2, -34};
+inline constexpr Vec3 kGravity{0, -32, 0};
+// The ring's trigger is a thin vertical blade: only the ball's core point can enter it, so
+// the core meets it at the ring's x and the distance at entry is the height off the centre.
+inline constexpr float kRingTriggerHeight = 5.4f;
+inline constexpr float kRingTriggerWidth = 0.1f;
+inline constexpr float kCoreRadius = 0.05f;
+
+// Layers of the scene.
+inline constexpr int kLayerDefault = 0;
+inline constexpr int kLayerUI = 5;
+inline constexpr int kLayerGround = 8;
+inline constexpr int kLayerPlayer = 9;
+inline constexpr int kLayerHook = 10;
+inline constexpr int kLayerRing = 11;
+inline constexpr int kLayerSeparator = 12;
+inline constexpr int kLayerPlayerCore = 13;
+
+}  // namespace tvk::layout
