@@ -1,6 +1,43 @@
 #include "platform/engine/routine.h"
 
 namespace tvk {
+namespace {
+
+// Free lists of routine frames by size, in steps of 64 bytes; larger frames use the heap.
+constexpr std::size_t kStep = 64;
+constexpr std::size_t kBuckets = 32;
+
+struct FreeFrame {
+    FreeFrame* next;
+};
+
+FreeFrame*& bucket(std::size_t index) {
+    static FreeFrame* lists[kBuckets] = {};
+    return lists[index];
+}
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    std::size_t index = (size + kStep - 1) / kStep;
+    if (index >= kBuckets) return ::operator new(size);
+    if (FreeFrame* f = bucket(index)) {
+        bucket(index) = f->next;
+        return f;
+    }
+    return ::operator new(index* kStep);
+}
+
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
+    std::size_t index = (size + kStep - 1) / kStep;
+    if (index >= kBuckets) {
+        ::operator delete(p);
+        return;
+    }
+    auto* f = static_cast<FreeFrame*>(p);
+    f->next = bucket(index);
+    bucket(index) = f;
+}
 
 void Wait::await_suspend(Routine::Handle h) const noexcept {
     h.promise().scheduler->suspendOn(h.promise().record, *this);

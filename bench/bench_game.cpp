@@ -1,0 +1,93 @@
+// The whole headless game with the bot playing: the cost of a frame, and what a steady
+// frame allocates. Baseline: an empty scene's frame in the same run.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "app/runtime.h"
+#include "platform/prefs/memory_prefs_store.h"
+#include "platform/services/memory_log.h"
+#include "scene/game_scene.h"
+#include "tools/autoplay_bot.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+// Counting replacements of the global allocator; the compiler cannot see they pair up.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace tvk {
+namespace {
+
+struct Game {
+    Runtime rt;
+    FixedFrameClock clock;
+    ScriptedPointer pointer;
+    AutoplayBot bot{rt.engine, pointer};
+
+    explicit Game(bool withScene) {
+        rt.log = std::make_unique<MemoryLog>();
+        rt.random = std::make_unique<SeededRandom>(1);
+        rt.prefs = std::make_unique<MemoryPrefsStore>();
+        rt.clock = std::make_unique<FakeClock>(0);
+        rt.install("", nullptr);
+        rt.engine.setFrameClock(&clock);
+        rt.engine.setInputDevice(&pointer);
+        rt.engine.loadScene("bench", withScene ? SceneBuilder(buildGameScene) : SceneBuilder());
+    }
+    void frame() {
+        bot.act();
+        rt.engine.runFrame();
+    }
+};
+
+void BM_EmptySceneFrame(benchmark::State& state) {
+    Game g(false);
+    for (auto _ : state)
+        g.frame();
+}
+BENCHMARK(BM_EmptySceneFrame);
+
+void BM_GameFrame(benchmark::State& state) {
+    Game g(true);
+    for (int i = 0; i < 600; ++i)
+        g.frame();  // into a run, past the start-up copies
+    long before = g_allocations.load();
+    uint64_t frames = 0, quietFrames = 0, quietAllocs = 0;
+    for (auto _ : state) {
+        // A frame that makes or destroys no object makes no copy: it must not allocate.
+        size_t objects = g.rt.engine.liveObjectCount();
+        long a = g_allocations.load();
+        g.frame();
+        ++frames;
+        if (g.rt.engine.liveObjectCount() == objects) {
+            ++quietFrames;
+            quietAllocs += uint64_t(g_allocations.load() - a);
+        }
+    }
+    state.counters["allocs_per_frame"] = double(g_allocations.load() - before) / double(frames);
+    state.counters["quiet_frames"] = double(quietFrames);
+    state.counters["allocs_in_quiet_frames"] = double(quietAllocs);
+    state.counters["game_x_realtime"] =
+        benchmark::Counter(double(frames) / 60.0 * 1.1, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GameFrame)->MinTime(3);
+
+}  // namespace
+}  // namespace tvk
+
+BENCHMARK_MAIN();
