@@ -101,7 +101,11 @@ void PhysicsWorld::syncCollider(Collider& c) {
     uint64_t v = o.transformVersion();
     bool fieldsChanged = shape != l.shape || c.center != l.center || c.isTrigger != l.isTrigger;
     if (v == l.version && !fieldsChanged) return;
-    if (v != l.version && carrierOf(o) != l.carrier) {
+    // A collider on its body's own object, or on a direct child of it, keeps that body
+    // while it moves; only other moves can change which body carries it.
+    bool carrierKept =
+        l.carrier && (&l.carrier->gameObject() == &o || &l.carrier->gameObject() == o.parent());
+    if (v != l.version && !carrierKept && carrierOf(o) != l.carrier) {
         // Moved into or out of a rigid body's hierarchy.
         detach(c);
         attach(c);
