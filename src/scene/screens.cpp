@@ -5,81 +5,218 @@
 
 #include "platform/engine/engine.h"
 #include "platform/services/localization.h"
+#include "platform/ui/animation_clips.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/widgets.h"
 #include "scene/texts.h"
+#include "ui/enlarge.h"
 #include "ui/game_over_gui.h"
+#include "ui/gui_canvas.h"
+#include "ui/gui_element.h"
 #include "ui/gui_manager.h"
 #include "ui/in_game_gui.h"
 #include "ui/increase_text.h"
 #include "ui/main_menu_gui.h"
+#include "ui/one_more_chance_gui.h"
+#include "ui/pause_gui.h"
+#include "ui/tutorial_gui.h"
 
 namespace tvk {
 namespace {
 
-TextLabel* label(Engine& e, const char* name, const char* key, float size) {
-    GameObject* o = e.createObject(name);
-    auto* t = o->addComponent<TextLabel>();
-    t->localizationKey = key ? key : "";
-    t->fontSize = size;
-    if (key) {
-        if (Localization* loc = e.services().localization) t->text = std::string(loc->text(key));
+// Colours of the screens: dark ink on the light sky, light text on the dimmed panels.
+constexpr Rgba kInk{0.16f, 0.12f, 0.26f, 1};
+constexpr Rgba kLight{1, 0.98f, 0.94f, 1};
+constexpr Rgba kButton{1, 0.97f, 0.92f, 0.94f};
+constexpr Rgba kPlayButton{1, 0.78f, 0.30f, 1};
+constexpr Rgba kDim{0.07f, 0.05f, 0.13f, 0.72f};
+constexpr const char* kPopupClip = "PointPopup";
+constexpr int kUiLayer = 5;
+
+struct Place {
+    Vec2 anchor;  // where the element's centre sits, as fractions of its parent
+    Vec2 size;    // reference pixels
+};
+
+RectTransform* rect(GameObject* o, Place p) {
+    auto* r = o->addComponent<RectTransform>();
+    r->anchorMin = r->anchorMax = p.anchor;
+    r->sizeDelta = p.size;
+    return r;
+}
+
+void stretch(GameObject* o) {
+    auto* r = o->addComponent<RectTransform>();
+    r->anchorMin = {0, 0};
+    r->anchorMax = {1, 1};
+    r->sizeDelta = {0, 0};
+}
+
+// An element that pops in when its screen appears, `order` steps after the first.
+void popIn(GameObject* o, int order) {
+    auto* pop = o->addComponent<Enlarge>();
+    pop->enlargmentVelocity = 7;
+    pop->maxDilatationOffset = 0.12f;
+    auto* element = o->addComponent<GUIElement>();
+    element->secondsToWaitToStart = 0.04f * float(order);
+    element->spawnEffects = {pop};
+}
+
+class ScreenBuilder {
+  public:
+    explicit ScreenBuilder(Engine& e) : e_(e), loc_(e.services().localization) {}
+
+    TextLabel* label(const char* name, const char* key, Place p, float size, Rgba color,
+                     int order = -1) {
+        GameObject* o = part(name, p);
+        auto* t = o->addComponent<TextLabel>();
+        t->fontSize = size;
+        t->color = color;
+        if (key) {
+            t->localizationKey = key;
+            if (loc_) t->text = std::string(loc_->text(key));
+        }
+        if (order >= 0) popIn(o, order);
+        return t;
     }
-    return t;
+
+    Button* button(const char* name, const char* key, Place p, float size, Rgba fill, int order) {
+        GameObject* o = part(name, p);
+        o->addComponent<Image>()->color = fill;
+        auto* b = o->addComponent<Button>();
+        GameObject* caption = e_.createObject("Caption", o);
+        caption->setLayer(kUiLayer);
+        stretch(caption);
+        auto* t = caption->addComponent<TextLabel>();
+        t->localizationKey = key;
+        if (loc_) t->text = std::string(loc_->text(key));
+        t->fontSize = size;
+        t->color = kInk;
+        popIn(o, order);
+        return b;
+    }
+
+    GameObject* panel(const char* name, Rgba color) {
+        GameObject* o = e_.createObject(name);
+        o->setLayer(kUiLayer);
+        stretch(o);
+        o->addComponent<Image>()->color = color;
+        o->addComponent<CanvasRenderer>();
+        parts_.push_back(o);
+        return o;
+    }
+
+    // The screen object is made after its parts, so that they are created (and take their
+    // texts) before the screen reads them.
+    GameObject* screen(const char* name, int sortOrder, bool animated = true) {
+        GameObject* root = e_.createObject(name);
+        root->setLayer(kUiLayer);
+        stretch(root);
+        root->addComponent<Canvas>()->sortOrder = sortOrder;
+        root->addComponent<CanvasRenderer>();
+        if (animated) root->addComponent<GUICanvas>();
+        for (GameObject* p : parts_)
+            p->setParent(root);
+        parts_.clear();
+        return root;
+    }
+
+  private:
+    GameObject* part(const char* name, Place p) {
+        GameObject* o = e_.createObject(name);
+        o->setLayer(kUiLayer);
+        rect(o, p);
+        o->addComponent<CanvasRenderer>();
+        parts_.push_back(o);
+        return o;
+    }
+
+    Engine& e_;
+    Localization* loc_;
+    std::vector<GameObject*> parts_;
+};
+
+template <class T>
+void onClick(Button* b, T* target, void (T::*handler)()) {
+    Ref<T> ref = target;
+    b->addListener([ref, handler] {
+        if (T* t = ref.get()) (t->*handler)();
+    });
 }
 
-Button* button(Engine& e, const char* name, const char* captionKey) {
-    GameObject* o = e.createObject(name);
-    auto* b = o->addComponent<Button>();
-    TextLabel* caption = label(e, "Caption", captionKey, 40);
-    caption->gameObject().setParent(o);
-    return b;
+std::shared_ptr<const Sprite> sprite(const char* name) {
+    auto s = std::make_shared<Sprite>();
+    s->name = name;
+    return s;
 }
 
-// A screen's parts are made before the screen object itself, so that they are created
-// (and take their texts) before the screen reads them.
-GameObject* screen(Engine& e, const char* name, std::initializer_list<Component*> parts) {
-    GameObject* root = e.createObject(name);
-    root->setLayer(5);
-    for (Component* c : parts)
-        c->gameObject().setParent(root);
-    return root;
+void registerPopupClip() {
+    if (AnimationClips::find(kPopupClip)) return;
+    AnimationClips::add(kPopupClip, {{0.0f, {0.5f, 0.5f, 1}, 0},
+                                     {0.12f, {1.15f, 1.15f, 1}, 1},
+                                     {0.24f, {1, 1, 1}, 1},
+                                     {0.70f, {1, 1, 1}, 1},
+                                     {0.90f, {1.05f, 1.05f, 1}, 0}});
 }
 
 }  // namespace
 
 void buildScreens(Engine& e) {
     if (Localization* loc = e.services().localization) loadGameTexts(*loc);
+    registerPopupClip();
+    ScreenBuilder b(e);
 
     // Main menu.
-    TextLabel* title = label(e, "Title", "menu.title", 96);
-    TextLabel* best = label(e, "HighScoreText", "menu.best", 36);
-    TextLabel* games = label(e, "GamesPlayedText", "menu.games", 28);
-    TextLabel* hint = label(e, "Hint", "menu.hint", 26);
-    Button* play = button(e, "PlayButton", "menu.play");
-    GameObject* menu = screen(e, "MainMenuGUI", {title, best, games, hint, play});
+    b.label("Title", "menu.title", {{0.5f, 0.80f}, {1000, 240}}, 170, kInk, 0);
+    TextLabel* best =
+        b.label("HighScoreText", "menu.best", {{0.5f, 0.68f}, {900, 100}}, 70, kInk, 1);
+    TextLabel* games =
+        b.label("GamesPlayedText", "menu.games", {{0.5f, 0.63f}, {900, 80}}, 50, kInk, 2);
+    Button* play =
+        b.button("PlayButton", "menu.play", {{0.5f, 0.45f}, {600, 200}}, 96, kPlayButton, 3);
+    b.label("Hint", "menu.hint", {{0.5f, 0.34f}, {1000, 80}}, 46, kInk, 4);
+    Button* shop = b.button("ShopButton", "menu.shop", {{0.2f, 0.12f}, {300, 120}}, 44, kButton, 5);
+    Button* rate = b.button("RateButton", "menu.rate", {{0.5f, 0.12f}, {300, 120}}, 44, kButton, 6);
+    Button* free =
+        b.button("FreeGameButton", "menu.freegame", {{0.8f, 0.12f}, {300, 120}}, 40, kButton, 7);
+    GameObject* menu = b.screen("MainMenuGUI", 10);
     auto* mainMenu = menu->addComponent<MainMenuGUI>();
     mainMenu->highscoreText = best;
     mainMenu->gamesPlayedText = games;
-    Ref<MainMenuGUI> menuRef = mainMenu;
-    play->addListener([menuRef] {
-        if (menuRef) menuRef->OnPlayButtonClick();
-    });
+    mainMenu->storeUrl = "https://play.example.com/store/apps/details?id=com.tavrik.game";
+    onClick(play, mainMenu, &MainMenuGUI::OnPlayButtonClick);
+    onClick(shop, mainMenu, &MainMenuGUI::OnShopButtonClick);
+    onClick(rate, mainMenu, &MainMenuGUI::OnRateButtonClick);
+    onClick(free, mainMenu, &MainMenuGUI::OnFreeGameButtonClick);
 
-    // In-game display.
-    TextLabel* distance = label(e, "ScoreText", nullptr, 64);
-    TextLabel* points = label(e, "SpecialPointsText", nullptr, 36);
-    GameObject* inGame = screen(e, "InGameGUI", {distance, points});
+    // In-game display: no pop-in, it must be readable at once.
+    TextLabel* distance = b.label("ScoreText", nullptr, {{0.5f, 0.92f}, {700, 140}}, 120, kInk);
+    TextLabel* points =
+        b.label("SpecialPointsText", nullptr, {{0.88f, 0.95f}, {260, 90}}, 64, kInk);
+    Button* pause =
+        b.button("PauseButton", "ingame.pause", {{0.12f, 0.95f}, {220, 100}}, 40, kButton, 0);
+    Button* help =
+        b.button("TutorialButton", "ingame.tutorial", {{0.12f, 0.89f}, {220, 90}}, 38, kButton, 1);
+    GameObject* inGame = b.screen("InGameGUI", 0, false);
     auto* inGameGui = inGame->addComponent<InGameGUI>();
     inGameGui->scoreText = distance;
     inGameGui->specialPointsText = points;
+    onClick(pause, inGameGui, &InGameGUI::OnPauseButtonClick);
+    onClick(help, inGameGui, &InGameGUI::OnTutorialButtonClick);
     inGame->setActive(false);
 
-    // The point pop-up; its own label carries the "+" text.
-    TextLabel* message = label(e, "MessageText", nullptr, 34);
-    GameObject* popup = screen(e, "IncreaseText", {message});
-    popup->addComponent<TextLabel>()->fontSize = 56;
+    // The point pop-up; its own label carries the "+" text, and the clip moves and fades it.
+    TextLabel* message = b.label("MessageText", nullptr, {{0.5f, 0.60f}, {900, 90}}, 60, kInk);
+    GameObject* popup = b.screen("IncreaseText", 5, false);
+    auto* plus = popup->addComponent<TextLabel>();
+    plus->fontSize = 130;
+    plus->color = {1, 0.62f, 0.12f, 1};
+    popup->getComponent<RectTransform>()->anchorMin = {0.5f, 0.70f};
+    popup->getComponent<RectTransform>()->anchorMax = {0.5f, 0.70f};
+    popup->getComponent<RectTransform>()->sizeDelta = {600, 160};
+    popup->getComponent<CanvasRenderer>()->SetAlpha(0);
     auto* anim = popup->addComponent<AnimationPlayer>();
-    anim->clip = "PointPopup";
+    anim->clip = kPopupClip;
     anim->clipLength = 0.9f;
     auto* increase = popup->addComponent<IncreaseText>();
     increase->messageText = message;
@@ -90,28 +227,107 @@ void buildScreens(Engine& e) {
         }
     }
 
+    // Pause.
+    b.panel("Backdrop", kDim);
+    b.label("Title", "pause.title", {{0.5f, 0.70f}, {900, 160}}, 120, kLight, 0);
+    Button* resume =
+        b.button("CloseButton", "pause.resume", {{0.5f, 0.52f}, {560, 170}}, 80, kPlayButton, 1);
+    Button* pauseHome =
+        b.button("HomeButton", "pause.home", {{0.3f, 0.36f}, {340, 130}}, 50, kButton, 2);
+    Button* pauseSound =
+        b.button("SoundButton", "pause.sound", {{0.7f, 0.36f}, {340, 130}}, 50, kButton, 3);
+    GameObject* pauseRoot = b.screen("PauseGUI", 20);
+    auto* pauseGui = pauseRoot->addComponent<PauseGUI>();
+    pauseGui->soundButton = pauseSound;
+    pauseGui->soundEnabledImage = sprite("sound_on");
+    pauseGui->soundDisabledImage = sprite("sound_off");
+    onClick(resume, pauseGui, &PauseGUI::OnCloseButtonClick);
+    onClick(pauseHome, pauseGui, &PauseGUI::onHomeButtonClick);
+    onClick(pauseSound, pauseGui, &PauseGUI::OnSoundButtonClick);
+    pauseRoot->setActive(false);
+
+    // Tutorial.
+    b.panel("Backdrop", kDim);
+    b.label("Title", "tutorial.title", {{0.5f, 0.80f}, {1000, 150}}, 100, kLight, 0);
+    const char* steps[] = {"tutorial.touch", "tutorial.hold", "tutorial.release", "tutorial.rings",
+                           "tutorial.ground"};
+    for (int i = 0; i < 5; ++i) {
+        b.label("Step", steps[i], {{0.5f, 0.68f - 0.065f * float(i)}, {1000, 100}}, 50, kLight,
+                i + 1);
+    }
+    Button* gotIt =
+        b.button("CloseButton", "tutorial.close", {{0.5f, 0.30f}, {560, 170}}, 80, kPlayButton, 6);
+    Button* tutHome =
+        b.button("HomeButton", "tutorial.home", {{0.3f, 0.16f}, {340, 130}}, 50, kButton, 7);
+    Button* tutSound =
+        b.button("SoundButton", "tutorial.sound", {{0.7f, 0.16f}, {340, 130}}, 50, kButton, 8);
+    GameObject* tutorialRoot = b.screen("TutorialGUI", 21);
+    auto* tutorial = tutorialRoot->addComponent<TutorialGUI>();
+    tutorial->soundButton = tutSound;
+    tutorial->soundEnabledImage = sprite("sound_on");
+    tutorial->soundDisabledImage = sprite("sound_off");
+    onClick(gotIt, tutorial, &TutorialGUI::OnCloseButtonClick);
+    onClick(tutHome, tutorial, &TutorialGUI::onHomeButtonClick);
+    onClick(tutSound, tutorial, &TutorialGUI::OnSoundButtonClick);
+    tutorialRoot->setActive(false);
+
     // Game over.
-    TextLabel* overTitle = label(e, "Title", "gameover.title", 80);
-    TextLabel* score = label(e, "ScoreText", nullptr, 72);
-    TextLabel* high = label(e, "HighScoreText", nullptr, 40);
-    TextLabel* diamonds = label(e, "DiamondText", nullptr, 40);
-    Button* again = button(e, "PlayButton", "gameover.play");
-    GameObject* over = screen(e, "GameOverGUI", {overTitle, score, high, diamonds, again});
+    b.panel("Backdrop", kDim);
+    b.label("Title", "gameover.title", {{0.5f, 0.82f}, {1000, 160}}, 120, kLight, 0);
+    b.label("ScoreCaption", "gameover.score", {{0.5f, 0.73f}, {600, 70}}, 50, kLight, 1);
+    TextLabel* score = b.label("ScoreText", nullptr, {{0.5f, 0.665f}, {700, 150}}, 140, kLight, 2);
+    b.label("BestCaption", "gameover.best", {{0.35f, 0.58f}, {400, 60}}, 44, kLight, 3);
+    TextLabel* high = b.label("HighScoreText", nullptr, {{0.35f, 0.54f}, {400, 80}}, 70, kLight, 4);
+    TextLabel* diamonds =
+        b.label("DiamondText", nullptr, {{0.65f, 0.54f}, {400, 80}}, 70, {1, 0.8f, 0.3f, 1}, 5);
+    Button* again =
+        b.button("PlayButton", "gameover.play", {{0.5f, 0.40f}, {640, 190}}, 84, kPlayButton, 6);
+    Button* coins =
+        b.button("GetCoinButton", "gameover.getcoins", {{0.5f, 0.28f}, {560, 130}}, 52, kButton, 7);
+    Button* overShop =
+        b.button("ShopButton", "gameover.shop", {{0.2f, 0.14f}, {280, 110}}, 40, kButton, 8);
+    Button* share =
+        b.button("ShareButton", "gameover.share", {{0.4f, 0.14f}, {280, 110}}, 40, kButton, 9);
+    Button* overFree = b.button("FreeGameButton", "gameover.freegame", {{0.6f, 0.14f}, {280, 110}},
+                                36, kButton, 10);
+    Button* board = b.button("LeaderboardButton", "gameover.leaderboard",
+                             {{0.8f, 0.14f}, {280, 110}}, 32, kButton, 11);
+    GameObject* over = b.screen("GameOverGUI", 15);
     auto* gameOver = over->addComponent<GameOverGUI>();
     gameOver->scoreText = score;
     gameOver->highScoreText = high;
     gameOver->diamondText = diamonds;
-    Ref<GameOverGUI> overRef = gameOver;
-    again->addListener([overRef] {
-        if (overRef) overRef->OnPlayButtonClick();
-    });
+    gameOver->GetCoinButton = coins;
+    onClick(again, gameOver, &GameOverGUI::OnPlayButtonClick);
+    onClick(coins, gameOver, &GameOverGUI::OnGetCoinButtonClick);
+    onClick(overShop, gameOver, &GameOverGUI::OnBallShopClick);
+    onClick(share, gameOver, &GameOverGUI::OnShareButtonClick);
+    onClick(overFree, gameOver, &GameOverGUI::OnFreeGameButtonClick);
+    onClick(board, gameOver, &GameOverGUI::OnLeaderboardButtonClick);
     over->setActive(false);
+
+    // One more chance: nothing in the run flow opens it yet.
+    b.panel("Backdrop", kDim);
+    b.label("Title", "chance.title", {{0.5f, 0.70f}, {1000, 150}}, 100, kLight, 0);
+    b.label("Question", "chance.question", {{0.5f, 0.60f}, {1000, 100}}, 56, kLight, 1);
+    Button* cont = b.button("ContinueButton", "chance.continue", {{0.5f, 0.45f}, {600, 170}}, 70,
+                            kPlayButton, 2);
+    Button* giveUp =
+        b.button("GiveUpButton", "chance.giveup", {{0.5f, 0.32f}, {480, 120}}, 50, kButton, 3);
+    GameObject* chanceRoot = b.screen("OneMoreChanceGUI", 22);
+    auto* chance = chanceRoot->addComponent<OneMoreChanceGUI>();
+    onClick(cont, chance, &OneMoreChanceGUI::OnOneMoreChanceButtonClick);
+    onClick(giveUp, chance, &OneMoreChanceGUI::OnGameOverButtonClick);
+    chanceRoot->setActive(false);
 
     GameObject* managerObject = e.createObject("GUIManager");
     auto* gui = managerObject->addComponent<GUIManager>();
     gui->mainMenuGUI = mainMenu;
     gui->inGameGUI = inGameGui;
     gui->gameOverGUI = gameOver;
+    gui->pauseGUI = pauseGui;
+    gui->tutorialGUI = tutorial;
+    gui->oneMoreChanceGUI = chance;
 }
 
 }  // namespace tvk
