@@ -1,0 +1,107 @@
+#include "assets/textures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
+namespace tvk {
+namespace {
+
+float smoothstep(float e0, float e1, float x) {
+    float t = std::clamp((x - e0) / (e1 - e0), 0.f, 1.f);
+    return t * t * (3 - 2 * t);
+}
+
+struct Texel {
+    float r = 1, g = 1, b = 1, a = 0;
+};
+
+// Fills a square picture from a function of the centred coordinates (-1..1, y up).
+template <class F>
+std::shared_ptr<PixelImage> paint(int size, F texel) {
+    auto image = std::make_shared<PixelImage>();
+    image->width = size;
+    image->height = size;
+    image->rgba.resize(size_t(size) * size_t(size) * 4);
+    auto byte = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            float u = (float(x) + 0.5f) / float(size) * 2 - 1;
+            float v = 1 - (float(y) + 0.5f) / float(size) * 2;
+            Texel t = texel(u, v, x, y);
+            uint8_t* p = &image->rgba[(size_t(y) * size_t(size) + size_t(x)) * 4];
+            p[0] = byte(t.r);
+            p[1] = byte(t.g);
+            p[2] = byte(t.b);
+            p[3] = byte(t.a);
+        }
+    }
+    return image;
+}
+
+// A bright band at `radius` with a soft glow around it, in `glow` colour.
+Texel ringTexel(float u, float v, float radius, float width, float sigma, Texel glow) {
+    float d = std::abs(std::sqrt(u * u + v * v) - radius);
+    float core = 1 - smoothstep(width * 0.5f, width, d);
+    float halo = 0.65f * std::exp(-d * d / (2 * sigma * sigma));
+    float a = std::max(core, halo);
+    // Colour stays set where alpha is 0, so filtering never pulls in a dark fringe.
+    return {glow.r + (1 - glow.r) * core, glow.g + (1 - glow.g) * core,
+            glow.b + (1 - glow.b) * core, a};
+}
+
+std::shared_ptr<PixelImage> make(std::string_view name) {
+    if (name == kRingOuterDefault) {
+        return paint(256, [](float u, float v, int, int) {
+            return ringTexel(u, v, 0.78f, 0.07f, 0.06f, {1.f, 0.78f, 0.35f, 1});
+        });
+    }
+    if (name == kRingInner) {
+        return paint(128, [](float u, float v, int, int) {
+            return ringTexel(u, v, 0.55f, 0.12f, 0.08f, {1, 1, 1, 1});
+        });
+    }
+    if (name == kRingShard) {
+        // A sliver: long along x, tapering to points at both ends.
+        return paint(64, [](float u, float v, int, int) {
+            float half = 0.22f * (1 - u * u);
+            float edge = half - std::abs(v - 0.15f * (1 - u * u));
+            return Texel{1, 1, 1, smoothstep(0.f, 0.05f, edge)};
+        });
+    }
+    if (name == kSeparatorStripes) {
+        // Diagonal bands with a period that divides the size, so the picture tiles both ways.
+        return paint(64, [](float, float, int x, int y) {
+            float phase = float((x + y) % 32) / 32.f;
+            float band = smoothstep(0.f, 0.08f, phase) * (1 - smoothstep(0.42f, 0.5f, phase));
+            return Texel{1, 1, 1, 0.25f + 0.6f * band};
+        });
+    }
+    if (name == kParticleSoft) {
+        return paint(64, [](float u, float v, int, int) {
+            float r = std::sqrt(u * u + v * v);
+            return Texel{1, 1, 1, std::exp(-r * r * 4) * (1 - smoothstep(0.8f, 1.f, r))};
+        });
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<const PixelImage> proceduralPicture(std::string_view name) {
+    // Made once per name: the device asks every time it meets a name it has not uploaded.
+    static std::map<std::string, std::shared_ptr<const PixelImage>, std::less<>> made;
+    if (auto it = made.find(name); it != made.end()) return it->second;
+    std::shared_ptr<const PixelImage> image = make(name);
+    if (image) made.emplace(std::string(name), image);
+    return image;
+}
+
+const std::vector<std::string_view>& proceduralPictureNames() {
+    static const std::vector<std::string_view> names{kRingOuterDefault, kRingInner, kRingShard,
+                                                     kSeparatorStripes, kParticleSoft};
+    return names;
+}
+
+}  // namespace tvk

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/draw_list.h"
+
+namespace tvk {
+
+// Names of the pictures made by code at start-up; a sprite or texture with one of these
+// names is drawn with it.
+inline constexpr std::string_view kRingOuterDefault = "ring_outer_default";
+inline constexpr std::string_view kRingInner = "ring_inner";
+inline constexpr std::string_view kRingShard = "ring_shard";
+inline constexpr std::string_view kSeparatorStripes = "separator_stripes";
+inline constexpr std::string_view kParticleSoft = "particle_soft";
+
+// The picture of that name, made on the first call and shared after; null for a name we
+// do not make. Light pictures with alpha, white where brightest, so a renderer's colour
+// tints them.
+std::shared_ptr<const PixelImage> proceduralPicture(std::string_view name);
+
+const std::vector<std::string_view>& proceduralPictureNames();
+
+}  // namespace tvk

@@ -1,0 +1,219 @@
+#include "platform/render/gl_program.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace tvk {
+
+namespace {
+
+bool compile(GLenum type, const char* source, GLuint* out, std::string* error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> log(size_t(std::max(length, 1)));
+        glGetShaderInfoLog(s, GLsizei(log.size()), nullptr, log.data());
+        if (error) *error = std::string("shader does not compile: ") + log.data();
+        glDeleteShader(s);
+        return false;
+    }
+    *out = s;
+    return true;
+}
+
+}  // namespace
+
+GlProgram::~GlProgram() {
+    if (id_) glDeleteProgram(id_);
+}
+
+bool GlProgram::build(const char* vertexSource, const char* fragmentSource, std::string* error) {
+    GLuint vs = 0, fs = 0;
+    if (!compile(GL_VERTEX_SHADER, vertexSource, &vs, error)) return false;
+    if (!compile(GL_FRAGMENT_SHADER, fragmentSource, &fs, error)) {
+        glDeleteShader(vs);
+        return false;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetProgramiv(p, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> log(size_t(std::max(length, 1)));
+        glGetProgramInfoLog(p, GLsizei(log.size()), nullptr, log.data());
+        if (error) *error = std::string("shaders do not link: ") + log.data();
+        glDeleteProgram(p);
+        return false;
+    }
+    if (id_) glDeleteProgram(id_);
+    id_ = p;
+    return true;
+}
+
+namespace shaders {
+
+#define TVK_FOG_GLSL                                                      \
+    "uniform int uFogOn;\n"                                               \
+    "uniform vec3 uFogColor;\n"                                           \
+    "uniform float uFogStart;\n"                                          \
+    "uniform float uFogInvRange;\n"                                       \
+    "vec3 fogged(vec3 c, float dist) {\n"                                 \
+    "    if (uFogOn == 0) return c;\n"                                    \
+    "    float f = clamp((dist - uFogStart) * uFogInvRange, 0.0, 1.0);\n" \
+    "    return mix(c, uFogColor, f);\n"                                  \
+    "}\n"
+
+// Instances carry position, scale and a rotation quaternion: cheaper to fill than a
+// matrix, and the normal follows from the inverse scale without a matrix inverse.
+const char* const kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec3 iPosition;
+layout(location = 4) in vec3 iScale;
+layout(location = 5) in vec4 iRotation;
+layout(location = 6) in vec4 iColor;
+layout(location = 7) in vec4 iExtra;  // uv offset, lit, unused
+uniform mat4 uViewProjection;
+uniform vec3 uEye;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out float vLit;
+out float vDist;
+vec3 rotate(vec4 q, vec3 v) {
+    vec3 t = 2.0 * cross(q.xyz, v);
+    return v + q.w * t + cross(q.xyz, t);
+}
+void main() {
+    vec3 world = iPosition + rotate(iRotation, aPos * iScale);
+    vec3 inverseScale = iScale / max(iScale * iScale, vec3(1e-12));
+    vNormal = rotate(iRotation, aNormal * inverseScale);
+    vUv = aUv + iExtra.xy;
+    vColor = iColor;
+    vLit = iExtra.z;
+    vDist = length(world - uEye);
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+const char* const kMeshFragment = "#version 330 core\n" TVK_FOG_GLSL R"(
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in float vLit;
+in float vDist;
+uniform sampler2D uTexture;
+uniform vec3 uToLight;
+uniform vec3 uAmbient;
+out vec4 outColor;
+void main() {
+    vec4 c = texture(uTexture, vUv) * vColor;
+    if (vLit > 0.5) {
+        float n = length(vNormal) > 0.0 ? max(dot(normalize(vNormal), uToLight), 0.0) : 0.0;
+        // A face turned to the light shows its own colour; one turned away, the ambient part.
+        c.rgb *= uAmbient + (vec3(1.0) - uAmbient) * n;
+    }
+    outColor = vec4(fogged(c.rgb, vDist), c.a);
+}
+)";
+
+// Billboards: the four corners come from the vertex index, so no vertex buffer is needed.
+const char* const kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec3 iCenter;
+layout(location = 1) in float iSize;
+layout(location = 2) in vec4 iColor;
+uniform mat4 uViewProjection;
+uniform vec3 uEye;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vUv;
+out vec4 vColor;
+out float vDist;
+void main() {
+    vec2 corner = vec2((gl_VertexID & 1) != 0 ? 0.5 : -0.5, (gl_VertexID & 2) != 0 ? 0.5 : -0.5);
+    vec3 world = iCenter + (uRight * corner.x + uUp * corner.y) * iSize;
+    vUv = corner + vec2(0.5);
+    vColor = iColor;
+    vDist = length(world - uEye);
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+// A segment widened across the line of sight, so it reads as a band from the camera.
+const char* const kLineVertex = R"(#version 330 core
+layout(location = 0) in vec3 iA;
+layout(location = 1) in vec3 iB;
+layout(location = 2) in float iWidth;
+layout(location = 3) in vec4 iColor;
+uniform mat4 uViewProjection;
+uniform vec3 uEye;
+uniform vec3 uUp;
+out vec2 vUv;
+out vec4 vColor;
+out float vDist;
+void main() {
+    float along = (gl_VertexID & 2) != 0 ? 1.0 : 0.0;
+    float side = (gl_VertexID & 1) != 0 ? 0.5 : -0.5;
+    vec3 p = mix(iA, iB, along);
+    vec3 across = cross(iB - iA, uEye - p);
+    across = dot(across, across) > 1e-12 ? normalize(across) : uUp;
+    vec3 world = p + across * side * iWidth;
+    vUv = vec2(along, side + 0.5);
+    vColor = iColor;
+    vDist = length(world - uEye);
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+const char* const kEffectFragment = "#version 330 core\n" TVK_FOG_GLSL R"(
+in vec2 vUv;
+in vec4 vColor;
+in float vDist;
+uniform sampler2D uTexture;
+out vec4 outColor;
+void main() {
+    vec4 c = texture(uTexture, vUv) * vColor;
+    outColor = vec4(fogged(c.rgb, vDist), c.a);
+}
+)";
+
+const char* const kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 outColor;
+void main() {
+    outColor = texture(uTexture, vUv) * vColor;
+}
+)";
+
+#undef TVK_FOG_GLSL
+
+}  // namespace shaders
+}  // namespace tvk

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <string>
+
+namespace tvk {
+
+// A linked GL program; owns the name.
+class GlProgram {
+  public:
+    GlProgram() = default;
+    ~GlProgram();
+    GlProgram(const GlProgram&) = delete;
+    GlProgram& operator=(const GlProgram&) = delete;
+
+    // Compiles and links; false with the driver's message when either fails.
+    bool build(const char* vertexSource, const char* fragmentSource, std::string* error);
+    GLuint id() const { return id_; }
+    GLint uniform(const char* name) const { return glGetUniformLocation(id_, name); }
+
+  private:
+    GLuint id_ = 0;
+};
+
+// The shaders of the device, in GLSL 3.30 core.
+namespace shaders {
+extern const char* const kMeshVertex;
+extern const char* const kMeshFragment;
+extern const char* const kParticleVertex;
+extern const char* const kLineVertex;
+extern const char* const kEffectFragment;
+extern const char* const kUiVertex;
+extern const char* const kUiFragment;
+}  // namespace shaders
+
+}  // namespace tvk

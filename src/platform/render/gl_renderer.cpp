@@ -1,0 +1,328 @@
+#include "platform/render/gl_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "platform/engine/game_object.h"
+#include "platform/services/log.h"
+
+namespace tvk {
+
+namespace {
+
+const void* byteOffset(size_t bytes) {
+    return reinterpret_cast<const void*>(bytes);
+}
+
+// Points an instanced float attribute at `offset` bytes into the bound array buffer.
+void instanceAttribute(GLuint location, GLint size, GLsizei stride, size_t offset) {
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, byteOffset(offset));
+    glVertexAttribDivisor(location, 1);
+}
+
+// Straight alpha for colour; the framebuffer's own alpha stays opaque for screenshots.
+void blending(bool on) {
+    if (on) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+}
+
+}  // namespace
+
+GlRenderer::GlRenderer(GlRendererConfig config)
+    : config_(std::move(config)), textures_(config_.pictures) {}
+
+std::unique_ptr<GlRenderer> GlRenderer::create(GlRendererConfig config, std::string* error) {
+    std::unique_ptr<GlRenderer> r(new GlRenderer(std::move(config)));
+    if (!r->init(error)) return nullptr;
+    return r;
+}
+
+bool GlRenderer::init(std::string* error) {
+    if (epoxy_gl_version() < 33) {
+        if (error)
+            *error = "OpenGL 3.3 is needed, the context offers " +
+                     std::to_string(epoxy_gl_version() / 10) + "." +
+                     std::to_string(epoxy_gl_version() % 10);
+        return false;
+    }
+    if (!meshProgram_.build(shaders::kMeshVertex, shaders::kMeshFragment, error) ||
+        !particleProgram_.build(shaders::kParticleVertex, shaders::kEffectFragment, error) ||
+        !lineProgram_.build(shaders::kLineVertex, shaders::kEffectFragment, error) ||
+        !uiProgram_.build(shaders::kUiVertex, shaders::kUiFragment, error)) {
+        return false;
+    }
+    textures_.init();
+    box_.build(MeshShape::Box);
+    sphere_.build(MeshShape::Sphere);
+    quad_.build(MeshShape::Quad);
+
+    GLuint buffers[4];
+    glGenBuffers(4, buffers);
+    meshInstances_ = buffers[0];
+    particleInstances_ = buffers[1];
+    lineInstances_ = buffers[2];
+    uiVertices_ = buffers[3];
+
+    GLuint vaos[3];
+    glGenVertexArrays(3, vaos);
+    particleVao_ = vaos[0];
+    lineVao_ = vaos[1];
+    uiVao_ = vaos[2];
+
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineInstances_);
+    const GLsizei lineStride = sizeof(LineInstance);
+    instanceAttribute(0, 3, lineStride, offsetof(LineInstance, a));
+    instanceAttribute(1, 3, lineStride, offsetof(LineInstance, b));
+    instanceAttribute(2, 1, lineStride, offsetof(LineInstance, width));
+    instanceAttribute(3, 4, lineStride, offsetof(LineInstance, color));
+
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVertices_);
+    const GLsizei uiStride = sizeof(UiVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, uiStride, byteOffset(offsetof(UiVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, uiStride, byteOffset(offsetof(UiVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, uiStride,
+                          byteOffset(offsetof(UiVertex, color)));
+    glBindVertexArray(0);
+
+    for (const GlProgram* p : {&meshProgram_, &particleProgram_, &lineProgram_, &uiProgram_}) {
+        glUseProgram(p->id());
+        glUniform1i(p->uniform("uTexture"), 0);
+    }
+    glUseProgram(0);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glDepthFunc(GL_LEQUAL);
+
+    GLenum e = glGetError();
+    if (e != GL_NO_ERROR) {
+        if (error) *error = "GL error " + std::to_string(e) + " while setting up";
+        return false;
+    }
+    return true;
+}
+
+GlRenderer::~GlRenderer() {
+    GLuint buffers[4] = {meshInstances_, particleInstances_, lineInstances_, uiVertices_};
+    glDeleteBuffers(4, buffers);
+    GLuint vaos[3] = {particleVao_, lineVao_, uiVao_};
+    glDeleteVertexArrays(3, vaos);
+}
+
+void GlRenderer::setFramebufferSize(int width, int height) {
+    width_ = std::max(width, 1);
+    height_ = std::max(height, 1);
+}
+
+void GlRenderer::upload(GLuint buffer, size_t& capacity, const void* data, size_t bytes) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
+    // Orphaning: the driver hands a fresh store instead of waiting on the last frame's.
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
+}
+
+void GlRenderer::render(Engine& engine) {
+    worldDrawCalls_ = 0;
+    uiDrawCalls_ = 0;
+    glViewport(0, 0, width_, height_);
+
+    Camera* camera = Camera::main.get();
+    bool world = camera && camera->isActiveAndEnabled();
+    Rgba bg = world ? camera->backgroundColor : Rgba{0, 0, 0, 1};
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (world) {
+        const GameObject& o = camera->gameObject();
+        view_ = makeCameraView(o.position(), o.rotation(), camera->fieldOfView, camera->nearClip,
+                               camera->farClip, width_, height_);
+        collectScene(engine, view_, frame_);
+        drawWorld();
+    } else {
+        frame_.clear();
+    }
+
+    // The source replaces the list's contents and reuses its memory from frame to frame.
+    ui_.width = width_;
+    ui_.height = height_;
+    if (uiSource_) {
+        uiSource_(engine, width_, height_, ui_);
+    } else {
+        ui_.clear();
+    }
+    drawUi();
+
+    textures_.sweep();
+    if (Log* log = engine.services().log) {
+        for (const std::string& name : textures_.takeMissing())
+            log->debug("render: no picture named \"" + name + "\"; drawn white");
+    }
+    lastError_ = glGetError();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
+void GlRenderer::setFrameUniforms(GLuint program, const RenderSettings* settings) {
+    glUniformMatrix4fv(glGetUniformLocation(program, "uViewProjection"), 1, GL_FALSE,
+                       view_.viewProjection.data());
+    glUniform3f(glGetUniformLocation(program, "uEye"), view_.eye.x, view_.eye.y, view_.eye.z);
+    bool fog = settings && settings->fog;
+    glUniform1i(glGetUniformLocation(program, "uFogOn"), fog ? 1 : 0);
+    if (fog) {
+        Rgba c = settings->fogColor;
+        float range = settings->fogEnd - settings->fogStart;
+        // An empty range fogs everything past the start at once.
+        float inverse = range > 1e-4f ? 1.f / range : 1e4f;
+        glUniform3f(glGetUniformLocation(program, "uFogColor"), c.r, c.g, c.b);
+        glUniform1f(glGetUniformLocation(program, "uFogStart"), settings->fogStart);
+        glUniform1f(glGetUniformLocation(program, "uFogInvRange"), inverse);
+    }
+}
+
+void GlRenderer::drawWorld() {
+    const RenderSettings* settings = RenderSettings::current.get();
+    glEnable(GL_DEPTH_TEST);
+
+    glUseProgram(meshProgram_.id());
+    setFrameUniforms(meshProgram_.id(), settings);
+    Vec3 light = settings ? settings->lightDirection : Vec3{-0.3f, -1, 0.5f};
+    float length = light.length();
+    Vec3 toLight = length > 1e-6f ? light * (-1 / length) : Vec3{0, 1, 0};
+    glUniform3f(meshProgram_.uniform("uToLight"), toLight.x, toLight.y, toLight.z);
+    Rgba ambient = settings ? settings->ambientLight : Rgba{0.4f, 0.4f, 0.4f, 1};
+    glUniform3f(meshProgram_.uniform("uAmbient"), clamp01(ambient.r), clamp01(ambient.g),
+                clamp01(ambient.b));
+    upload(meshInstances_, meshCapacity_, frame_.meshes.data(),
+           frame_.meshes.size() * sizeof(MeshInstance));
+
+    // Opaque shapes, then the rope, then what blends: sprites, see-through shapes, particles.
+    auto firstBlended = std::find_if(frame_.meshGroups.begin(), frame_.meshGroups.end(),
+                                     [](const MeshGroup& g) { return g.blended; });
+    size_t split = size_t(firstBlended - frame_.meshGroups.begin());
+    drawMeshes(0, split);
+    drawLines();
+    glUseProgram(meshProgram_.id());
+    drawMeshes(split, frame_.meshGroups.size());
+    drawParticles();
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    blending(false);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::drawMeshes(size_t firstGroup, size_t endGroup) {
+    const GLsizei stride = sizeof(MeshInstance);
+    glActiveTexture(GL_TEXTURE0);
+    for (size_t i = firstGroup; i < endGroup; ++i) {
+        const MeshGroup& g = frame_.meshGroups[i];
+        const GlMesh& mesh = g.shape == MeshShape::Box      ? box_
+                             : g.shape == MeshShape::Sphere ? sphere_
+                                                            : quad_;
+        blending(g.blended);
+        glDepthMask(g.blended ? GL_FALSE : GL_TRUE);
+        // A quad and a sprite show from both sides; closed shapes only need their front.
+        if (g.shape == MeshShape::Quad) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+        }
+        glBindVertexArray(mesh.vao());
+        glBindBuffer(GL_ARRAY_BUFFER, meshInstances_);
+        size_t base = size_t(g.first) * sizeof(MeshInstance);
+        instanceAttribute(3, 3, stride, base + offsetof(MeshInstance, position));
+        instanceAttribute(4, 3, stride, base + offsetof(MeshInstance, scale));
+        instanceAttribute(5, 4, stride, base + offsetof(MeshInstance, rotation));
+        instanceAttribute(6, 4, stride, base + offsetof(MeshInstance, color));
+        instanceAttribute(7, 4, stride, base + offsetof(MeshInstance, extra));
+        glBindTexture(GL_TEXTURE_2D, textures_.byName(g.picture));
+        glDrawArraysInstanced(GL_TRIANGLES, 0, mesh.vertexCount(), GLsizei(g.count));
+        ++worldDrawCalls_;
+    }
+}
+
+void GlRenderer::drawLines() {
+    if (frame_.lines.empty()) return;
+    glUseProgram(lineProgram_.id());
+    setFrameUniforms(lineProgram_.id(), RenderSettings::current.get());
+    glUniform3f(lineProgram_.uniform("uUp"), view_.up.x, view_.up.y, view_.up.z);
+    upload(lineInstances_, lineCapacity_, frame_.lines.data(),
+           frame_.lines.size() * sizeof(LineInstance));
+    blending(true);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(lineVao_);
+    glBindTexture(GL_TEXTURE_2D, textures_.white());
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(frame_.lines.size()));
+    ++worldDrawCalls_;
+}
+
+void GlRenderer::drawParticles() {
+    if (frame_.emitters.empty()) return;
+    glUseProgram(particleProgram_.id());
+    setFrameUniforms(particleProgram_.id(), RenderSettings::current.get());
+    glUniform3f(particleProgram_.uniform("uRight"), view_.right.x, view_.right.y, view_.right.z);
+    glUniform3f(particleProgram_.uniform("uUp"), view_.up.x, view_.up.y, view_.up.z);
+    upload(particleInstances_, particleCapacity_, frame_.particles.data(),
+           frame_.particles.size() * sizeof(ParticleInstance));
+    blending(true);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(particleVao_);
+    const GLsizei stride = sizeof(ParticleInstance);
+    for (const EmitterGroup& e : frame_.emitters) {
+        size_t base = size_t(e.first) * sizeof(ParticleInstance);
+        instanceAttribute(0, 3, stride, base + offsetof(ParticleInstance, center));
+        instanceAttribute(1, 1, stride, base + offsetof(ParticleInstance, size));
+        instanceAttribute(2, 4, stride, base + offsetof(ParticleInstance, color));
+        const std::string& picture = e.picture.empty() ? config_.particlePicture : e.picture;
+        glBindTexture(GL_TEXTURE_2D, textures_.byName(picture));
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(e.count));
+        ++worldDrawCalls_;
+    }
+}
+
+void GlRenderer::drawUi() {
+    uiScratch_.clear();
+    for (const UiBatch& b : ui_.batches)
+        uiScratch_.insert(uiScratch_.end(), b.vertices.begin(), b.vertices.end());
+    if (uiScratch_.empty()) return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    blending(true);
+    glUseProgram(uiProgram_.id());
+    float w = float(ui_.width > 0 ? ui_.width : width_);
+    float h = float(ui_.height > 0 ? ui_.height : height_);
+    glUniform2f(uiProgram_.uniform("uScreen"), w, h);
+    upload(uiVertices_, uiCapacity_, uiScratch_.data(), uiScratch_.size() * sizeof(UiVertex));
+    glBindVertexArray(uiVao_);
+    glActiveTexture(GL_TEXTURE0);
+    GLint first = 0;
+    for (const UiBatch& b : ui_.batches) {
+        // A trailing partial triangle is dropped rather than read past.
+        GLsizei count = GLsizei(b.vertices.size() / 3 * 3);
+        if (count > 0) {
+            glBindTexture(GL_TEXTURE_2D, textures_.forImage(b.image));
+            glDrawArrays(GL_TRIANGLES, first, count);
+            ++uiDrawCalls_;
+        }
+        first += GLint(b.vertices.size());
+    }
+    blending(false);
+    glBindVertexArray(0);
+}
+
+}  // namespace tvk

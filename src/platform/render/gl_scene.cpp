@@ -1,0 +1,209 @@
+#include "platform/render/gl_scene.h"
+
+#include <algorithm>
+
+#include "platform/engine/engine.h"
+#include "platform/render/particles.h"
+
+namespace tvk {
+
+namespace {
+
+const std::string kNoPicture;
+
+void put(float* out, Vec3 v) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+void put(float* out, Rgba c) {
+    out[0] = c.r;
+    out[1] = c.g;
+    out[2] = c.b;
+    out[3] = c.a;
+}
+
+struct GroupKey {
+    MeshShape shape;
+    const std::string* picture;
+    bool blended;
+    bool operator==(const GroupKey& o) const {
+        return shape == o.shape && blended == o.blended && *picture == *o.picture;
+    }
+};
+
+struct Pending {
+    bool blended;
+    uint32_t key;
+    float depth;
+    uint32_t index;
+};
+
+// Scratch kept between frames so that a steady scene allocates nothing.
+struct Scratch {
+    std::vector<GroupKey> keys;
+    std::vector<Pending> pending;
+    std::vector<MeshInstance> unsorted;
+};
+
+class Collector {
+  public:
+    Collector(const CameraView& view, SceneFrame& out, Scratch& s)
+        : view_(view), out_(out), s_(s) {}
+
+    void mesh(const Renderer& r, const GameObject& o) {
+        const Material& m = r.sharedMaterial();
+        const std::string* picture = pictureName(m);
+        bool blended = m.color.a < 0.999f || !picture->empty();
+        MeshInstance inst = instance(o, o.lossyScale(), m.color);
+        inst.extra[0] = m.mainTextureOffset.x;
+        inst.extra[1] = m.mainTextureOffset.y;
+        inst.extra[2] = m.lit ? 1.f : 0.f;
+        add({r.shape, picture, blended}, o.position(), inst);
+    }
+
+    void sprite(const SpriteRenderer& r, const GameObject& o) {
+        if (!r.sprite) return;
+        Vec3 s = o.lossyScale();
+        MeshInstance inst = instance(o, {r.size.x * s.x, r.size.y * s.y, s.z}, r.color);
+        add({MeshShape::Quad, pictureName(r.sprite.get()), true}, o.position(), inst);
+    }
+
+    void emitter(const ParticleEmitter& e) {
+        const auto& ps = e.particles();
+        if (ps.empty()) return;
+        EmitterGroup g;
+        g.picture = *pictureName(e.sprite.get());
+        g.first = uint32_t(out_.particles.size());
+        g.count = uint32_t(ps.size());
+        for (const ParticleEmitter::Particle& p : ps) {
+            ParticleInstance inst{};
+            put(inst.center, p.position);
+            inst.size = p.size;
+            float t = p.lifetime > 0 ? p.age / p.lifetime : 1.f;
+            put(inst.color, lerp(e.main.startColor, e.main.endColor, t));
+            out_.particles.push_back(inst);
+        }
+        out_.emitters.push_back(std::move(g));
+    }
+
+    void line(const LineRenderer& l) {
+        LineInstance inst{};
+        put(inst.a, l.positions[0]);
+        put(inst.b, l.positions[1]);
+        inst.width = l.width;
+        put(inst.color, l.color);
+        out_.lines.push_back(inst);
+    }
+
+    // Orders the meshes into groups: opaque first, blended back to front inside a group.
+    void finish() {
+        std::sort(s_.pending.begin(), s_.pending.end(), [](const Pending& a, const Pending& b) {
+            if (a.blended != b.blended) return !a.blended;
+            if (a.key != b.key) return a.key < b.key;
+            if (a.depth != b.depth) return a.depth > b.depth;
+            return a.index < b.index;
+        });
+        for (const Pending& p : s_.pending) {
+            if (out_.meshGroups.empty() || lastKey_ != p.key) {
+                const GroupKey& k = s_.keys[p.key];
+                MeshGroup g;
+                g.shape = k.shape;
+                g.picture = *k.picture;
+                g.blended = k.blended;
+                g.first = uint32_t(out_.meshes.size());
+                out_.meshGroups.push_back(std::move(g));
+                lastKey_ = p.key;
+            }
+            out_.meshes.push_back(s_.unsorted[p.index]);
+            ++out_.meshGroups.back().count;
+        }
+    }
+
+  private:
+    static MeshInstance instance(const GameObject& o, Vec3 scale, Rgba color) {
+        MeshInstance inst{};
+        put(inst.position, o.position());
+        put(inst.scale, scale);
+        Quat q = o.rotation();
+        inst.rotation[0] = q.x;
+        inst.rotation[1] = q.y;
+        inst.rotation[2] = q.z;
+        inst.rotation[3] = q.w;
+        put(inst.color, color);
+        return inst;
+    }
+
+    void add(GroupKey key, Vec3 at, const MeshInstance& inst) {
+        uint32_t k = keyIndex(key);
+        Vec3 d = at - view_.eye;
+        float depth = d.x * view_.forward.x + d.y * view_.forward.y + d.z * view_.forward.z;
+        s_.pending.push_back(
+            {key.blended, k, key.blended ? depth : 0.f, uint32_t(s_.unsorted.size())});
+        s_.unsorted.push_back(inst);
+    }
+
+    uint32_t keyIndex(const GroupKey& key) {
+        // Pillars come in long runs of one key; the last hit answers most lookups.
+        if (lastHit_ < s_.keys.size() && s_.keys[lastHit_] == key) return lastHit_;
+        for (uint32_t i = 0; i < s_.keys.size(); ++i) {
+            if (s_.keys[i] == key) return lastHit_ = i;
+        }
+        s_.keys.push_back(key);
+        return lastHit_ = uint32_t(s_.keys.size() - 1);
+    }
+
+    const CameraView& view_;
+    SceneFrame& out_;
+    Scratch& s_;
+    uint32_t lastHit_ = 0;
+    uint32_t lastKey_ = 0;
+};
+
+}  // namespace
+
+void SceneFrame::clear() {
+    meshes.clear();
+    meshGroups.clear();
+    particles.clear();
+    emitters.clear();
+    lines.clear();
+}
+
+const std::string* pictureName(const Material& material) {
+    return material.mainTexture ? &material.mainTexture->name : &kNoPicture;
+}
+
+const std::string* pictureName(const Sprite* sprite) {
+    if (!sprite) return &kNoPicture;
+    if (sprite->texture && !sprite->texture->name.empty()) return &sprite->texture->name;
+    return &sprite->name;
+}
+
+void collectScene(const Engine& engine, const CameraView& view, SceneFrame& out) {
+    static thread_local Scratch scratch;
+    scratch.keys.clear();
+    scratch.pending.clear();
+    scratch.unsorted.clear();
+    out.clear();
+    Collector c(view, out, scratch);
+    for (const GameObject* o : engine.objects()) {
+        if (!o || !o->alive() || o->isTemplate() || !o->activeInHierarchy()) continue;
+        for (const auto& comp : o->components()) {
+            if (!comp || !comp->alive() || !comp->enabled()) continue;
+            const Component* p = comp.get();
+            if (auto* r = dynamic_cast<const Renderer*>(p)) {
+                c.mesh(*r, *o);
+            } else if (auto* s = dynamic_cast<const SpriteRenderer*>(p)) {
+                c.sprite(*s, *o);
+            } else if (auto* e = dynamic_cast<const ParticleEmitter*>(p)) {
+                c.emitter(*e);
+            } else if (auto* l = dynamic_cast<const LineRenderer*>(p)) {
+                c.line(*l);
+            }
+        }
+    }
+    c.finish();
+}
+
+}  // namespace tvk

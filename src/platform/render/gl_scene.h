@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/render/gl_camera.h"
+#include "platform/render/renderers.h"
+
+namespace tvk {
+
+class Engine;
+
+// Per-instance data as the shaders read it; plain floats so it uploads as it is.
+struct MeshInstance {
+    float position[3];
+    float scale[3];
+    float rotation[4];  // quaternion x, y, z, w
+    float color[4];
+    float extra[4];  // texture offset u, v; lit (0 or 1); unused
+};
+
+struct ParticleInstance {
+    float center[3];
+    float size;
+    float color[4];
+};
+
+struct LineInstance {
+    float a[3];
+    float b[3];
+    float width;
+    float color[4];
+};
+
+// Instances that share a shape, a picture and a blend mode: one draw call.
+struct MeshGroup {
+    MeshShape shape = MeshShape::Box;
+    std::string picture;  // empty: no texture
+    bool blended = false;
+    uint32_t first = 0, count = 0;
+};
+
+// One emitter's live particles: one draw call.
+struct EmitterGroup {
+    std::string picture;  // empty: the device's default particle picture
+    uint32_t first = 0, count = 0;
+};
+
+// What the world looks like in one frame, gathered from the scene before any GL call.
+struct SceneFrame {
+    std::vector<MeshInstance> meshes;
+    std::vector<MeshGroup> meshGroups;  // opaque groups first, then blended ones
+    std::vector<ParticleInstance> particles;
+    std::vector<EmitterGroup> emitters;
+    std::vector<LineInstance> lines;
+
+    void clear();
+};
+
+// Gathers the active renderers, sprites, emitters and lines of the scene. Blended
+// instances within a group run back to front as seen from `view`.
+void collectScene(const Engine& engine, const CameraView& view, SceneFrame& out);
+
+// The picture a material or sprite names: its texture's name, else the sprite's own.
+const std::string* pictureName(const Material& material);
+const std::string* pictureName(const Sprite* sprite);
+
+}  // namespace tvk

@@ -1,0 +1,145 @@
+#include "platform/window/sdl_window.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+
+namespace tvk {
+
+namespace {
+
+void glAttributes(int samples) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
+}
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::string* error) {
+    std::unique_ptr<SdlWindow> w(new SdlWindow());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (error) *error = std::string("no video: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->videoStarted_ = true;
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int width = std::max(options.width, 1), height = std::max(options.height, 1);
+    // Some drivers refuse multisampling; a plain context is better than none.
+    for (int samples : {std::max(options.samples, 0), 0}) {
+        glAttributes(samples);
+        w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                      SDL_WINDOWPOS_CENTERED, width, height, flags);
+        if (w->window_) w->context_ = SDL_GL_CreateContext(w->window_);
+        if (w->context_) {
+            w->samples_ = samples;
+            break;
+        }
+        std::string reason = SDL_GetError();
+        if (w->window_) SDL_DestroyWindow(w->window_);
+        w->window_ = nullptr;
+        if (samples == 0) {
+            if (error) *error = "no OpenGL 3.3 core context: " + reason;
+            return nullptr;
+        }
+    }
+    if (SDL_GL_MakeCurrent(w->window_, w->context_) != 0) {
+        if (error) *error = std::string("cannot use the GL context: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->vsync_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!options.vsync) SDL_GL_SetSwapInterval(0);
+    w->fullscreen_ = options.fullscreen;
+    w->refreshSize();
+    return w;
+}
+
+SdlWindow::~SdlWindow() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlWindow::refreshSize() {
+    int pw = 1, ph = 1, ww = 1, wh = 1;
+    SDL_GL_GetDrawableSize(window_, &pw, &ph);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    pixelWidth_ = std::max(pw, 1);
+    pixelHeight_ = std::max(ph, 1);
+    // Mouse positions come in window units; the pointer reports pixels.
+    scaleX_ = float(pixelWidth_) / float(std::max(ww, 1));
+    scaleY_ = float(pixelHeight_) / float(std::max(wh, 1));
+}
+
+void SdlWindow::setFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+        fullscreen_ = on;
+    }
+    refreshSize();
+}
+
+WindowEvents SdlWindow::pollEvents() {
+    WindowEvents out;
+    const int oldWidth = pixelWidth_, oldHeight = pixelHeight_;
+    const Uint32 id = SDL_GetWindowID(window_);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (pointer_.handle(e, scaleX_, scaleY_, pixelWidth_, pixelHeight_)) continue;
+        switch (e.type) {
+            case SDL_QUIT:
+                out.quit = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.windowID != id) break;
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) out.quit = true;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    out.focusLost = true;
+                    pointer_.releaseAll();
+                }
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) refreshSize();
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_ESCAPE) out.escape = true;
+                if (e.key.keysym.sym == SDLK_F11) setFullscreen(!fullscreen_);
+                if (e.key.keysym.sym == SDLK_F12) out.screenshot = true;
+                break;
+            default:
+                break;
+        }
+    }
+    refreshSize();
+    out.width = pixelWidth_;
+    out.height = pixelHeight_;
+    out.resized = pixelWidth_ != oldWidth || pixelHeight_ != oldHeight;
+    return out;
+}
+
+void SdlWindow::swap(int targetFrameRate) {
+    SDL_GL_SwapWindow(window_);
+    pacer_.wait(targetFrameRate);
+}
+
+std::string SdlWindow::describeContext() const {
+    auto text = [](GLenum what) {
+        const GLubyte* s = glGetString(what);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+    };
+    std::string d = text(GL_RENDERER) + ", OpenGL " + text(GL_VERSION);
+    d += vsync_ ? ", vsync" : ", no vsync";
+    if (samples_ > 0) d += ", " + std::to_string(samples_) + "x multisampling";
+    return d;
+}
+
+}  // namespace tvk

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/window/frame_pacer.h"
+#include "platform/window/sdl_pointer.h"
+
+namespace tvk {
+
+struct WindowOptions {
+    std::string title = "Tavrik";
+    int width = 1280;  // window units; pixels unless the desktop scales
+    int height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    int samples = 4;  // multisampling; dropped when the driver refuses it
+};
+
+// What happened since the last poll. The window handles F11 itself.
+struct WindowEvents {
+    bool quit = false;          // the window was closed
+    bool escape = false;        // Escape went down
+    bool focusLost = false;     // the window lost the keyboard focus
+    bool screenshot = false;    // F12 went down
+    bool resized = false;       // the drawable size changed; see width and height
+    int width = 0, height = 0;  // drawable size in pixels
+};
+
+// A resizable, high-DPI aware window with an OpenGL 3.3 core context, current on the
+// thread that opened it. Destroy the GL renderer before the window.
+class SdlWindow {
+  public:
+    static std::unique_ptr<SdlWindow> open(const WindowOptions& options, std::string* error);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    WindowEvents pollEvents();
+    // Shows the frame, then waits so frames come no faster than the target rate.
+    void swap(int targetFrameRate = 60);
+
+    SdlPointer& pointer() { return pointer_; }
+    int pixelWidth() const { return pixelWidth_; }
+    int pixelHeight() const { return pixelHeight_; }
+    bool fullscreen() const { return fullscreen_; }
+    void setFullscreen(bool on);
+    bool vsync() const { return vsync_; }
+    int samples() const { return samples_; }
+    // The GL renderer, version and profile, for the log.
+    std::string describeContext() const;
+
+  private:
+    SdlWindow() = default;
+    void refreshSize();
+
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    bool videoStarted_ = false;
+    SdlPointer pointer_;
+    FramePacer pacer_;
+    int pixelWidth_ = 1, pixelHeight_ = 1;
+    float scaleX_ = 1, scaleY_ = 1;
+    bool fullscreen_ = false;
+    bool vsync_ = false;
+    int samples_ = 0;
+};
+
+}  // namespace tvk

@@ -1,0 +1,610 @@
+// The window, its pointer and the GL device. The drawing tests need a display: they start
+// a private Xvfb when DISPLAY is unset, draw with Mesa's software renderer, and skip when
+// no server can start.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+#include "assets/textures.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/render/particles.h"
+#include "platform/render/screenshot.h"
+#include "platform/window/sdl_window.h"
+#include "platform/window/virtual_display.h"
+#include "support/harness.h"
+
+// SDL's D-Bus link keeps what it allocates until exit. Everything else, the GL driver and
+// our own code included, stays under the leak check.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
+namespace fs = std::filesystem;
+
+namespace tvk {
+namespace {
+
+// --- camera projection (pure math) -----------------------------------------------------
+
+TEST(CameraProjection, MapsViewAxesToTheWindowAndBack) {
+    // 60 degrees vertically: at distance 10 the half height is 10 tan 30.
+    const float half = 10 * std::tan(3.14159265f / 6);
+    CameraView v = makeCameraView({0, 0, -10}, {}, 60, 0.3f, 1000, 1280, 720);
+    struct Case {
+        Vec3 world;
+        float x, y, depth;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, 640, 360, 10},
+        {{0, half, 0}, 640, 0, 10},                      // top edge: origin is top left
+        {{0, -half, 0}, 640, 720, 10},                   // bottom edge
+        {{half * 1280.f / 720.f, 0, 0}, 1280, 360, 10},  // right edge
+        {{-half * 1280.f / 720.f, half, 0}, 0, 0, 10},   // top left corner
+        {{0, half, 10}, 640, 180, 20},                   // farther away: nearer the middle
+    };
+    for (const Case& c : cases) {
+        Vec3 s = v.worldToScreen(c.world);
+        EXPECT_NEAR(s.x, c.x, 0.01f) << c.world.x << "," << c.world.y << "," << c.world.z;
+        EXPECT_NEAR(s.y, c.y, 0.01f) << c.world.x << "," << c.world.y << "," << c.world.z;
+        EXPECT_NEAR(s.z, c.depth, 1e-4f);
+        Vec3 back = v.screenToWorld(s);
+        EXPECT_NEAR(back.x, c.world.x, 1e-3f);
+        EXPECT_NEAR(back.y, c.world.y, 1e-3f);
+        EXPECT_NEAR(back.z, c.world.z, 1e-3f);
+    }
+}
+
+TEST(CameraProjection, GlMatrixAgreesWithTheMathForATurnedCamera) {
+    // Turned to look along +x, tipped down a little: what GL draws must land where the
+    // math says, or pointer picking and pixels part ways.
+    Quat turn = Quat::fromEuler({10, 90, 0});
+    CameraView v = makeCameraView({2, 3, -4}, turn, 45, 0.3f, 500, 720, 1280);
+    EXPECT_NEAR(v.forward.x, std::cos(10 * 3.14159265f / 180), 1e-4f);
+    EXPECT_LT(v.forward.y, 0);  // tipped down
+    const Vec3 points[] = {{12, 3, -4}, {20, 0, 1}, {9, 5, -7}};
+    for (Vec3 p : points) {
+        Vec3 s = v.worldToScreen(p);
+        auto clip = v.viewProjection.apply(p);
+        float px = (clip[0] / clip[3] + 1) / 2 * 720;
+        float py = (1 - clip[1] / clip[3]) / 2 * 1280;
+        EXPECT_NEAR(px, s.x, 0.05f);
+        EXPECT_NEAR(py, s.y, 0.05f);
+        EXPECT_GT(clip[2] / clip[3], -1);  // inside the depth range
+        EXPECT_LT(clip[2] / clip[3], 1);
+    }
+    // Straight ahead is the middle of the window.
+    Vec3 mid = v.worldToScreen(v.eye + v.forward * 7);
+    EXPECT_NEAR(mid.x, 360, 0.01f);
+    EXPECT_NEAR(mid.y, 640, 0.01f);
+}
+
+// --- the pointer ----------------------------------------------------------------------------
+
+SDL_Event mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.which = which;
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.which = which;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    return e;
+}
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+SDL_Event space(Uint32 type, bool repeat = false) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = SDLK_SPACE;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+
+TEST(SdlPointer, APressAndReleaseInsideOneFrameStillCounts) {
+    SdlPointer p;
+    p.handle(mouse(SDL_MOUSEBUTTONDOWN, 10, 20), 2, 2, 2560, 1440);
+    p.handle(mouse(SDL_MOUSEBUTTONUP, 10, 20), 2, 2, 2560, 1440);
+    PointerReport r = p.samplePointer();
+    EXPECT_FALSE(r.held);
+    EXPECT_TRUE(r.pressedSinceLastSample);
+    // High-DPI: window units become pixels.
+    EXPECT_FLOAT_EQ(r.x, 20);
+    EXPECT_FLOAT_EQ(r.y, 40);
+    EXPECT_FALSE(p.samplePointer().pressedSinceLastSample);
+}
+
+TEST(SdlPointer, FirstFingerIsThePointerAndMadeUpClicksAreIgnored) {
+    SdlPointer p;
+    p.handle(finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f), 1, 1, 800, 600);
+    // The click SDL makes up from the touch must not add a second press or move it.
+    EXPECT_FALSE(p.handle(mouse(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_TOUCH_MOUSEID), 1, 1, 800, 600));
+    EXPECT_FALSE(p.handle(finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f), 1, 1, 800, 600));
+    PointerReport r = p.samplePointer();
+    EXPECT_TRUE(r.held);
+    EXPECT_TRUE(r.pressedSinceLastSample);
+    EXPECT_FLOAT_EQ(r.x, 200);
+    EXPECT_FLOAT_EQ(r.y, 300);
+    // The second finger lifting leaves the first down; the first lifting lets go.
+    p.handle(finger(SDL_FINGERUP, 8, 0.9f, 0.9f), 1, 1, 800, 600);
+    EXPECT_TRUE(p.samplePointer().held);
+    p.handle(finger(SDL_FINGERMOTION, 7, 0.5f, 0.5f), 1, 1, 800, 600);
+    p.handle(finger(SDL_FINGERUP, 7, 0.5f, 0.5f), 1, 1, 800, 600);
+    r = p.samplePointer();
+    EXPECT_FALSE(r.held);
+    EXPECT_FALSE(r.pressedSinceLastSample);
+    EXPECT_FLOAT_EQ(r.x, 400);
+}
+
+TEST(SdlPointer, SpaceHoldsWhereThePointerIsUntilFocusGoes) {
+    SdlPointer p;
+    p.handle(mouse(SDL_MOUSEMOTION, 30, 40), 1, 1, 800, 600);
+    p.handle(space(SDL_KEYDOWN), 1, 1, 800, 600);
+    PointerReport r = p.samplePointer();
+    EXPECT_TRUE(r.held);
+    EXPECT_TRUE(r.pressedSinceLastSample);
+    EXPECT_FLOAT_EQ(r.x, 30);
+    // Key repeat is not a new press; the mouse going down under a held Space is not either.
+    p.handle(space(SDL_KEYDOWN, true), 1, 1, 800, 600);
+    p.handle(mouse(SDL_MOUSEBUTTONDOWN, 30, 40), 1, 1, 800, 600);
+    EXPECT_FALSE(p.samplePointer().pressedSinceLastSample);
+    // A release that happens in another window never arrives.
+    p.releaseAll();
+    EXPECT_FALSE(p.samplePointer().held);
+}
+
+// --- pictures folder and screenshot names -------------------------------------------------
+
+TEST(Screenshots, PicturesFolderFollowsTheUserDirectories) {
+    const fs::path home = "/home/ada";
+    struct Case {
+        const char* variable;
+        const char* userDirs;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"/srv/shots", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/srv/shots"},
+        {nullptr, "# comment\nXDG_MUSIC_DIR=\"$HOME/M\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+         home / "Bilder"},
+        {nullptr, "XDG_PICTURES_DIR=\"/data/pics\"\n", "/data/pics"},
+        {nullptr, "XDG_PICTURES_DIR=\"$HOME\"\n", home},
+        {nullptr, "XDG_PICTURES_DIR=\"$HOME/My \\\"Pics\\\"\"\n", home / "My \"Pics\""},
+        // Relative or malformed values are not ours to guess at.
+        {"relative", "XDG_PICTURES_DIR=\"Pics\"\n", home / "Pictures"},
+        {nullptr, "XDG_PICTURES_DIR=\"$HOME/unterminated\n", home / "Pictures"},
+        {nullptr, "", home / "Pictures"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(picturesFolderFrom(c.variable, c.userDirs, home), c.expected) << c.userDirs;
+}
+
+TEST(Screenshots, NamesCarryTheTimeAndNeverOverwrite) {
+    fs::path dir = fs::temp_directory_path() / ("tavrik-shots-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::tm t{};
+    t.tm_year = 2024 - 1900;
+    t.tm_mon = 4;
+    t.tm_mday = 3;
+    t.tm_hour = 14;
+    t.tm_min = 5;
+    t.tm_sec = 9;
+    t.tm_isdst = -1;
+    std::time_t when = std::mktime(&t);
+    fs::path first = screenshotPath(dir, when);
+    EXPECT_EQ(first.filename(), "tavrik-20240503-140509.png");
+    std::ofstream(first).put('x');
+    EXPECT_EQ(screenshotPath(dir, when).filename(), "tavrik-20240503-140509-2.png");
+    fs::remove_all(dir);
+}
+
+// --- the scene as the device gathers it (no GL) ------------------------------------------
+
+std::shared_ptr<Sprite> sprite(std::string_view name) {
+    auto s = std::make_shared<Sprite>();
+    s->name = std::string(name);
+    return s;
+}
+
+TEST(SceneFrame, BoxesShareOneGroupAndBlendedPartsComeLastBackToFront) {
+    Engine engine;
+    engine.loadScene("t", [](Engine& e) {
+        for (int i = 0; i < 160; ++i) {
+            auto* r = e.createObject("pillar")->addComponent<Renderer>();
+            r->material().color = i % 2 ? Rgba{1, 0, 0, 1} : Rgba{0, 1, 0, 1};
+        }
+        e.createObject("hidden")->addComponent<Renderer>()->gameObject().setActive(false);
+        e.createObject("off")->addComponent<Renderer>()->setEnabled(false);
+        e.createTemplate("template")->addComponent<Renderer>();
+        for (float z : {5.f, 20.f, 10.f}) {
+            GameObject* o = e.createObject("ring");
+            o->setPosition({0, 0, z});
+            o->addComponent<SpriteRenderer>()->sprite = sprite(kRingInner);
+        }
+        e.createObject("no sprite")->addComponent<SpriteRenderer>();
+    });
+    CameraView view = makeCameraView({0, 0, -10}, {}, 60, 0.3f, 1000, 1280, 720);
+    SceneFrame f;
+    collectScene(engine, view, f);
+    ASSERT_EQ(f.meshGroups.size(), 2u);
+    EXPECT_FALSE(f.meshGroups[0].blended);
+    EXPECT_EQ(f.meshGroups[0].count, 160u);
+    const MeshGroup& rings = f.meshGroups[1];
+    EXPECT_TRUE(rings.blended);
+    EXPECT_EQ(rings.picture, kRingInner);
+    ASSERT_EQ(rings.count, 3u);
+    EXPECT_EQ(f.meshes[rings.first].position[2], 20);
+    EXPECT_EQ(f.meshes[rings.first + 1].position[2], 10);
+    EXPECT_EQ(f.meshes[rings.first + 2].position[2], 5);
+}
+
+// --- drawing through a window --------------------------------------------------------------
+
+// Rows from the top: two red, two blue.
+std::shared_ptr<const PixelImage> testPictures(std::string_view name) {
+    if (name != "red_over_blue") return proceduralPicture(name);
+    auto img = std::make_shared<PixelImage>();
+    img->width = 1;
+    img->height = 4;
+    img->rgba = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    return img;
+}
+
+// One display and one window for the whole test process. Closing the window would unload
+// the GL driver, after which the leak check could no longer tell its leftovers from ours.
+struct Screen {
+    std::unique_ptr<VirtualDisplay> display;
+    std::unique_ptr<SdlWindow> window;
+    std::string problem;
+};
+
+Screen& screen() {
+    static Screen* s = [] {
+        auto* made = new Screen;
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        std::string error;
+        made->display = VirtualDisplay::start(1280, 1024, &error);
+        if (!made->display) {
+            made->problem = "no display and Xvfb cannot start: " + error;
+            return made;
+        }
+        WindowOptions options;
+        options.vsync = false;
+        made->window = SdlWindow::open(options, &error);
+        if (!made->window)
+            made->problem = "no GL window on " + made->display->name() + ": " + error;
+        return made;
+    }();
+    return *s;
+}
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!screen().window) GTEST_SKIP() << screen().problem;
+        window = screen().window.get();
+        std::string error;
+        renderer = GlRenderer::create({testPictures, std::string(kParticleSoft)}, &error);
+        ASSERT_TRUE(renderer) << error;
+        renderer->setFramebufferSize(window->pixelWidth(), window->pixelHeight());
+        h.engine().setRenderer(renderer.get());
+    }
+    void TearDown() override {
+        h.engine().setRenderer(nullptr);
+        h.engine().shutdown();
+        renderer.reset();
+    }
+
+    // Draws one frame and reads it back through a PNG file, as a screenshot would.
+    PixelImage frame() {
+        h.step();
+        EXPECT_EQ(renderer->lastError(), GLenum(GL_NO_ERROR));
+        PixelImage shot = readBackBuffer(renderer->width(), renderer->height());
+        window->swap(0);
+        fs::path file =
+            fs::temp_directory_path() / ("tavrik-window-test-" + std::to_string(getpid()) + ".png");
+        std::string error;
+        EXPECT_TRUE(writePng(file, shot, &error)) << error;
+        int w = 0, hgt = 0, n = 0;
+        stbi_uc* data = stbi_load(file.c_str(), &w, &hgt, &n, 4);
+        fs::remove(file);
+        PixelImage back;
+        if (!data) {
+            ADD_FAILURE() << "the screenshot does not read back as PNG";
+            return back;
+        }
+        back.width = w;
+        back.height = hgt;
+        back.rgba.assign(data, data + size_t(w) * size_t(hgt) * 4);
+        stbi_image_free(data);
+        return back;
+    }
+
+    static Rgba at(const PixelImage& img, float x, float y) {
+        int ix = std::clamp(int(x), 0, img.width - 1), iy = std::clamp(int(y), 0, img.height - 1);
+        const uint8_t* p = &img.rgba[(size_t(iy) * size_t(img.width) + size_t(ix)) * 4];
+        return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
+    }
+    // Where a world point shows, by the camera of the last frame.
+    Vec3 pixelOf(Vec3 world) const { return renderer->lastView().worldToScreen(world); }
+
+    static void expectColour(Rgba got, Rgba want, const char* what) {
+        const float tol = 3 / 255.f;
+        EXPECT_NEAR(got.r, want.r, tol) << what;
+        EXPECT_NEAR(got.g, want.g, tol) << what;
+        EXPECT_NEAR(got.b, want.b, tol) << what;
+    }
+
+    testing::Harness h;
+    SdlWindow* window = nullptr;
+    std::unique_ptr<GlRenderer> renderer;
+};
+
+GameObject* box(Engine& e, Vec3 at, float size, Rgba colour, bool lit) {
+    GameObject* o = e.createObject("box");
+    o->setPosition(at);
+    o->setLocalScale({size, size, size});
+    Material& m = o->addComponent<Renderer>()->material();
+    m.color = colour;
+    m.lit = lit;
+    return o;
+}
+
+const Rgba kBackground{0.1f, 0.2f, 0.3f, 1};
+const Rgba kFog{0.8f, 0.1f, 0.6f, 1};
+const Rgba kRed{1, 0, 0, 1};
+const Rgba kGreen{0, 0.8f, 0, 1};
+const Rgba kYellow{1, 1, 0, 1};
+
+void buildTinyScene(Engine& e) {
+    GameObject* cam = e.createObject("Main Camera");
+    cam->setTag("MainCamera");
+    cam->setPosition({0, 0, -10});
+    cam->addComponent<Camera>()->backgroundColor = kBackground;
+    auto* env = e.createObject("Environment")->addComponent<RenderSettings>();
+    env->fogColor = kFog;
+    env->fogStart = 20;
+    env->fogEnd = 30;
+    box(e, {-3, 0, 0}, 2, kRed, false);
+    box(e, {3, 0, 0}, 2, kGreen, true)->setEulerAngles({0, 30, 0});
+    box(e, {0, 6, 40}, 8, {0, 0, 1, 1}, false);  // beyond the fog's end
+    GameObject* ring = e.createObject("ring");
+    ring->setPosition({0, -3, 0});
+    ring->addComponent<SpriteRenderer>()->sprite = sprite(kRingOuterDefault);
+    GameObject* fire = e.createObject("fire");
+    fire->setPosition({0, 2, 0});
+    auto* emitter = fire->addComponent<ParticleEmitter>();
+    emitter->emission.burst = 30;
+    emitter->main.startSize = 0.5f;
+    auto* rope = e.createObject("rope")->addComponent<LineRenderer>();
+    rope->positions = {Vec3{-1, -1, -1}, Vec3{-0.5f, 1.5f, -1}};
+}
+
+void rect(UiDrawList& list, float x0, float y0, float x1, float y1, Rgba c,
+          std::shared_ptr<const PixelImage> image = nullptr) {
+    UiBatch b;
+    b.image = std::move(image);
+    UiVertex tl{x0, y0, 0, 0, c}, tr{x1, y0, 1, 0, c}, bl{x0, y1, 0, 1, c}, br{x1, y1, 1, 1, c};
+    b.vertices = {tl, tr, br, tl, br, bl};
+    list.batches.push_back(std::move(b));
+}
+
+TEST_F(WindowTest, DrawsTheWorldThenTheUiOverIt) {
+    auto cyan = std::make_shared<PixelImage>();
+    cyan->width = cyan->height = 2;
+    for (int i = 0; i < 4; ++i)
+        cyan->rgba.insert(cyan->rgba.end(), {0, 255, 255, 255});
+    // Pixels that do not cover the size must never be read past.
+    auto broken = std::make_shared<PixelImage>();
+    broken->width = broken->height = 64;
+    broken->rgba.assign(16, 0);
+    renderer->setUiSource([&](Engine&, int w, int hgt, UiDrawList& list) {
+        list.clear();
+        EXPECT_EQ(w, window->pixelWidth());
+        EXPECT_EQ(hgt, window->pixelHeight());
+        rect(list, 20, 20, 120, 80, kYellow);
+        rect(list, 140, 20, 240, 80, {1, 1, 1, 1}, cyan);
+        rect(list, 260, 20, 360, 80, {1, 1, 1, 0.5f});       // half see-through, over the sky
+        rect(list, 380, 20, 480, 80, {1, 0, 1, 1}, broken);  // shows its colour alone
+    });
+    h.load("tiny", buildTinyScene);
+    PixelImage img = frame();
+    ASSERT_EQ(img.width, window->pixelWidth());
+    ASSERT_EQ(img.height, window->pixelHeight());
+
+    expectColour(at(img, img.width - 5, img.height - 5), kBackground, "background");
+    Vec3 red = pixelOf({-3, 0, 0});
+    expectColour(at(img, red.x, red.y), kRed, "unlit box");
+    // Lit, it must be darker than its colour and brighter than the ambient share: a face
+    // culled the wrong way round would show the inside, lit by ambient alone.
+    Vec3 green = pixelOf({3, 0, 0});
+    Rgba g = at(img, green.x, green.y);
+    EXPECT_LT(g.g, kGreen.g - 0.05f);
+    EXPECT_GT(g.g, 0.4f * kGreen.g + 0.05f);
+    EXPECT_LT(g.r + g.b, 0.02f);
+    Vec3 far = pixelOf({0, 6, 36});
+    expectColour(at(img, far.x, far.y), kFog, "box past the fog's end");
+
+    expectColour(at(img, 70, 50), kYellow, "UI rectangle");
+    expectColour(at(img, 190, 50), {0, 1, 1, 1}, "UI image");
+    Rgba mixed = lerp(kBackground, Rgba{1, 1, 1, 1}, 0.5f);
+    expectColour(at(img, 310, 50), mixed, "UI blending");
+    expectColour(at(img, 430, 50), {1, 0, 1, 1}, "UI image too short for its size");
+
+    // Three boxes in one call, then the rope, the sprite and the emitter; a call per batch.
+    EXPECT_EQ(renderer->worldDrawCalls(), 4);
+    EXPECT_EQ(renderer->uiDrawCalls(), 4);
+}
+
+TEST_F(WindowTest, HundredsOfPillarsStayInAHandfulOfCalls) {
+    h.load("strip", [](Engine& e) {
+        buildTinyScene(e);
+        for (int i = 0; i < 160; ++i) {
+            float x = float(i) * 1.5f - 60;
+            box(e, {x, -6, 5}, 1, Rgba{float(i % 7) / 7, 0.5f, 0.5f, 1}, true);
+            box(e, {x, 6, 5}, 1, Rgba{0.5f, float(i % 5) / 5, 0.5f, 1}, true);
+        }
+        for (int i = 0; i < 3; ++i) {
+            GameObject* o = e.createObject("emitter");
+            o->setPosition({float(i), 0, 0});
+            o->addComponent<ParticleEmitter>()->emission.burst = 50;
+        }
+    });
+    h.step(3);
+    EXPECT_EQ(renderer->lastError(), GLenum(GL_NO_ERROR));
+    // Boxes, rope, sprite and four emitters.
+    EXPECT_EQ(renderer->worldDrawCalls(), 7);
+    EXPECT_LT(renderer->worldDrawCalls(), 30);
+}
+
+TEST_F(WindowTest, FollowsTheFramebufferShape) {
+    // A portrait drawable: the box straight ahead is in the middle of it, and no wider
+    // than it is tall, as the projection follows the aspect.
+    h.load("tiny", buildTinyScene);
+    renderer->setFramebufferSize(360, 640);
+    PixelImage img = frame();
+    ASSERT_EQ(img.width, 360);
+    Vec3 red = pixelOf({-3, 0, 0});
+    EXPECT_GT(red.x, 0);
+    expectColour(at(img, red.x, red.y), kRed, "box in portrait");
+    Vec3 left = pixelOf({-4, 0, -1}), right = pixelOf({-2, 0, -1});
+    Vec3 top = pixelOf({-3, 1, -1}), bottom = pixelOf({-3, -1, -1});
+    EXPECT_NEAR(right.x - left.x, bottom.y - top.y, 0.5f);
+}
+
+TEST_F(WindowTest, TextureOffsetScrollsAndWraps) {
+    auto stripes = std::make_shared<Material>();
+    stripes->mainTexture = std::make_shared<Texture>(Texture{"red_over_blue"});
+    stripes->lit = false;
+    h.load("separator", [&](Engine& e) {
+        GameObject* cam = e.createObject("Main Camera");
+        cam->setPosition({0, 0, -10});
+        cam->addComponent<Camera>();
+        GameObject* q = e.createObject("separator");
+        q->setLocalScale({4, 4, 1});
+        auto* r = q->addComponent<Renderer>();
+        r->shape = MeshShape::Quad;
+        r->setSharedMaterial(stripes);
+    });
+    // The picture stands upright: its top rows at the top of the quad.
+    PixelImage img = frame();
+    Vec3 upper = pixelOf({0, 1, 0}), lower = pixelOf({0, -1, 0});
+    expectColour(at(img, upper.x, upper.y), {1, 0, 0, 1}, "upper half");
+    expectColour(at(img, lower.x, lower.y), {0, 0, 1, 1}, "lower half");
+    // Half a turn of offset swaps the halves; one and a half wraps round to the same.
+    for (float offset : {0.5f, 1.5f}) {
+        stripes->setTextureOffset("_MainTex", {0, offset});
+        img = frame();
+        expectColour(at(img, upper.x, upper.y), {0, 0, 1, 1}, "upper half, scrolled");
+        expectColour(at(img, lower.x, lower.y), {1, 0, 0, 1}, "lower half, scrolled");
+    }
+}
+
+TEST_F(WindowTest, WithoutACameraClearsAndStillDrawsTheUi) {
+    renderer->setUiSource([](Engine&, int, int, UiDrawList& list) {
+        list.clear();
+        rect(list, 0, 0, 50, 50, kYellow);
+    });
+    h.load("empty", [](Engine&) {});
+    PixelImage img = frame();
+    expectColour(at(img, 25, 25), kYellow, "UI");
+    expectColour(at(img, 200, 200), {0, 0, 0, 1}, "cleared");
+    EXPECT_EQ(renderer->worldDrawCalls(), 0);
+}
+
+TEST_F(WindowTest, UnknownPictureIsDrawnWhiteAndLoggedOnce) {
+    h.load("tiny", [](Engine& e) {
+        buildTinyScene(e);
+        e.createObject("odd")->addComponent<SpriteRenderer>()->sprite = sprite("no_such_picture");
+    });
+    h.step(3);
+    int mentions = 0;
+    for (const std::string& line : h.log().texts())
+        mentions += line.find("no_such_picture") != std::string::npos;
+    EXPECT_EQ(mentions, 1);
+}
+
+TEST_F(WindowTest, ReportsKeysFocusAndClosing) {
+    auto key = [](SDL_Keycode k) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k;
+        SDL_PushEvent(&e);
+    };
+    key(SDLK_ESCAPE);
+    key(SDLK_F12);
+    SDL_Event down = mouse(SDL_MOUSEBUTTONDOWN, 5, 5);
+    SDL_PushEvent(&down);
+    WindowEvents ev = window->pollEvents();
+    EXPECT_TRUE(ev.escape);
+    EXPECT_TRUE(ev.screenshot);
+    EXPECT_FALSE(ev.quit);
+    EXPECT_EQ(ev.width, window->pixelWidth());
+    EXPECT_TRUE(window->pointer().held());
+
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    focus.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    SDL_PushEvent(&focus);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    ev = window->pollEvents();
+    EXPECT_TRUE(ev.focusLost);
+    EXPECT_TRUE(ev.quit);
+    EXPECT_FALSE(ev.escape);
+    EXPECT_FALSE(window->pointer().held());
+
+    // F11 is the window's own business: it toggles full screen and back.
+    bool was = window->fullscreen();
+    key(SDLK_F11);
+    window->pollEvents();
+    EXPECT_NE(window->fullscreen(), was);
+    key(SDLK_F11);
+    window->pollEvents();
+    EXPECT_EQ(window->fullscreen(), was);
+}
+
+TEST_F(WindowTest, ScreenshotGoesToThePicturesFolder) {
+    fs::path dir = fs::temp_directory_path() / ("tavrik-pictures-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    setenv("XDG_PICTURES_DIR", dir.c_str(), 1);
+    h.load("tiny", buildTinyScene);
+    h.step();
+    std::string error;
+    fs::path saved = saveScreenshot(renderer->width(), renderer->height(), &error);
+    unsetenv("XDG_PICTURES_DIR");
+    ASSERT_FALSE(saved.empty()) << error;
+    EXPECT_EQ(saved.parent_path(), dir);
+    int w = 0, hgt = 0, n = 0;
+    ASSERT_TRUE(stbi_info(saved.c_str(), &w, &hgt, &n));
+    EXPECT_EQ(w, renderer->width());
+    EXPECT_EQ(hgt, renderer->height());
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tvk
