@@ -30,6 +30,8 @@ constexpr Rgba kLight{1, 0.98f, 0.94f, 1};
 constexpr Rgba kButton{1, 0.97f, 0.92f, 0.94f};
 constexpr Rgba kPlayButton{1, 0.78f, 0.30f, 1};
 constexpr Rgba kDim{0.07f, 0.05f, 0.13f, 0.72f};
+constexpr Rgba kGold{1, 0.82f, 0.32f, 1};
+constexpr Rgba kCard{0.08f, 0.06f, 0.14f, 0.55f};
 constexpr const char* kPopupClip = "PointPopup";
 constexpr int kUiLayer = 5;
 
@@ -121,7 +123,6 @@ class ScreenBuilder {
         return root;
     }
 
-  private:
     GameObject* part(const char* name, Place p) {
         GameObject* o = e_.createObject(name);
         o->setLayer(kUiLayer);
@@ -131,6 +132,7 @@ class ScreenBuilder {
         return o;
     }
 
+  private:
     Engine& e_;
     Localization* loc_;
     std::vector<GameObject*> parts_;
@@ -166,15 +168,16 @@ void buildScreens(Engine& e) {
     registerPopupClip();
     ScreenBuilder b(e);
 
-    // Main menu.
-    b.label("Title", "menu.title", {{0.5f, 0.80f}, {1000, 240}}, 170, kInk, 0);
+    // Main menu, on a card that keeps it readable over the sky and the pillars alike.
+    b.part("Card", {{0.5f, 0.575f}, {1020, 1100}})->addComponent<Image>()->color = kCard;
+    b.label("Title", "menu.title", {{0.5f, 0.80f}, {1000, 240}}, 170, kLight, 0);
     TextLabel* best =
-        b.label("HighScoreText", "menu.best", {{0.5f, 0.68f}, {900, 100}}, 70, kInk, 1);
+        b.label("HighScoreText", "menu.best", {{0.5f, 0.69f}, {900, 100}}, 70, kLight, 1);
     TextLabel* games =
-        b.label("GamesPlayedText", "menu.games", {{0.5f, 0.63f}, {900, 80}}, 50, kInk, 2);
+        b.label("GamesPlayedText", "menu.games", {{0.5f, 0.64f}, {900, 80}}, 50, kLight, 2);
     Button* play =
-        b.button("PlayButton", "menu.play", {{0.5f, 0.45f}, {600, 200}}, 96, kPlayButton, 3);
-    b.label("Hint", "menu.hint", {{0.5f, 0.34f}, {1000, 80}}, 46, kInk, 4);
+        b.button("PlayButton", "menu.play", {{0.5f, 0.50f}, {600, 200}}, 96, kPlayButton, 3);
+    b.label("Hint", "menu.hint", {{0.5f, 0.39f}, {1000, 80}}, 46, kLight, 4);
     Button* shop = b.button("ShopButton", "menu.shop", {{0.2f, 0.12f}, {300, 120}}, 44, kButton, 5);
     Button* rate = b.button("RateButton", "menu.rate", {{0.5f, 0.12f}, {300, 120}}, 44, kButton, 6);
     Button* free =
@@ -190,9 +193,11 @@ void buildScreens(Engine& e) {
     onClick(free, mainMenu, &MainMenuGUI::OnFreeGameButtonClick);
 
     // In-game display: no pop-in, it must be readable at once.
-    TextLabel* distance = b.label("ScoreText", nullptr, {{0.5f, 0.92f}, {700, 140}}, 120, kInk);
+    b.part("PointsPanel", {{0.88f, 0.95f}, {240, 100}})->addComponent<Image>()->color = kCard;
+    b.part("ScorePanel", {{0.5f, 0.92f}, {520, 170}})->addComponent<Image>()->color = kCard;
+    TextLabel* distance = b.label("ScoreText", nullptr, {{0.5f, 0.92f}, {700, 140}}, 120, kLight);
     TextLabel* points =
-        b.label("SpecialPointsText", nullptr, {{0.88f, 0.95f}, {260, 90}}, 64, kInk);
+        b.label("SpecialPointsText", nullptr, {{0.88f, 0.95f}, {240, 90}}, 64, kGold);
     Button* pause =
         b.button("PauseButton", "ingame.pause", {{0.12f, 0.95f}, {220, 100}}, 40, kButton, 0);
     Button* help =
