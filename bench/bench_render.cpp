@@ -88,6 +88,7 @@ void fillUi(Engine&, int w, int h, UiDrawList& list) {
         UiVertex tl{x0, y0, 0, 0, c}, tr{x1, y0, 1, 0, c}, bl{x0, y1, 0, 1, c}, br{x1, y1, 1, 1, c};
         b.vertices.insert(b.vertices.end(), {tl, tr, br, tl, br, bl});
     };
+    list.clear();
     UiBatch plain, text;
     text.image = atlas;
     rect(plain, 0, float(h) - 100, float(w), float(h), {0, 0, 0, 0.6f});

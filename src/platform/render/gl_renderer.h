@@ -37,7 +37,8 @@ class GlRenderer final : public FrameRenderer {
 
     // The drawable size in pixels; set it whenever the window reports a change.
     void setFramebufferSize(int width, int height);
-    // Fills the frame's UI list; without one no UI is drawn.
+    // Fills the frame's UI list, replacing what it holds: the same list comes back every
+    // frame so that its memory is reused. Without a source no UI is drawn.
     void setUiSource(UiSource source) { uiSource_ = std::move(source); }
 
     void render(Engine& engine) override;
