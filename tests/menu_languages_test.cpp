@@ -8,6 +8,7 @@
 #include "platform/ui/widgets.h"
 #include "scene/game_scene.h"
 #include "support/harness.h"
+#include "ui/increase_text.h"
 #include "ui/main_menu_gui.h"
 
 namespace tvk {
@@ -60,6 +61,17 @@ TEST(MenuLanguagesTranslated, ThePlayCaptionFollowsTheDeviceLanguage) {
     EXPECT_EQ(caption("Korean"), caption("English"));
     EXPECT_NE(caption("German"), caption("English"));
     EXPECT_EQ(caption("ChineseTraditional"), caption("ChineseSimplified"));
+}
+
+TEST(MenuLanguagesTranslated, ThePopupMessagesAreInTheLanguageOfTheFirstLoad) {
+    testing::Harness english;
+    english.load(kGameSceneName, buildGameScene);
+    std::vector<std::string> inEnglish = IncreaseText::instance->messages;
+    testing::Harness german;
+    german.rt.engine.services().deviceLanguage = "German";
+    german.load(kGameSceneName, buildGameScene);
+    ASSERT_EQ(IncreaseText::instance->messages.size(), 3u);
+    EXPECT_NE(IncreaseText::instance->messages, inEnglish);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "game/language_choice.h"
 #include "platform/engine/engine.h"
 #include "platform/services/localization.h"
 #include "platform/ui/animation_clips.h"
@@ -164,7 +165,12 @@ void registerPopupClip() {
 }  // namespace
 
 void buildScreens(Engine& e) {
-    if (Localization* loc = e.services().localization) loadGameTexts(*loc);
+    // The texts the screens keep as plain strings (captions, the pop-up's messages) are read
+    // here, before the manager picks the language when created: pick the same one now.
+    if (Localization* loc = e.services().localization) {
+        loadGameTexts(*loc);
+        loc->setLanguage(interfaceLanguageFor(e.services().deviceLanguage));
+    }
     registerPopupClip();
     ScreenBuilder b(e);
 
