@@ -220,6 +220,35 @@ TEST(Screenshots, NamesCarryTheTimeAndNeverOverwrite) {
     fs::remove_all(dir);
 }
 
+TEST(Screenshots, OnlyWholePicturesAppear) {
+    fs::path dir = fs::temp_directory_path() / ("tavrik-png-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    PixelImage img;
+    img.width = 2;
+    img.height = 1;
+    img.rgba = {255, 0, 0, 255, 0, 0, 255, 255};
+    std::string error;
+    ASSERT_TRUE(writePng(dir / "a.png", img, &error)) << error;
+    // Nothing but the finished file is left, and it holds the pixels, left to right.
+    std::vector<fs::path> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<fs::path>{"a.png"});
+    int w = 0, hgt = 0, n = 0;
+    stbi_uc* data = stbi_load((dir / "a.png").c_str(), &w, &hgt, &n, 4);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(data, data + 8), img.rgba);
+    stbi_image_free(data);
+
+    EXPECT_FALSE(writePng(dir / "missing" / "b.png", img, &error));
+    EXPECT_NE(error.find("b.png"), std::string::npos) << error;
+    img.rgba.resize(4);  // too short for its size
+    EXPECT_FALSE(writePng(dir / "c.png", img, &error));
+    EXPECT_FALSE(fs::exists(dir / "c.png"));
+    fs::remove_all(dir);
+}
+
 // --- the scene as the device gathers it (no GL) ------------------------------------------
 
 std::shared_ptr<Sprite> sprite(std::string_view name) {

@@ -51,9 +51,13 @@ bool writePng(const fs::path& path, const PixelImage& image, std::string* error)
         if (error) *error = "no picture to write";
         return false;
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    // Written beside it and renamed when complete, so nobody watching the folder ever
+    // opens half a picture.
+    fs::path partial = path;
+    partial += ".part";
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
     if (!out) {
-        if (error) *error = "cannot open " + path.string() + " for writing";
+        if (error) *error = "cannot open " + partial.string() + " for writing";
         return false;
     }
     auto sink = [](void* context, void* data, int size) {
@@ -62,7 +66,10 @@ bool writePng(const fs::path& path, const PixelImage& image, std::string* error)
     int ok = stbi_write_png_to_func(sink, &out, image.width, image.height, 4, image.rgba.data(),
                                     image.width * 4);
     out.close();
-    if (!ok || !out) {
+    std::error_code ec;
+    if (ok && out) fs::rename(partial, path, ec);
+    if (!ok || !out || ec) {
+        fs::remove(partial, ec);
         if (error) *error = "cannot write " + path.string();
         return false;
     }
