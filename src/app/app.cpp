@@ -10,6 +10,7 @@
 #include "platform/services/device_language.h"
 #include "platform/services/stderr_log.h"
 #include "scene/game_scene.h"
+#include "app/windowed.h"
 #include "tools/autoplay_bot.h"
 
 namespace tvk {
@@ -49,6 +50,14 @@ int runApp(const Options& options) {
     if (options.report) {
         rt.engine.setTrace(&report);
         rt.log->setTrace(&report);
+    }
+
+    if (!options.headless) {
+        int status = runWindowed(rt, options, report);
+        if (options.report) std::printf("%s\n", report.toJson(rt.engine, 0).dump().c_str());
+        rt.engine.setTrace(rt.trace.get());
+        rt.log->setTrace(rt.trace.get());
+        return status;
     }
 
     FixedFrameClock frameClock;

@@ -286,6 +286,7 @@ void buildCameraAndLight(Engine& engine) {
     auto* cam = camera->addComponent<Camera>();
     cam->backgroundColor = sky;
     cam->fieldOfView = 50;
+    cam->minAspect = 1;
     camera->addComponent<FollowPlayer>()->positionOffset = kCameraOffset;
 }
 

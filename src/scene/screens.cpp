@@ -95,7 +95,7 @@ class ScreenBuilder {
         if (loc_) t->text = std::string(loc_->text(key));
         t->fontSize = size;
         t->color = kInk;
-        popIn(o, order);
+        if (order >= 0) popIn(o, order);
         return b;
     }
 
@@ -205,9 +205,9 @@ void buildScreens(Engine& e) {
     TextLabel* points =
         b.label("SpecialPointsText", nullptr, {{0.88f, 0.95f}, {240, 90}}, 64, kGold);
     Button* pause =
-        b.button("PauseButton", "ingame.pause", {{0.12f, 0.95f}, {220, 100}}, 40, kButton, 0);
+        b.button("PauseButton", "ingame.pause", {{0.12f, 0.95f}, {220, 100}}, 40, kButton, -1);
     Button* help =
-        b.button("TutorialButton", "ingame.tutorial", {{0.12f, 0.89f}, {220, 90}}, 38, kButton, 1);
+        b.button("TutorialButton", "ingame.tutorial", {{0.12f, 0.89f}, {220, 90}}, 38, kButton, -1);
     GameObject* inGame = b.screen("InGameGUI", 0, false);
     auto* inGameGui = inGame->addComponent<InGameGUI>();
     inGameGui->scoreText = distance;
@@ -296,13 +296,13 @@ void buildScreens(Engine& e) {
     Button* coins =
         b.button("GetCoinButton", "gameover.getcoins", {{0.5f, 0.28f}, {560, 130}}, 52, kButton, 7);
     Button* overShop =
-        b.button("ShopButton", "gameover.shop", {{0.2f, 0.14f}, {280, 110}}, 40, kButton, 8);
+        b.button("ShopButton", "gameover.shop", {{0.3f, 0.17f}, {380, 100}}, 40, kButton, 8);
     Button* share =
-        b.button("ShareButton", "gameover.share", {{0.4f, 0.14f}, {280, 110}}, 40, kButton, 9);
-    Button* overFree = b.button("FreeGameButton", "gameover.freegame", {{0.6f, 0.14f}, {280, 110}},
+        b.button("ShareButton", "gameover.share", {{0.7f, 0.17f}, {380, 100}}, 40, kButton, 9);
+    Button* overFree = b.button("FreeGameButton", "gameover.freegame", {{0.3f, 0.10f}, {380, 100}},
                                 36, kButton, 10);
     Button* board = b.button("LeaderboardButton", "gameover.leaderboard",
-                             {{0.8f, 0.14f}, {280, 110}}, 32, kButton, 11);
+                             {{0.7f, 0.10f}, {380, 100}}, 32, kButton, 11);
     GameObject* over = b.screen("GameOverGUI", 15);
     auto* gameOver = over->addComponent<GameOverGUI>();
     gameOver->scoreText = score;

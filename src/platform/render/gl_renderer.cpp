@@ -146,8 +146,9 @@ void GlRenderer::render(Engine& engine) {
 
     if (world) {
         const GameObject& o = camera->gameObject();
-        view_ = makeCameraView(o.position(), o.rotation(), camera->fieldOfView, camera->nearClip,
-                               camera->farClip, width_, height_);
+        view_ = makeCameraView(o.position(), o.rotation(),
+                               camera->verticalFieldOfView(float(width_) / float(height_)),
+                               camera->nearClip, camera->farClip, width_, height_);
         collectScene(engine, view_, frame_);
         drawWorld();
     } else {

@@ -56,10 +56,15 @@ class Camera : public Behaviour<Camera> {
 
     Rgba backgroundColor{0, 0, 0, 1};
     float fieldOfView = 60;  // vertical, degrees
+    // A window narrower than this aspect keeps the horizontal view it would have at this
+    // aspect, so a portrait window still shows what lies ahead; 0 keeps the vertical view.
+    float minAspect = 0;
     float nearClip = 0.3f;
     float farClip = 1000;
 
     void onCreate() override;
+    // The vertical field of view, in degrees, for a window of this aspect (width / height).
+    float verticalFieldOfView(float aspect) const;
 };
 
 // The scene's fog and light, one per scene.

@@ -1,0 +1,158 @@
+#include "app/windowed.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "assets/textures.h"
+#include "game/tavrik_game_manager.h"
+#include "platform/audio/sdl_mixer_device.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/render/screenshot.h"
+#include "platform/services/log.h"
+#include "platform/ui/hit_test.h"
+#include "platform/ui/widgets.h"
+#include "platform/ui/ui_renderer.h"
+#include "platform/window/sdl_window.h"
+#include "scene/game_scene.h"
+#include "scene/sound_table.h"
+#include "ui/gui_manager.h"
+#include "ui/in_game_gui.h"
+#include "ui/pause_gui.h"
+
+namespace tvk {
+namespace {
+
+using WallClock = std::chrono::steady_clock;
+
+double since(WallClock::time_point t) { return std::chrono::duration<double>(WallClock::now() - t).count(); }
+
+// A phone game pauses when it goes to the background; Escape does the same during a run.
+void pauseRun() {
+    TavrikGameManager* gm = TavrikGameManager::instance.get();
+    InGameGUI* inGame = InGameGUI::instance.get();
+    GUIManager* gui = GUIManager::instance.get();
+    if (!gm || gm->gameState != TavrikGameManager::GameState::game || !inGame) return;
+    if (!inGame->gameObject().activeInHierarchy()) return;
+    if (gui && gui->pauseGUI && gui->pauseGUI->gameObject().activeInHierarchy()) return;
+    inGame->OnPauseButtonClick();
+}
+
+bool savePng(Log& log, const std::filesystem::path& path, int w, int h) {
+    std::string error;
+    if (!writePng(path, readBackBuffer(w, h), &error)) {
+        log.error("screenshot: " + error);
+        return false;
+    }
+    log.debug("screenshot: saved " + path.string());
+    return true;
+}
+
+}  // namespace
+
+int runWindowed(Runtime& rt, const Options& options, RunReport& report) {
+    WallClock::time_point launched = WallClock::now();
+    Log& log = *rt.log;
+
+    WindowOptions wo;
+    wo.width = options.windowWidth;
+    wo.height = options.windowHeight;
+    wo.fullscreen = options.fullscreen;
+    std::string error;
+    std::unique_ptr<SdlWindow> window = SdlWindow::open(wo, &error);
+    if (!window) {
+        std::fprintf(stderr, "tavrik: cannot open a window (%s); try --headless\n", error.c_str());
+        return 1;
+    }
+    log.debug("window: " + window->describeContext());
+
+    GlRendererConfig config;
+    config.pictures = [](std::string_view name) { return proceduralPicture(name); };
+    config.particlePicture = std::string(kParticleSoft);
+    std::unique_ptr<GlRenderer> renderer = GlRenderer::create(config, &error);
+    if (!renderer) {
+        std::fprintf(stderr, "tavrik: cannot draw in this window (%s)\n", error.c_str());
+        return 1;
+    }
+    renderer->setFramebufferSize(window->pixelWidth(), window->pixelHeight());
+    UiRenderer ui;
+    ui.setSpriteLibrary([](const Sprite& s) { return proceduralPicture(s.name); });
+    renderer->setUiSource(
+        [&ui](Engine& e, int w, int h, UiDrawList& list) { ui.buildUiDrawList(e, w, h, list); });
+
+    // Sound is welcome but never required: without a device the game runs silent.
+    useSynthesizedSounds();
+    std::unique_ptr<SdlMixerDevice> audio = SdlMixerDevice::open(log);
+    if (audio) AudioListener::setDevice(audio.get());
+
+    Engine& engine = rt.engine;
+    SteadyFrameClock frameClock;
+    ScriptedPointer botPointer;
+    AutoplayBot bot(engine, botPointer);
+    engine.setFrameClock(&frameClock);
+    engine.setInputDevice(options.autoplay ? static_cast<InputDevice*>(&botPointer)
+                                           : &window->pointer());
+    engine.setRenderer(renderer.get());
+    engine.loadScene(kGameSceneName, buildGameScene);
+
+    bool firstFrame = true;
+    WallClock::time_point started = WallClock::now();
+    for (;;) {
+        WindowEvents ev = window->pollEvents();
+        if (ev.resized) renderer->setFramebufferSize(ev.width, ev.height);
+        if (ev.quit) {
+            if (options.screenshotPath) {
+                renderer->render(engine);
+                savePng(log, *options.screenshotPath, renderer->width(), renderer->height());
+            }
+            break;
+        }
+        if (ev.escape || ev.focusLost) pauseRun();
+
+        if (options.autoplay) bot.act();
+        engine.runFrame();
+        report.observe(engine);
+
+        // Screen buttons take the press after the frame has seen it, as a touch that lands
+        // on a button is not yet a touch of the run.
+        const Pointer& p = engine.input().pointer();
+        if (p.down && !options.autoplay) {
+            if (Button* b = hitTest(engine, renderer->width(), renderer->height(), p.x, p.y)) {
+                b->click();
+            }
+        }
+        if (ev.screenshot) {
+            std::string why;
+            std::filesystem::path saved =
+                saveScreenshot(renderer->width(), renderer->height(), &why);
+            if (saved.empty()) {
+                log.error("screenshot: " + why);
+            } else {
+                log.debug("screenshot: saved " + saved.string());
+            }
+        }
+        bool stop = (options.quitAfter > 0 && since(started) >= options.quitAfter) ||
+                    (options.runs > 0 && report.finishedRuns() >= options.runs) ||
+                    (options.gameSeconds > 0 && engine.time().time >= options.gameSeconds);
+        if (stop && options.screenshotPath) {
+            savePng(log, *options.screenshotPath, renderer->width(), renderer->height());
+        }
+        window->swap(engine.time().targetFrameRate);
+        if (firstFrame) {
+            firstFrame = false;
+            char line[96];
+            std::snprintf(line, sizeof line, "window: first frame shown %.3f s after start",
+                          since(launched));
+            log.debug(line);
+        }
+        if (stop) break;
+    }
+
+    // The scene goes while the GL context and the sound device still exist.
+    engine.shutdown();
+    engine.setRenderer(nullptr);
+    engine.setInputDevice(nullptr);
+    AudioListener::setDevice(nullptr);
+    return 0;
+}
+
+}  // namespace tvk

@@ -1,0 +1,196 @@
+// The real game in a real window on a private X server: a person's clicks through xdotool,
+// screenshots with F12, and a look at what each one shows.
+#define STB_IMAGE_IMPLEMENTATION
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/window/virtual_display.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct Rgb {
+    int r, g, b;
+};
+
+class Picture {
+  public:
+    explicit Picture(const fs::path& p) { data_ = stbi_load(p.c_str(), &w_, &h_, nullptr, 3); }
+    ~Picture() { stbi_image_free(data_); }
+    bool ok() const { return data_ != nullptr; }
+    int width() const { return w_; }
+    int height() const { return h_; }
+    // At fractions of the picture, y from the top.
+    Rgb at(float fx, float fy) const {
+        int x = std::clamp(int(fx * float(w_)), 0, w_ - 1);
+        int y = std::clamp(int(fy * float(h_)), 0, h_ - 1);
+        const unsigned char* p = data_ + (size_t(y) * size_t(w_) + size_t(x)) * 3;
+        return {p[0], p[1], p[2]};
+    }
+    // Whether a pixel of the middle of the row at `fy` satisfies `pred`.
+    template <class Pred>
+    bool rowHas(float fy, Pred pred) const {
+        for (float fx = 0.3f; fx <= 0.7f; fx += 0.005f) {
+            if (pred(at(fx, fy))) return true;
+        }
+        return false;
+    }
+    int distinctColours() const {
+        std::vector<int> seen;
+        for (int i = 0; i < w_ * h_; i += 97) {
+            const unsigned char* p = data_ + size_t(i) * 3;
+            int c = (p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4);
+            if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+        }
+        return int(seen.size());
+    }
+
+  private:
+    unsigned char* data_ = nullptr;
+    int w_ = 0, h_ = 0;
+};
+
+// The play buttons' warm yellow.
+bool isPlayYellow(Rgb c) {
+    return c.r > 220 && c.g > 160 && c.g < 225 && c.b < 120;
+}
+
+int run(const std::string& cmd) {
+    return std::system(cmd.c_str());
+}
+
+class GameWindowTest : public ::testing::TestWithParam<std::pair<int, int>> {
+  protected:
+    void SetUp() override {
+        std::string error;
+        display_ = tvk::VirtualDisplay::start(1400, 1400, &error);
+        if (!display_) GTEST_SKIP() << "no display: " << error;
+        if (run("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is missing";
+        char pattern[] = "/tmp/tavrik-window-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        // TAVRIK_KEEP_SCREENSHOTS=DIR keeps the pictures for a person to look at.
+        if (const char* keep = std::getenv("TAVRIK_KEEP_SCREENSHOTS"); keep && !dir_.empty()) {
+            auto [w, h] = GetParam();
+            fs::path to = fs::path(keep) / (std::to_string(w) + "x" + std::to_string(h));
+            fs::create_directories(to);
+            for (const fs::path& p : pictures())
+                fs::copy_file(p, to / p.filename(), fs::copy_options::overwrite_existing);
+        }
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    void launch(int w, int h) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+            setenv("XDG_PICTURES_DIR", dir_.c_str(), 1);
+            // The GL driver is unloaded with the window; its leftovers are not ours.
+            setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
+            std::string size = std::to_string(w) + "x" + std::to_string(h);
+            std::string prefs = (dir_ / "prefs.sqlite").string();
+            execl(TAVRIK_BINARY, "tavrik", "--window", size.c_str(), "--prefs", prefs.c_str(),
+                  "--quit-after", "60", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(pid_, 0);
+        std::string out = (dir_ / "wid").string();
+        ASSERT_EQ(run("timeout 20 xdotool search --sync --name '^Tavrik$' | head -n1 > " + out), 0);
+        FILE* f = fopen(out.c_str(), "r");
+        ASSERT_NE(f, nullptr);
+        char buf[64] = {};
+        ASSERT_NE(fgets(buf, sizeof buf, f), nullptr);
+        fclose(f);
+        wid_ = std::string(buf, strcspn(buf, "\n"));
+    }
+    void xdo(const std::string& args) {
+        ASSERT_EQ(run("xdotool " + args + " >/dev/null 2>&1"), 0) << args;
+    }
+    // F12 saves a picture into the pictures folder; returns it once it is there.
+    fs::path screenshot() {
+        size_t before = pictures().size();
+        xdo("key --window " + wid_ + " F12");
+        for (int i = 0; i < 100 && pictures().size() == before; ++i)
+            std::this_thread::sleep_for(100ms);
+        std::vector<fs::path> all = pictures();
+        return all.size() > before ? all.back() : fs::path();
+    }
+    std::vector<fs::path> pictures() {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::directory_iterator(dir_)) {
+            if (e.path().extension() == ".png") out.push_back(e.path());
+        }
+        std::sort(out.begin(), out.end(), [](const fs::path& a, const fs::path& b) {
+            return fs::last_write_time(a) < fs::last_write_time(b);
+        });
+        return out;
+    }
+    void click(int x, int y) {
+        xdo("mousemove --window " + wid_ + " " + std::to_string(x) + " " + std::to_string(y));
+        xdo("click --window " + wid_ + " 1");
+    }
+
+    std::unique_ptr<tvk::VirtualDisplay> display_;
+    fs::path dir_;
+    pid_t pid_ = -1;
+    std::string wid_;
+};
+
+TEST_P(GameWindowTest, MenuThenARunThenGameOver) {
+    auto [w, h] = GetParam();
+    launch(w, h);
+    std::this_thread::sleep_for(2s);
+
+    Picture menu(screenshot());
+    ASSERT_TRUE(menu.ok());
+    EXPECT_EQ(menu.width(), w);
+    EXPECT_EQ(menu.height(), h);
+    EXPECT_GT(menu.distinctColours(), 6) << "a menu, not a blank window";
+    EXPECT_TRUE(menu.rowHas(0.5f, isPlayYellow)) << "the Play button in the middle";
+
+    // Play, then two swings: hold, let go. A tap that lands in a frame without a physics
+    // step is not seen, as on a phone, so a person taps again.
+    click(w / 2, h / 2);
+    for (int swing = 0; swing < 2; ++swing) {
+        std::this_thread::sleep_for(500ms);
+        xdo("mousedown --window " + wid_ + " 1");
+        std::this_thread::sleep_for(400ms);
+        xdo("mouseup --window " + wid_ + " 1");
+    }
+    std::this_thread::sleep_for(300ms);
+    Picture run(screenshot());
+    ASSERT_TRUE(run.ok());
+    EXPECT_FALSE(run.rowHas(0.5f, isPlayYellow)) << "the menu is gone during the run";
+    EXPECT_GT(run.distinctColours(), 4);
+
+    // Without another touch the ball falls; the game-over screen follows a second later.
+    std::this_thread::sleep_for(6s);
+    Picture over(screenshot());
+    ASSERT_TRUE(over.ok());
+    EXPECT_TRUE(over.rowHas(0.6f, isPlayYellow)) << "the play-again button";
+    Rgb dim = over.at(0.04f, 0.5f);
+    EXPECT_LT(dim.r + dim.g + dim.b, 3 * 120) << "the dimmed backdrop of the results";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, GameWindowTest,
+                         ::testing::Values(std::make_pair(1280, 720), std::make_pair(720, 1280)));
+
+}  // namespace
