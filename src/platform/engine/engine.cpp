@@ -470,25 +470,24 @@ void Engine::collectGarbage() {
     if (listsDirty_) compactLists();
 }
 
+namespace {
+// Drops the empty entries of a hook list, keeping the order and each component's index.
+void compactHookList(std::vector<Component*>& list, uint32_t Component::*index) {
+    size_t w = 0;
+    for (Component* c : list) {
+        if (!c) continue;
+        c->*index = uint32_t(w);
+        list[w++] = c;
+    }
+    list.resize(w);
+}
+}  // namespace
+
 void Engine::compactLists() {
     listsDirty_ = false;
+    compactHookList(frameList_, &Component::frameIndex_);
+    compactHookList(physicsList_, &Component::physicsIndex_);
     size_t w = 0;
-    for (size_t i = 0; i < frameList_.size(); ++i) {
-        if (Component* c = frameList_[i]) {
-            c->frameIndex_ = uint32_t(w);
-            frameList_[w++] = c;
-        }
-    }
-    frameList_.resize(w);
-    w = 0;
-    for (size_t i = 0; i < physicsList_.size(); ++i) {
-        if (Component* c = physicsList_[i]) {
-            c->physicsIndex_ = uint32_t(w);
-            physicsList_[w++] = c;
-        }
-    }
-    physicsList_.resize(w);
-    w = 0;
     for (size_t i = 0; i < owned_.size(); ++i) {
         if (owned_[i]) {
             owned_[i]->index_ = w;
