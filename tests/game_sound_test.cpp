@@ -1,0 +1,107 @@
+// The mixer's real output, recorded through SDL's disk driver while the game scene runs:
+// the swoosh of the first catch is heard, and nothing is with the sound switched off.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <SDL2/SDL_mixer.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "audio/background_music.h"
+#include "audio/sounds_manager.h"
+#include "game/tavrik_game_manager.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/sdl_mixer_device.h"
+#include "player/player_controller.h"
+#include "scene/game_scene.h"
+#include "scene/sound_table.h"
+#include "support/harness.h"
+
+namespace tvk {
+namespace {
+
+class GameSound : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override {
+        path_ = ::testing::TempDir() + "game_sound_" + std::to_string(getpid()) + ".raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", path_.c_str(), 1);
+        useSynthesizedSounds();
+        device_ = SdlMixerDevice::open(h.log());
+        ASSERT_NE(device_, nullptr);
+        AudioListener::setDevice(device_.get());
+        h.engine().setFrameClock(&clock_);
+        h.load(kGameSceneName, buildGameScene);
+        h.step();
+        // Only the sounds of the run: the music and the fire loop keep quiet here.
+        BackgroundMusic::instance->audio->stop();
+        SoundsManager::instance->fireloop->stop();
+    }
+    void TearDown() override {
+        h.engine().shutdown();
+        AudioListener::setDevice(nullptr);
+        device_.reset();
+        SoundsManager::audioEnabled = true;
+        std::remove(path_.c_str());
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+    }
+    void runFor(double seconds) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            h.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    // Closes the mixer, which flushes the file, and returns the loudest sample.
+    int peak() {
+        AudioListener::setDevice(nullptr);
+        device_.reset();
+        std::ifstream in(path_, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+        int loudest = 0;
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            int16_t v;
+            std::memcpy(&v, bytes.data() + i, 2);
+            loudest = std::max(loudest, std::abs(int(v)));
+        }
+        return loudest;
+    }
+
+    SteadyFrameClock clock_;
+    testing::Harness h;
+    std::string path_;
+    std::unique_ptr<SdlMixerDevice> device_;
+};
+
+TEST_P(GameSound, TheFirstCatchSwooshes) {
+    bool soundOn = GetParam();
+    SoundsManager::audioEnabled = soundOn;
+    // The run starts without the menu button's click, so the catch is the only sound.
+    TavrikGameManager::instance->StartGame();
+    runFor(0.3);
+    // A tap landing in a frame without a physics step is not seen: tap until the hook flies.
+    for (int tap = 0; tap < 10 && !PlayerController::instance->hooked; ++tap) {
+        h.pointer().press();
+        runFor(0.15);
+        if (!PlayerController::instance->gameStart) h.pointer().release();
+    }
+    ASSERT_TRUE(PlayerController::instance->hooked);
+    runFor(0.6);
+    int loudest = peak();
+    if (soundOn) {
+        EXPECT_GT(loudest, 3000) << "the swoosh is heard";
+    } else {
+        EXPECT_EQ(loudest, 0) << "switched off, nothing is heard";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Switch, GameSound, ::testing::Bool());
+
+}  // namespace
+}  // namespace tvk
