@@ -8,7 +8,7 @@
 namespace tvk {
 namespace {
 
-struct Spec {
+struct OptionDef {
     const char* name;
     const char* value;  // null for a switch
     const char* help;
@@ -34,8 +34,8 @@ std::string seconds(const std::string& text, double& out) {
     return "a number of seconds, 0 or more";
 }
 
-const std::vector<Spec>& specs() {
-    static const std::vector<Spec> table = {
+const std::vector<OptionDef>& optionTable() {
+    static const std::vector<OptionDef> table = {
         {"--help", nullptr, "show this help and exit",
          [](Options& o, const std::string&) {
              o.help = true;
@@ -131,28 +131,28 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             inlineValue = true;
         }
         if (arg == "-h") arg = "--help";
-        const Spec* spec = nullptr;
-        for (const Spec& s : specs()) {
-            if (arg == s.name) spec = &s;
+        const OptionDef* def = nullptr;
+        for (const OptionDef& s : optionTable()) {
+            if (arg == s.name) def = &s;
         }
-        if (!spec) {
+        if (!def) {
             r.error = "unknown option '" + args[i] + "' (see --help)";
             return r;
         }
-        if (spec->value) {
+        if (def->value) {
             if (!inlineValue) {
                 if (i + 1 >= args.size()) {
-                    r.error = std::string(spec->name) + " needs a value " + spec->value;
+                    r.error = std::string(def->name) + " needs a value " + def->value;
                     return r;
                 }
                 value = args[++i];
             }
         } else if (inlineValue) {
-            r.error = std::string(spec->name) + " takes no value";
+            r.error = std::string(def->name) + " takes no value";
             return r;
         }
-        if (std::string want = spec->apply(r.options, value); !want.empty()) {
-            r.error = std::string(spec->name) + " needs " + want + ", got '" + value + "'";
+        if (std::string want = def->apply(r.options, value); !want.empty()) {
+            r.error = std::string(def->name) + " needs " + want + ", got '" + value + "'";
             return r;
         }
     }
@@ -164,7 +164,7 @@ std::string helpText() {
     out << "Usage: tavrik [options]\n\nTouch (click, or hold Space) to fire the hook, hold to "
            "swing, "
            "release to let go.\n\nOptions:\n";
-    for (const Spec& s : specs()) {
+    for (const OptionDef& s : optionTable()) {
         std::string left = std::string("  ") + s.name + (s.value ? std::string(" ") + s.value : "");
         if (left.size() < 24) left.resize(24, ' ');
         out << left << " " << s.help << "\n";
