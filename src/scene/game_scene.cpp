@@ -286,7 +286,7 @@ void buildCameraAndLight(Engine& engine) {
     auto* cam = camera->addComponent<Camera>();
     cam->backgroundColor = sky;
     cam->fieldOfView = 50;
-    cam->minAspect = 1;
+    cam->minAspect = 1.4f;
     camera->addComponent<FollowPlayer>()->positionOffset = kCameraOffset;
 }
 

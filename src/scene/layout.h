@@ -11,7 +11,7 @@ inline constexpr float kPillarHeight = 90;
 inline constexpr float kPillarDepth = 4;
 inline constexpr float kBallRadius = 0.5f;
 inline constexpr Vec3 kBallStart{4, -1, 0};
-inline constexpr Vec3 kCameraOffset{10, 1, -40};
+inline constexpr Vec3 kCameraOffset{16, 1, -40};
 inline constexpr Vec3 kGravity{0, -32, 0};
 // The ring's trigger is a thin vertical blade: only the ball's core point can enter it, so
 // the core meets it at the ring's x and the distance at entry is the height off the centre.
