@@ -36,6 +36,9 @@ class GameSound : public ::testing::TestWithParam<bool> {
         ASSERT_NE(device_, nullptr);
         AudioListener::setDevice(device_.get());
         h.engine().setFrameClock(&clock_);
+        // Set before the scene starts, so not even its first frame is heard when off.
+        SoundsManager::audioEnabled = GetParam();
+        AudioListener::setVolume(GetParam() ? 1.f : 0.f);
         h.load(kGameSceneName, buildGameScene);
         h.step();
         // Only the sounds of the run: the music and the fire loop keep quiet here.
@@ -47,6 +50,7 @@ class GameSound : public ::testing::TestWithParam<bool> {
         AudioListener::setDevice(nullptr);
         device_.reset();
         SoundsManager::audioEnabled = true;
+        AudioListener::setVolume(1);
         std::remove(path_.c_str());
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
@@ -81,7 +85,6 @@ class GameSound : public ::testing::TestWithParam<bool> {
 
 TEST_P(GameSound, TheFirstCatchSwooshes) {
     bool soundOn = GetParam();
-    SoundsManager::audioEnabled = soundOn;
     // The run starts without the menu button's click, so the catch is the only sound.
     TavrikGameManager::instance->StartGame();
     runFor(0.3);
