@@ -20,6 +20,7 @@
 #include "player/player_controller.h"
 #include "scene/game_scene.h"
 #include "scene/sound_table.h"
+#include "support/disk_audio.h"
 #include "support/harness.h"
 
 namespace tvk {
@@ -55,25 +56,14 @@ class GameSound : public ::testing::TestWithParam<bool> {
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
     }
-    void runFor(double seconds) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            h.step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
+    void runFor(double seconds) { testing::runForRealTime(h, seconds); }
     // Closes the mixer, which flushes the file, and returns the loudest sample.
     int peak() {
         AudioListener::setDevice(nullptr);
         device_.reset();
-        std::ifstream in(path_, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
         int loudest = 0;
-        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-            int16_t v;
-            std::memcpy(&v, bytes.data() + i, 2);
+        for (int16_t v : testing::readDiskAudio(path_))
             loudest = std::max(loudest, std::abs(int(v)));
-        }
         return loudest;
     }
 

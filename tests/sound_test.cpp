@@ -20,6 +20,7 @@
 #include "audio/sounds_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sdl_mixer_device.h"
+#include "support/disk_audio.h"
 #include "support/harness.h"
 
 namespace tvk {
@@ -172,23 +173,12 @@ class MixerRecording : public ::testing::Test {
         unsetenv("SDL_DISKAUDIOFILE");
     }
 
-    // Steps frames for this much real time.
-    void runFor(double seconds) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            h.step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
+    void runFor(double seconds) { testing::runForRealTime(h, seconds); }
 
     // Closes the mixer, which flushes the file, and returns the interleaved samples.
     std::vector<int16_t> finish() {
         device_.reset();
-        std::ifstream in(path_, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-        std::vector<int16_t> samples(bytes.size() / 2);
-        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-        return samples;
+        return testing::readDiskAudio(path_);
     }
 
     // The recording as runs of sound and silence, one letter per run ("s" sound, "-" a run
