@@ -9,6 +9,10 @@
 
 #include "platform/services/log.h"
 
+#if TAVRIK_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
 namespace tvk {
 namespace {
 
@@ -25,9 +29,18 @@ int mixerVolume(float v) {
     return int(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME));
 }
 
+#if TAVRIK_HAVE_ALSA
+// The sound library prints its probing errors straight to the terminal; whether a device
+// was found is said once in our own log instead.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
 }  // namespace
 
 std::unique_ptr<SdlMixerDevice> SdlMixerDevice::open(Log& log) {
+#if TAVRIK_HAVE_ALSA
+    snd_lib_error_set_handler(quietAlsa);
+#endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log.debug(std::string("audio: no sound device (") + SDL_GetError() +
                   "), the game runs silent");
