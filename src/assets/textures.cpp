@@ -84,6 +84,19 @@ std::shared_ptr<PixelImage> make(std::string_view name) {
             return Texel{1, 1, 1, std::exp(-r * r * 4) * (1 - smoothstep(0.8f, 1.f, r))};
         });
     }
+    if (name == kSoundOn || name == kSoundOff) {
+        bool off = name == kSoundOff;
+        return paint(128, [off](float u, float v, int, int) {
+            float shade = off ? 0.55f : 1.f;
+            // A stroke from corner to corner marks the sound as off.
+            float stroke = off ? 1 - smoothstep(0.05f, 0.09f, std::abs(u - v) * 0.7071f) : 0;
+            Texel t{shade, shade, shade, 1};
+            t.r = t.r * (1 - stroke) + 0.75f * stroke;
+            t.g = t.g * (1 - stroke) + 0.2f * stroke;
+            t.b = t.b * (1 - stroke) + 0.2f * stroke;
+            return t;
+        });
+    }
     return nullptr;
 }
 
@@ -99,8 +112,9 @@ std::shared_ptr<const PixelImage> proceduralPicture(std::string_view name) {
 }
 
 const std::vector<std::string_view>& proceduralPictureNames() {
-    static const std::vector<std::string_view> names{kRingOuterDefault, kRingInner, kRingShard,
-                                                     kSeparatorStripes, kParticleSoft};
+    static const std::vector<std::string_view> names{kRingOuterDefault, kRingInner,    kRingShard,
+                                                     kSeparatorStripes, kParticleSoft, kSoundOn,
+                                                     kSoundOff};
     return names;
 }
 

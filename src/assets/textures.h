@@ -15,6 +15,10 @@ inline constexpr std::string_view kRingInner = "ring_inner";
 inline constexpr std::string_view kRingShard = "ring_shard";
 inline constexpr std::string_view kSeparatorStripes = "separator_stripes";
 inline constexpr std::string_view kParticleSoft = "particle_soft";
+// The sound button's two faces: a plain plate when sound is on, a greyed, struck-through one
+// when it is off.
+inline constexpr std::string_view kSoundOn = "sound_on";
+inline constexpr std::string_view kSoundOff = "sound_off";
 
 // The picture of that name, made on the first call and shared after; null for a name we
 // do not make. Light pictures with alpha, white where brightest, so a renderer's colour

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "assets/textures.h"
 #include "game/language_choice.h"
 #include "platform/engine/engine.h"
 #include "platform/services/localization.h"
@@ -147,9 +148,9 @@ void onClick(Button* b, T* target, void (T::*handler)()) {
     });
 }
 
-std::shared_ptr<const Sprite> sprite(const char* name) {
+std::shared_ptr<const Sprite> sprite(std::string_view name) {
     auto s = std::make_shared<Sprite>();
-    s->name = name;
+    s->name = std::string(name);
     return s;
 }
 
@@ -238,20 +239,21 @@ void buildScreens(Engine& e) {
         }
     }
 
-    // Pause.
+    // Pause. It and the tutorial stop the game clock, and effects stand still at time
+    // scale 0: their parts show at once, without pop-in.
     b.panel("Backdrop", kDim);
-    b.label("Title", "pause.title", {{0.5f, 0.70f}, {900, 160}}, 120, kLight, 0);
+    b.label("Title", "pause.title", {{0.5f, 0.70f}, {900, 160}}, 120, kLight, -1);
     Button* resume =
-        b.button("CloseButton", "pause.resume", {{0.5f, 0.52f}, {560, 170}}, 80, kPlayButton, 1);
+        b.button("CloseButton", "pause.resume", {{0.5f, 0.52f}, {560, 170}}, 80, kPlayButton, -1);
     Button* pauseHome =
-        b.button("HomeButton", "pause.home", {{0.3f, 0.36f}, {340, 130}}, 50, kButton, 2);
+        b.button("HomeButton", "pause.home", {{0.3f, 0.36f}, {340, 130}}, 50, kButton, -1);
     Button* pauseSound =
-        b.button("SoundButton", "pause.sound", {{0.7f, 0.36f}, {340, 130}}, 50, kButton, 3);
+        b.button("SoundButton", "pause.sound", {{0.7f, 0.36f}, {340, 130}}, 50, kButton, -1);
     GameObject* pauseRoot = b.screen("PauseGUI", 20);
     auto* pauseGui = pauseRoot->addComponent<PauseGUI>();
     pauseGui->soundButton = pauseSound;
-    pauseGui->soundEnabledImage = sprite("sound_on");
-    pauseGui->soundDisabledImage = sprite("sound_off");
+    pauseGui->soundEnabledImage = sprite(kSoundOn);
+    pauseGui->soundDisabledImage = sprite(kSoundOff);
     onClick(resume, pauseGui, &PauseGUI::OnCloseButtonClick);
     onClick(pauseHome, pauseGui, &PauseGUI::onHomeButtonClick);
     onClick(pauseSound, pauseGui, &PauseGUI::OnSoundButtonClick);
@@ -259,24 +261,23 @@ void buildScreens(Engine& e) {
 
     // Tutorial.
     b.panel("Backdrop", kDim);
-    b.label("Title", "tutorial.title", {{0.5f, 0.80f}, {1000, 150}}, 100, kLight, 0);
+    b.label("Title", "tutorial.title", {{0.5f, 0.80f}, {1000, 150}}, 100, kLight, -1);
     const char* steps[] = {"tutorial.touch", "tutorial.hold", "tutorial.release", "tutorial.rings",
                            "tutorial.ground"};
     for (int i = 0; i < 5; ++i) {
-        b.label("Step", steps[i], {{0.5f, 0.68f - 0.065f * float(i)}, {1000, 100}}, 50, kLight,
-                i + 1);
+        b.label("Step", steps[i], {{0.5f, 0.68f - 0.065f * float(i)}, {1000, 100}}, 50, kLight, -1);
     }
     Button* gotIt =
-        b.button("CloseButton", "tutorial.close", {{0.5f, 0.30f}, {560, 170}}, 80, kPlayButton, 6);
+        b.button("CloseButton", "tutorial.close", {{0.5f, 0.30f}, {560, 170}}, 80, kPlayButton, -1);
     Button* tutHome =
-        b.button("HomeButton", "tutorial.home", {{0.3f, 0.16f}, {340, 130}}, 50, kButton, 7);
+        b.button("HomeButton", "tutorial.home", {{0.3f, 0.16f}, {340, 130}}, 50, kButton, -1);
     Button* tutSound =
-        b.button("SoundButton", "tutorial.sound", {{0.7f, 0.16f}, {340, 130}}, 50, kButton, 8);
+        b.button("SoundButton", "tutorial.sound", {{0.7f, 0.16f}, {340, 130}}, 50, kButton, -1);
     GameObject* tutorialRoot = b.screen("TutorialGUI", 21);
     auto* tutorial = tutorialRoot->addComponent<TutorialGUI>();
     tutorial->soundButton = tutSound;
-    tutorial->soundEnabledImage = sprite("sound_on");
-    tutorial->soundDisabledImage = sprite("sound_off");
+    tutorial->soundEnabledImage = sprite(kSoundOn);
+    tutorial->soundDisabledImage = sprite(kSoundOff);
     onClick(gotIt, tutorial, &TutorialGUI::OnCloseButtonClick);
     onClick(tutHome, tutorial, &TutorialGUI::onHomeButtonClick);
     onClick(tutSound, tutorial, &TutorialGUI::OnSoundButtonClick);
