@@ -5,12 +5,12 @@
 
 #include "app/run_report.h"
 #include "app/runtime.h"
+#include "app/windowed.h"
 #include "platform/prefs/memory_prefs_store.h"
 #include "platform/prefs/sqlite_prefs_store.h"
 #include "platform/services/device_language.h"
 #include "platform/services/stderr_log.h"
 #include "scene/game_scene.h"
-#include "app/windowed.h"
 #include "tools/autoplay_bot.h"
 
 namespace tvk {
@@ -53,8 +53,11 @@ int runApp(const Options& options) {
     }
 
     if (!options.headless) {
+        auto opened = std::chrono::steady_clock::now();
         int status = runWindowed(rt, options, report);
-        if (options.report) std::printf("%s\n", report.toJson(rt.engine, 0).dump().c_str());
+        double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+        if (options.report) std::printf("%s\n", report.toJson(rt.engine, wall).dump().c_str());
         rt.engine.setTrace(rt.trace.get());
         rt.log->setTrace(rt.trace.get());
         return status;
