@@ -9,7 +9,7 @@ deps:
 
 release: deps
 	@cmake --preset release >/dev/null
-	@cmake --build --preset release -j $(JOBS)
+	@cmake --build --preset release -j $(JOBS) --target tavrik
 
 sanitize: deps
 	@cmake --preset sanitize >/dev/null
@@ -23,7 +23,9 @@ play: release
 test: sanitize
 	@ctest --preset sanitize
 
-bench: release
+bench: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
 	@for b in build/release/bench/bench_*; do $$b; done
 
 format:
