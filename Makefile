@@ -1,6 +1,7 @@
 # The two commands a player and a contributor need: `make play` and `make test`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
+MAKEFLAGS += --no-print-directory
 
 .PHONY: play test build release sanitize bench format deps clean
 
