@@ -17,6 +17,7 @@
 #include "player/player_controller.h"
 #include "services/ad_networks.h"
 #include "support/harness.h"
+#include "support/stand_ins.h"
 #include "ui/game_over_gui.h"
 #include "ui/gui_manager.h"
 #include "ui/in_game_gui.h"
@@ -85,13 +86,9 @@ struct FlowScene {
         events = game->addComponent<GameEventsCollection>();
         score = game->addComponent<ScoreHandler>();
 
-        GameObject* soundsObject = e.createObject("Sounds");
-        auto* sounds = soundsObject->addComponent<SoundsManager>();
-        sounds->baseSource =
-            e.createObject("BaseSource", soundsObject)->addComponent<AudioSource>();
-        for (const char* name :
-             {"MenuButton", "GameOver", "CollectRing", "LevelPass", "RingSmash", "Swoosh"})
-            sounds->gameSounds.push_back(clip(name));
+        static const char* const kClips[] = {"MenuButton", "GameOver",  "CollectRing",
+                                             "LevelPass",  "RingSmash", "Swoosh"};
+        SoundsManager* sounds = testing::addSoundsManager(e, kClips, 0.5f);
         fireloop = e.createObject("FireLoop")->addComponent<AudioSource>();
         fireloop->clip = clip("Fire", 1);
         fireloop->loop = true;

@@ -16,6 +16,7 @@
 #include "player/player_controller.h"
 #include "player/player_empower.h"
 #include "support/harness.h"
+#include "support/stand_ins.h"
 #include "world/circles_spawner.h"
 #include "world/ring_effect.h"
 #include "world/ring_score.h"
@@ -48,15 +49,7 @@ class RingsTest : public ::testing::Test {
             hub->addComponent<GameEventsCollection>();
             hub->addComponent<ScoreHandler>();
 
-            GameObject* sounds = e.createObject("Sounds");
-            auto* manager = sounds->addComponent<SoundsManager>();
-            manager->baseSource = e.createObject("BaseSource", sounds)->addComponent<AudioSource>();
-            for (const char* name : kSounds) {
-                auto clip = std::make_shared<AudioClip>();
-                clip->name = name;
-                clip->length = 100;  // long enough to stay countable
-                manager->gameSounds.push_back(clip);
-            }
+            testing::addSoundsManager(e, kSounds, 100);  // long enough to stay countable
 
             GameObject* ring = e.createTemplate("Ring");
             ring->setEulerAngles({0, 30, 10});
@@ -94,12 +87,7 @@ class RingsTest : public ::testing::Test {
     Collider& rock() { return *h.find("Rock")->getComponent<Collider>(); }
     int points() { return ScoreHandler::instance->specialPoints; }
     int chain() { return PlayerEmpower::instance->value(); }
-    int plays(const char* sound) {
-        int n = 0;
-        for (GameObject* c : h.find("Sounds")->children())
-            n += c->name() == std::string(sound) + "_AudioSource";
-        return n;
-    }
+    int plays(const char* sound) { return testing::soundsPlaying(h, sound); }
 
     testing::Harness h;
 };

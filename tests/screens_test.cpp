@@ -14,6 +14,7 @@
 #include "player/player_controller.h"
 #include "services/ad_networks.h"
 #include "support/harness.h"
+#include "support/stand_ins.h"
 #include "ui/game_over_gui.h"
 #include "ui/gui_manager.h"
 #include "ui/in_game_gui.h"
@@ -97,16 +98,9 @@ struct ScreensScene {
         game->addComponent<GameEventsCollection>();
         score = game->addComponent<ScoreHandler>();
 
-        GameObject* soundsObject = e.createObject("Sounds");
-        auto* sounds = soundsObject->addComponent<SoundsManager>();
-        sounds->baseSource =
-            e.createObject("BaseSource", soundsObject)->addComponent<AudioSource>();
-        for (const char* name : {"Button", "GameOver", "Ring", "Level", "Smash", "Swoosh"}) {
-            auto c = std::make_shared<AudioClip>();
-            c->name = name;
-            c->length = 0.2f;
-            sounds->gameSounds.push_back(c);
-        }
+        static const char* const kClips[] = {"Button", "GameOver", "Ring",
+                                             "Level",  "Smash",    "Swoosh"};
+        testing::addSoundsManager(e, kClips, 0.2f);
 
         gui = e.createObject("GUI")->addComponent<GUIManager>();
 

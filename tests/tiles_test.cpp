@@ -13,6 +13,7 @@
 #include "platform/render/renderers.h"
 #include "player/player_controller.h"
 #include "support/harness.h"
+#include "support/stand_ins.h"
 #include "world/circles_spawner.h"
 #include "world/level_separator.h"
 #include "world/level_separator_effect.h"
@@ -49,15 +50,7 @@ class TilesTest : public ::testing::Test {
             player->setTag("Player");
             player->addComponent<PlayerController>();
 
-            GameObject* sounds = e.createObject("Sounds");
-            auto* manager = sounds->addComponent<SoundsManager>();
-            manager->baseSource = e.createObject("BaseSource", sounds)->addComponent<AudioSource>();
-            for (const char* name : kSounds) {
-                auto clip = std::make_shared<AudioClip>();
-                clip->name = name;
-                clip->length = 100;  // long enough to stay countable
-                manager->gameSounds.push_back(clip);
-            }
+            testing::addSoundsManager(e, kSounds, 100);  // long enough to stay countable
 
             GameObject* camera = e.createObject("Camera");
             camera->setTag("MainCamera");
@@ -96,12 +89,7 @@ class TilesTest : public ::testing::Test {
     GameObject& player() { return PlayerController::instance->gameObject(); }
     WorldTileBase& newest() { return *spawner().tilesList.back(); }
 
-    int plays(const char* sound) {
-        int n = 0;
-        for (GameObject* c : h.find("Sounds")->children())
-            n += c->name() == std::string(sound) + "_AudioSource";
-        return n;
-    }
+    int plays(const char* sound) { return testing::soundsPlaying(h, sound); }
     std::vector<GameObject*> rootsWith(const std::string& name) {
         std::vector<GameObject*> out;
         for (GameObject* o : h.engine().objects()) {
