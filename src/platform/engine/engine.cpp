@@ -120,35 +120,33 @@ GameObject* Engine::cloneTree(const GameObject& source, GameObject* parent, RefM
 }
 
 GameObject* Engine::copy(const GameObject& source, GameObject* parent) {
+    return copyPlaced(source, parent, nullptr);
+}
+
+GameObject* Engine::copy(const GameObject& source, Vec3 position, Quat rotation,
+                         GameObject* parent) {
+    Placement at{position, rotation};
+    return copyPlaced(source, parent, &at);
+}
+
+GameObject* Engine::copyPlaced(const GameObject& source, GameObject* parent, const Placement* at) {
     RefMap map;
     std::vector<GameObject*> made;
     GameObject* root = cloneTree(source, parent, map, made);
     for (GameObject* o : made) {
         for (auto& c : o->components_)
             c->remapRefs(map);
+    }
+    if (at) {
+        root->setPosition(at->position);
+        root->setRotation(at->rotation);
+    } else {
+        root->markTransformChanged();
     }
     if (tracing()) {
         Vec3 p = root->position();
         trace("spawn", {{"object", root->name_}, {"pos", {p.x, p.y, p.z}}});
     }
-    root->markTransformChanged();
-    root->refreshActive();
-    return root;
-}
-
-GameObject* Engine::copy(const GameObject& source, Vec3 position, Quat rotation,
-                         GameObject* parent) {
-    RefMap map;
-    std::vector<GameObject*> made;
-    GameObject* root = cloneTree(source, parent, map, made);
-    for (GameObject* o : made) {
-        for (auto& c : o->components_)
-            c->remapRefs(map);
-    }
-    root->setPosition(position);
-    root->setRotation(rotation);
-    if (tracing())
-        trace("spawn", {{"object", root->name_}, {"pos", {position.x, position.y, position.z}}});
     root->refreshActive();
     return root;
 }

@@ -136,6 +136,11 @@ class Engine {
         double due;
     };
 
+    struct Placement {
+        Vec3 position;
+        Quat rotation;
+    };
+    GameObject* copyPlaced(const GameObject& source, GameObject* parent, const Placement* at);
     GameObject* cloneTree(const GameObject& source, GameObject* parent, RefMap& map,
                           std::vector<GameObject*>& made);
     void destroyTree(GameObject& o);
