@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 MAKEFLAGS += --no-print-directory
 
-.PHONY: play test build release sanitize bench format deps clean
+.PHONY: play test build release sanitize bench every-preset format deps clean
 
 deps:
 	@scripts/install-deps
@@ -28,6 +28,10 @@ bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 	@for b in build/release/bench/bench_*; do $$b; done
+
+# Every preset builds every target (the tests and benchmarks too), as CI checks.
+every-preset: deps
+	@for p in debug release; do cmake --preset $$p >/dev/null && cmake --build --preset $$p -j $(JOBS) || exit 1; done
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

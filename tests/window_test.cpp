@@ -443,8 +443,7 @@ void rect(UiDrawList& list, float x0, float y0, float x1, float y1, Rgba c,
 TEST_F(WindowTest, DrawsTheWorldThenTheUiOverIt) {
     auto cyan = std::make_shared<PixelImage>();
     cyan->width = cyan->height = 2;
-    for (int i = 0; i < 4; ++i)
-        cyan->rgba.insert(cyan->rgba.end(), {0, 255, 255, 255});
+    cyan->rgba = {0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255};
     // Pixels that do not cover the size must never be read past.
     auto broken = std::make_shared<PixelImage>();
     broken->width = broken->height = 64;
