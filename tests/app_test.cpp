@@ -63,6 +63,9 @@ TEST_F(AppTest, BadCommandLinesGetOneErrorLineAndStatusTwo) {
     for (const char* option : {"--headless", "--seed", "--prefs", "--trace", "--language"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
+    Outcome version = run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tavrik " TAVRIK_VERSION_EXPECTED "\n");
 }
 
 TEST_F(AppTest, CorruptSavedDataIsMovedAsideAndTheGameStarts) {

@@ -12,6 +12,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tavrik: %s\n", parsed.error.c_str());
         return 2;
     }
+    if (parsed.options.version) {
+        std::printf("tavrik %s\n", TAVRIK_VERSION);
+        return 0;
+    }
     if (parsed.options.help) {
         std::fputs(tvk::helpText().c_str(), stdout);
         return 0;

@@ -41,6 +41,11 @@ const std::vector<OptionDef>& optionTable() {
              o.help = true;
              return std::string();
          }},
+        {"--version", nullptr, "show the version and exit",
+         [](Options& o, const std::string&) {
+             o.version = true;
+             return std::string();
+         }},
         {"--headless", nullptr, "run without a window or sound device",
          [](Options& o, const std::string&) {
              o.headless = true;

@@ -9,6 +9,7 @@ namespace tvk {
 
 struct Options {
     bool help = false;
+    bool version = false;
     bool headless = false;
     bool autoplay = false;
     bool report = false;

@@ -100,7 +100,48 @@ std::shared_ptr<PixelImage> make(std::string_view name) {
     return nullptr;
 }
 
+// Distance from (u, v) to the segment a-b.
+float segmentDistance(float u, float v, float ax, float ay, float bx, float by) {
+    float dx = bx - ax, dy = by - ay;
+    float t = std::clamp(((u - ax) * dx + (v - ay) * dy) / (dx * dx + dy * dy), 0.f, 1.f);
+    float ex = u - (ax + t * dx), ey = v - (ay + t * dy);
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+// Paints `top` over `bottom` by its alpha.
+Texel over(Texel bottom, Texel top) {
+    float a = top.a + bottom.a * (1 - top.a);
+    if (a <= 0) return bottom;
+    auto mix = [&](float t, float b) { return (t * top.a + b * bottom.a * (1 - top.a)) / a; };
+    return {mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b), a};
+}
+
 }  // namespace
+
+std::shared_ptr<PixelImage> appIcon(int size) {
+    // Edges soften over about one pixel whatever the size.
+    const float px = 2.f / float(size);
+    return paint(size, [px](float u, float v, int, int) {
+        // A rounded square plate, dusk blue at the top to violet at the bottom.
+        float qx = std::max(std::abs(u) - 0.62f, 0.f), qy = std::max(std::abs(v) - 0.62f, 0.f);
+        float plate = 1 - smoothstep(-px, px, std::sqrt(qx * qx + qy * qy) - 0.3f);
+        float t = (v + 1) * 0.5f;
+        Texel out{0.30f + 0.10f * t, 0.16f + 0.30f * t, 0.42f + 0.20f * t, plate};
+        // The ring, golden as the default design.
+        Texel ring =
+            ringTexel(u - 0.18f, v + 0.05f, 0.46f, 0.07f + px, 0.05f, {1.f, 0.78f, 0.35f, 1});
+        ring.a *= plate;
+        out = over(out, ring);
+        // The rope from the hook above, and the ball at its end.
+        float rope =
+            1 - smoothstep(0.02f, 0.02f + px, segmentDistance(u, v, -0.55f, 0.95f, -0.1f, -0.05f));
+        out = over(out, Texel{0.92f, 0.92f, 0.96f, rope * plate});
+        float ball = 1 - smoothstep(0.17f - px, 0.17f + px, std::hypot(u + 0.1f, v + 0.05f));
+        float shine = std::exp(-((u + 0.16f) * (u + 0.16f) + (v - 0.01f) * (v - 0.01f)) * 60);
+        out = over(out, Texel{1.f, 0.45f + 0.4f * shine, 0.25f + 0.6f * shine, ball});
+        return out;
+    });
+}
 
 std::shared_ptr<const PixelImage> proceduralPicture(std::string_view name) {
     // Made once per name: the device asks every time it meets a name it has not uploaded.

@@ -27,4 +27,9 @@ std::shared_ptr<const PixelImage> proceduralPicture(std::string_view name);
 
 const std::vector<std::string_view>& proceduralPictureNames();
 
+// The game's icon at `size` x `size` pixels, for the desktop's menus: a ball on its rope
+// swinging through a ring, on a rounded dusk-coloured plate. Drawn by the same code as the
+// in-game pictures, so every size is sharp.
+std::shared_ptr<PixelImage> appIcon(int size);
+
 }  // namespace tvk
