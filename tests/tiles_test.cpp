@@ -160,6 +160,27 @@ TEST_F(TilesTest, HeightWalkAcceptsTheBoundsAndStepsBackIntoTheBand) {
     }
 }
 
+// A walk that keeps climbing would never come back by itself: each placement gets a bounded
+// number of draws and still ends inside the band, next to the bound it left.
+TEST_F(TilesTest, HeightExcursionsAreCutShortAndEndInsideTheBand) {
+    load();
+    h.step();
+    player().setPosition({100'000, 0, 0});
+    for (int i = 0; i < 3000; ++i)
+        h.random().pushFloat(2);
+    for (int i = 0; i < 3000; ++i)
+        h.random().pushFloat(-2);
+    for (int frame = 0; frame < 60; ++frame) {
+        int before = h.random().floatDraws();
+        h.step();
+        // The height step, the excursion's budget, the landing and a ring's lift.
+        ASSERT_LE(h.random().floatDraws() - before, 1 + 1024 + 1 + 1) << frame;
+        float height = newest().top->position().y;
+        ASSERT_GE(height, 40.f) << frame;
+        ASSERT_LE(height, 70.f) << frame;
+    }
+}
+
 // One long run: thousands of placements by a ball far ahead, checked as each is made.
 TEST_F(TilesTest, RecyclingKeepsEveryInvariantOverThousandsOfPlacements) {
     load();

@@ -18,6 +18,10 @@ namespace tvk {
 Ref<WorldTileSpawner> WorldTileSpawner::instance;
 
 namespace {
+// Draws an excursion out of the height band may take before it is cut short: long enough
+// that almost every excursion ends by itself, short enough for a frame (microseconds).
+constexpr int kMaxBandDraws = 1024;
+
 // The first far-ground part of a tile, looked for depth first over active objects only.
 Underground* firstActiveUnderground(GameObject& o) {
     if (!o.activeInHierarchy()) return nullptr;
@@ -121,8 +125,18 @@ void WorldTileSpawner::SetVerticalPositionsAndColor(WorldTileBase* worldObj) {
     const float high = baseTileSpawnPosition + float(maxOscillationValue);
     const float low = baseTileSpawnPosition - float(maxOscillationValue);
     // Out of the band the walk keeps stepping, so the skyline never flattens at a bound.
-    while (globalTileSpawnPosition > high || globalTileSpawnPosition < low)
+    // Such an excursion can last millions of steps, so it gets a budget; past it the height
+    // lands one step inside the bound it left, where the walk comes back in when it does.
+    int draws = 0;
+    while ((globalTileSpawnPosition > high || globalTileSpawnPosition < low) &&
+           draws < kMaxBandDraws) {
         globalTileSpawnPosition += random.range(-2.f, 2.f);
+        ++draws;
+    }
+    if (globalTileSpawnPosition > high)
+        globalTileSpawnPosition = std::clamp(high - random.range(0.f, 2.f), low, high);
+    else if (globalTileSpawnPosition < low)
+        globalTileSpawnPosition = std::clamp(low + random.range(0.f, 2.f), low, high);
 
     GameObject* top = worldObj->top.get();
     GameObject* bottom = worldObj->bottom.get();
