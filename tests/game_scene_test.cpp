@@ -1,7 +1,12 @@
 // The whole game scene on the headless harness: the menu, a run, the rings' sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "game/game_events_collection.h"
 #include "game/score_handler.h"
@@ -15,6 +20,7 @@
 #include "support/harness.h"
 #include "ui/game_over_gui.h"
 #include "ui/main_menu_gui.h"
+#include "world/circles_spawner.h"
 #include "world/ring_score.h"
 
 namespace tvk {
@@ -76,37 +82,83 @@ TEST_F(GameSceneTest, ABallLeftToFallDiesAndTheGameOverScreenFollows) {
     EXPECT_EQ(h.prefs().getInt("NUMBEROFGAMES"), 1);
 }
 
-// The ball is carried through the first ring at a height off its centre; the ring's trigger
-// must tell a smash, an outer pass and a miss apart with the scene's sizes.
-struct RingPass {
-    float offset;
-    int specialPoints;
-    int empower;
+// The rings' judgements as they happen.
+class RingTrace final : public Trace {
+  public:
+    void emit(std::string_view ev, nlohmann::json fields) override {
+        if (ev == "ring") passes.push_back({fields["result"], fields["distance"]});
+    }
+    struct Pass {
+        std::string result;
+        float distance;
+    };
+    std::vector<Pass> passes;
 };
 
-class RingPassTest : public GameSceneTest, public ::testing::WithParamInterface<RingPass> {};
-
-TEST_P(RingPassTest, CarryingTheBallThroughTheFirstRing) {
-    h.step(2);
-    RingScore* ring = h.findComponent<RingScore>();
-    ASSERT_NE(ring, nullptr);
-    Vec3 centre = ring->internalRing->position();
-    int before = ScoreHandler::instance->specialPoints;
-    Rigidbody* body = PlayerController::instance->body();
-    ASSERT_TRUE(body->isKinematic());
-    for (float x = centre.x - 3; x <= centre.x + 3; x += 0.25f) {
-        ball().setPosition({x, centre.y + GetParam().offset, 0});
-        h.stepPhysics();
-    }
-    EXPECT_TRUE(ring->destroyed);
-    EXPECT_EQ(ScoreHandler::instance->specialPoints - before, GetParam().specialPoints);
-    EXPECT_EQ(PlayerEmpower::instance->value(), GetParam().empower);
+// A ball carried through rings at a game speed, on a level or a slanted path that meets each
+// ring's plane `offset` off its centre. Each ring is met at another point of the physics
+// step, so the crossing falls anywhere between two steps.
+struct Carry {
+    float offset;
+    float slope;         // height gained per unit forward
+    const char* result;  // nullptr: outside the ring, never judged
+};
+void PrintTo(const Carry& c, std::ostream* os) {
+    *os << "offset " << c.offset << " slope " << c.slope << " " << (c.result ? c.result : "none");
 }
 
-INSTANTIATE_TEST_SUITE_P(Offsets, RingPassTest,
-                         ::testing::Values(RingPass{0.0f, 2, 1}, RingPass{-0.5f, 2, 1},
-                                           RingPass{1.2f, 1, 0}, RingPass{-1.8f, 1, 0},
-                                           RingPass{2.4f, 0, 0}));
+class RingCrossingTest : public GameSceneTest,
+                         public ::testing::WithParamInterface<std::tuple<float, Carry>> {};
+
+TEST_P(RingCrossingTest, EveryCrossingIsJudgedOnceByWhereThePathMeetsThePlane) {
+    const auto [speed, carry] = GetParam();
+    RingTrace trace;
+    h.engine().setTrace(&trace);
+    h.step(2);
+    // Four more rings between the first batch's three, all plain at this run distance.
+    for (float x : {40.f, 120.f, 200.f, 280.f})
+        CirclesSpawner::instance->SpawnCircle({x, -60, 0});
+    h.step();
+    std::vector<RingScore*> rings;
+    for (GameObject* o : h.engine().objects()) {
+        if (o && o->alive() && !o->isTemplate())
+            if (auto* r = o->getComponent<RingScore>()) rings.push_back(r);
+    }
+    std::sort(rings.begin(), rings.end(), [](RingScore* a, RingScore* b) {
+        return a->gameObject().position().x < b->gameObject().position().x;
+    });
+    ASSERT_EQ(rings.size(), 7u);
+
+    const float dx = speed * h.engine().time().fixedDelta;
+    for (size_t k = 0; k < rings.size(); ++k) {
+        Vec3 centre = rings[k]->internalRing->position();
+        float start = centre.x - 3 - dx * float(k) / float(rings.size());
+        for (float x = start; x <= centre.x + 3; x += dx) {
+            ball().setPosition({x, centre.y + carry.offset + carry.slope * (x - centre.x), 0});
+            h.stepPhysics();
+        }
+        EXPECT_EQ(rings[k]->destroyed, carry.result != nullptr) << k;
+    }
+    h.engine().setTrace(nullptr);
+
+    if (!carry.result) {
+        EXPECT_TRUE(trace.passes.empty());
+        return;
+    }
+    ASSERT_EQ(trace.passes.size(), rings.size());
+    for (const RingTrace::Pass& pass : trace.passes) {
+        EXPECT_EQ(pass.result, carry.result);
+        EXPECT_NEAR(pass.distance, std::abs(carry.offset), 1e-3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SpeedsAndOffsets, RingCrossingTest,
+    ::testing::Combine(::testing::Values(5.f, 13.f, 22.f, 30.f, 45.f, 60.f),
+                       ::testing::Values(Carry{0, 0, "smash"}, Carry{0.5f, -1, "smash"},
+                                         Carry{-0.65f, 0.5f, "smash"}, Carry{1.2f, 0, "outer"},
+                                         Carry{-1.8f, 1, "outer"}, Carry{0.75f, -1, "outer"},
+                                         Carry{2.4f, 0, "miss"}, Carry{3.2f, 0, nullptr})));
 
 }  // namespace
 }  // namespace tvk

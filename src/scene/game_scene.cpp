@@ -63,16 +63,15 @@ void setUpPhysics(Engine& engine) {
     LayerTable::registerLayer(kLayerHook, "Hook");
     LayerTable::registerLayer(kLayerRing, "Ring");
     LayerTable::registerLayer(kLayerSeparator, "Separator");
-    LayerTable::registerLayer(kLayerPlayerCore, "PlayerCore");
     for (int a = 0; a < PhysicsWorld::kLayerCount; ++a) {
         for (int b = 0; b < PhysicsWorld::kLayerCount; ++b)
             world.setLayerCollision(a, b, false);
     }
-    // The ball dies on the pillars, the hook catches on them, the ball's core point is what
-    // a ring judges, and the ball's body is what passes a separator.
+    // The ball dies on the pillars, the hook catches on them, and the ball's body is what
+    // passes a separator. Nothing of the ball enters a ring's volume: the ring follows the
+    // ball's path itself and judges the step that crosses it.
     world.setLayerCollision(kLayerPlayer, kLayerGround, true);
     world.setLayerCollision(kLayerHook, kLayerGround, true);
-    world.setLayerCollision(kLayerPlayerCore, kLayerRing, true);
     world.setLayerCollision(kLayerPlayer, kLayerSeparator, true);
     world.setGravity(kGravity);
 }
@@ -196,12 +195,6 @@ void buildPlayer(Engine& engine) {
     Renderer* look = ball->addComponent<Renderer>();
     look->shape = MeshShape::Sphere;
     look->setSharedMaterial(material("Ball", {1, 0.97f, 0.9f, 1}, false));
-
-    GameObject* core = engine.createObject("Core", ball);
-    core->setLayer(kLayerPlayerCore);
-    auto* coreShape = core->addComponent<SphereCollider>();
-    coreShape->radius = kCoreRadius;
-    coreShape->isTrigger = true;
 
     GameObject* halo = engine.createObject("Halo", ball);
     auto* haloFx = halo->addComponent<ParticleEmitter>();

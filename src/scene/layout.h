@@ -13,11 +13,10 @@ inline constexpr float kBallRadius = 0.5f;
 inline constexpr Vec3 kBallStart{4, -1, 0};
 inline constexpr Vec3 kCameraOffset{16, 1, -40};
 inline constexpr Vec3 kGravity{0, -32, 0};
-// The ring's trigger is a thin vertical blade: only the ball's core point can enter it, so
-// the core meets it at the ring's x and the distance at entry is the height off the centre.
+// The ring's trigger is a thin vertical blade; its height is how far off the centre a ball
+// that crosses the ring's plane is still judged.
 inline constexpr float kRingTriggerHeight = 5.4f;
 inline constexpr float kRingTriggerWidth = 0.1f;
-inline constexpr float kCoreRadius = 0.05f;
 
 // Layers of the scene.
 inline constexpr int kLayerDefault = 0;
@@ -27,6 +26,5 @@ inline constexpr int kLayerPlayer = 9;
 inline constexpr int kLayerHook = 10;
 inline constexpr int kLayerRing = 11;
 inline constexpr int kLayerSeparator = 12;
-inline constexpr int kLayerPlayerCore = 13;
 
 }  // namespace tvk::layout

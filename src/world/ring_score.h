@@ -25,6 +25,7 @@ class RingScore : public Behaviour<RingScore> {
     // it (or when it gives none) the outer ring keeps the template's picture.
     static std::function<std::shared_ptr<const Sprite>()> chosenDesignSprite;
 
+    void onStart() override;
     void onFrame() override;
     void onTriggerEnter(Collider& other) override;
     void remapRefs(const RefMap& map) override;
@@ -34,6 +35,19 @@ class RingScore : public Behaviour<RingScore> {
     static Pass judge(float d) {
         return d < 0.7f ? Pass::smash : d < 2.0f ? Pass::outer : Pass::miss;
     }
+
+  private:
+    // Where the ball stands relative to the ring, in the ring's own plane of play.
+    struct Side {
+        float across = 0;  // signed distance from the ring's plane, positive ahead of it
+        float along = 0;   // along the ring's blade from the centre
+        float depth = 0;   // z off the centre
+    };
+    bool sample(Side& out) const;
+    // Watches the ball's path step by step and judges the step in which it crosses.
+    Routine watchCrossing();
+    // Smash, outer pass or miss for a ball at distance d from the centre, with its effects.
+    void Judge(float d);
 };
 
 }  // namespace tvk
