@@ -82,6 +82,34 @@ TEST_F(GameSceneTest, ABallLeftToFallDiesAndTheGameOverScreenFollows) {
     EXPECT_EQ(h.prefs().getInt("NUMBEROFGAMES"), 1);
 }
 
+// Rings ahead of the ball stay through any wait on the menu; those the ball has left behind
+// go, judged or not.
+TEST_F(GameSceneTest, RingsAheadStayOnALongMenuAndThoseLeftBehindGo) {
+    h.step(2);
+    std::vector<Ref<GameObject>> rings;
+    for (GameObject* o : h.engine().objects()) {
+        if (o && o->alive() && !o->isTemplate() && o->getComponent<RingScore>()) rings.push_back(o);
+    }
+    ASSERT_EQ(rings.size(), 3u);
+    h.frameClock().setStep(0.25);  // long frames: three minutes of menu in few of them
+    h.step(int(180 / (0.25 * 1.1)));
+    h.frameClock().setStep(1.0 / 60);
+    for (const Ref<GameObject>& ring : rings)
+        EXPECT_TRUE(ring);
+
+    // Carried high above the first ring: never judged, gone once 15 units behind.
+    GameObject& first = *rings[0];
+    float x = first.position().x;
+    ball().setPosition({x + 14, 20, 0});
+    h.step(2);
+    EXPECT_TRUE(rings[0]);
+    ball().setPosition({x + 15.5f, 20, 0});
+    h.step(2);
+    EXPECT_FALSE(rings[0]);
+    EXPECT_TRUE(rings[1]);
+    EXPECT_TRUE(rings[2]);
+}
+
 // The rings' judgements as they happen.
 class RingTrace final : public Trace {
   public:

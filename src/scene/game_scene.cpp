@@ -26,6 +26,7 @@
 #include "scene/themes.h"
 #include "services/ad_networks.h"
 #include "world/circles_spawner.h"
+#include "world/left_behind.h"
 #include "world/level_separator_effect.h"
 #include "world/ring_effect.h"
 #include "world/ring_score.h"
@@ -155,9 +156,9 @@ GameObject* buildRingTemplate(Engine& engine) {
     score->externalParticle = outerFx;
     score->externalRingSprite = outerSprite;
     ring->addComponent<RingEffect>();
-    // A ring the ball never enters would otherwise stay until the next run; ninety seconds
-    // is far longer than the ball needs to reach one from the front of the strip.
-    ring->addComponent<SelfDestroy>()->destructionTime = 90;
+    // A ring the ball passes outside its reach would otherwise stay until the next run. It
+    // goes when it is as far behind as a tile that is recycled, never while it is ahead.
+    ring->addComponent<LeftBehind>()->distanceBehind = 15;
     return ring;
 }
 
