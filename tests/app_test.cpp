@@ -52,7 +52,8 @@ class AppTest : public ::testing::Test {
 
 TEST_F(AppTest, BadCommandLinesGetOneErrorLineAndStatusTwo) {
     for (const char* args :
-         {"--bogus", "--seed", "--seed x", "--runs 0", "--game-seconds -1", "--headless=yes"}) {
+         {"--bogus", "--seed", "--seed x", "--runs 0", "--game-seconds -1", "--headless=yes",
+          "--ad-fill 1.5", "--video-fill x", "--video-outcome maybe"}) {
         Outcome r = run(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;

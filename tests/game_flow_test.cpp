@@ -40,10 +40,12 @@ class EventTrace : public Trace {
             n += e.value(key, std::string()) == value ? 1 : 0;
         return n;
     }
+    // The values of `key` in the events that have it.
     std::vector<std::string> values(const std::string& key) const {
         std::vector<std::string> out;
-        for (auto& e : events)
-            out.push_back(e.value(key, std::string()));
+        for (auto& e : events) {
+            if (e.contains(key)) out.push_back(e.value(key, std::string()));
+        }
         return out;
     }
     std::vector<nlohmann::json> events;

@@ -32,6 +32,9 @@ class ScreenTrace : public Trace {
   public:
     void emit(std::string_view ev, nlohmann::json fields) override {
         if (ev == "sound") played.push_back(fields.value("clip", std::string()));
+        // What the ads client itself reports (a banner up, an interstitial shown) is not a
+        // call of the screens.
+        if (ev == "ad" && !fields.contains("call")) return;
         if (ev == "service" || ev == "shop" || ev == "url" || ev == "ad") {
             fields["ev"] = ev;
             calls.push_back(std::move(fields));

@@ -9,6 +9,7 @@
 #include "platform/prefs/memory_prefs_store.h"
 #include "platform/prefs/sqlite_prefs_store.h"
 #include "platform/services/device_language.h"
+#include "platform/services/simulated_ads_client.h"
 #include "platform/services/stderr_log.h"
 #include "scene/game_scene.h"
 #include "tools/autoplay_bot.h"
@@ -30,14 +31,34 @@ bool finished(const Options& options, const Engine& engine, const RunReport& rep
     return false;
 }
 
+// Headless ads load by the next frame and fill from the seed, so the bot meets both a
+// filled and an empty network; the window's take a moment, as a network does.
+std::unique_ptr<AdsClient> makeAdsClient(const Options& options, Engine& engine, uint64_t seed) {
+    SimulatedAdsConfig config;
+    config.seed = seed;
+    config.fill = options.adFill.value_or(options.headless ? 0.75 : 0.9);
+    config.loadSeconds = options.headless ? 0 : 1.2f;
+    return std::make_unique<SimulatedAdsClient>(engine, config);
+}
+
 }  // namespace
+
+SceneSettings sceneSettings(const Options& options) {
+    SceneSettings s;
+    if (options.bannerId) s.bannerId = *options.bannerId;
+    if (options.interstitialId) s.interstitialId = *options.interstitialId;
+    if (options.videoPlacement) s.rewardVideoId = *options.videoPlacement;
+    return s;
+}
 
 int runApp(const Options& options) {
     Runtime rt;
     rt.log = std::make_unique<StderrLog>();
-    rt.random = std::make_unique<SeededRandom>(options.seedGiven ? options.seed : 1);
+    uint64_t seed = options.seedGiven ? options.seed : 1;
+    rt.random = std::make_unique<SeededRandom>(seed);
     rt.clock = std::make_unique<SystemClock>();
     rt.prefs = openPrefs(options, *rt.log);
+    rt.ads = makeAdsClient(options, rt.engine, seed);
     std::string error;
     if (!rt.install(options.tracePath.value_or(""), &error)) {
         std::fprintf(stderr, "tavrik: %s\n", error.c_str());
@@ -68,7 +89,7 @@ int runApp(const Options& options) {
     AutoplayBot bot(rt.engine, pointer);
     rt.engine.setFrameClock(&frameClock);
     rt.engine.setInputDevice(&pointer);
-    rt.engine.loadScene(kGameSceneName, buildGameScene);
+    rt.engine.loadScene(kGameSceneName, gameSceneBuilder(sceneSettings(options)));
 
     // Without a bot or a limit a headless game would idle on the menu for ever.
     Options run = options;

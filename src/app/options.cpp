@@ -34,6 +34,19 @@ std::string seconds(const std::string& text, double& out) {
     return "a number of seconds, 0 or more";
 }
 
+std::string fraction(const std::string& text, std::optional<double>& out) {
+    try {
+        size_t used = 0;
+        double v = std::stod(text, &used);
+        if (used == text.size() && v >= 0 && v <= 1) {
+            out = v;
+            return {};
+        }
+    } catch (...) {
+    }
+    return "a fraction from 0 to 1";
+}
+
 const std::vector<OptionDef>& optionTable() {
     static const std::vector<OptionDef> table = {
         {"--help", nullptr, "show this help and exit",
@@ -117,6 +130,32 @@ const std::vector<OptionDef>& optionTable() {
          [](Options& o, const std::string& v) {
              o.screenshotPath = v;
              return v.empty() ? std::string("a file path") : std::string();
+         }},
+        {"--banner-id", "ID", "ad unit of the banner (empty: no banners)",
+         [](Options& o, const std::string& v) {
+             o.bannerId = v;
+             return std::string();
+         }},
+        {"--interstitial-id", "ID", "ad unit of the interstitial (empty: no interstitials)",
+         [](Options& o, const std::string& v) {
+             o.interstitialId = v;
+             return std::string();
+         }},
+        {"--video-placement", "ID", "placement of the rewarded video (empty: no videos)",
+         [](Options& o, const std::string& v) {
+             o.videoPlacement = v;
+             return std::string();
+         }},
+        {"--ad-fill", "P", "chance from 0 to 1 that an ad load brings an ad",
+         [](Options& o, const std::string& v) { return fraction(v, o.adFill); }},
+        {"--video-fill", "P", "chance from 0 to 1 that a video load brings a video",
+         [](Options& o, const std::string& v) { return fraction(v, o.videoFill); }},
+        {"--video-outcome", "NAME",
+         "headless: every video ends failed, skipped or finished (default: drawn)",
+         [](Options& o, const std::string& v) {
+             o.videoOutcome = v;
+             bool known = v == "failed" || v == "skipped" || v == "finished";
+             return known ? std::string() : std::string("failed, skipped or finished");
          }},
     };
     return table;

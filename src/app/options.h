@@ -25,6 +25,14 @@ struct Options {
     bool fullscreen = false;
     double quitAfter = 0;  // real seconds; 0: never
     std::optional<std::string> screenshotPath;
+    // Ads and rewarded video: identifiers (empty switches that network off), the chance
+    // that a load brings an ad or a video, and a fixed video outcome for headless runs.
+    std::optional<std::string> bannerId;
+    std::optional<std::string> interstitialId;
+    std::optional<std::string> videoPlacement;
+    std::optional<double> adFill;
+    std::optional<double> videoFill;
+    std::optional<std::string> videoOutcome;  // "failed", "skipped" or "finished"
 };
 
 struct ParseResult {

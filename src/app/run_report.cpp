@@ -16,6 +16,12 @@ void RunReport::emit(std::string_view ev, nlohmann::json fields) {
         miss_ += r == "miss";
     } else if (ev == "sound") {
         if (fields["clip"] == "LevelPass") ++levelPasses_;
+    } else if (ev == "ad") {
+        if (auto it = fields.find("interstitial"); it != fields.end() && *it == "shown")
+            ++interstitialsShown_;
+    } else if (ev == "video") {
+        if (auto it = fields.find("coins"); it != fields.end() && it->is_number_integer())
+            videoCoins_ += it->get<int64_t>();
     }
     if (next_) next_->emit(ev, std::move(fields));
 }
@@ -55,6 +61,8 @@ nlohmann::ordered_json RunReport::toJson(const Engine& engine, double wallSecond
     j["special_points"] = specialPoints_;
     j["rings"] = {{"smash", smash_}, {"outer", outer_}, {"miss", miss_}};
     j["level_passes"] = levelPasses_;
+    j["interstitials_shown"] = interstitialsShown_;
+    j["video_coins"] = videoCoins_;
     j["frames"] = t.frameCount;
     j["physics_steps"] = t.physicsSteps;
     j["game_seconds"] = std::round(t.time * 1000) / 1000;

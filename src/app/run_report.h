@@ -27,6 +27,8 @@ class RunReport final : public Trace {
     std::vector<int> distances_;
     int smash_ = 0, outer_ = 0, miss_ = 0;
     int levelPasses_ = 0;
+    int interstitialsShown_ = 0;
+    int64_t videoCoins_ = 0;
     int64_t specialPoints_ = 0;
     int lastSpecial_ = 0;
     bool haveSpecial_ = false;

@@ -16,6 +16,8 @@ bool Runtime::install(const std::string& tracePath, std::string* error) {
     s.prefs = prefs.get();
     s.clock = clock.get();
     s.localization = &localization;
+    s.ads = ads.get();
+    s.video = video.get();
     return true;
 }
 
@@ -25,6 +27,8 @@ Runtime::~Runtime() {
     engine.setTrace(nullptr);
     // Every object goes first, while the services its last callbacks may use still exist.
     engine.shutdown();
+    engine.services().ads = nullptr;
+    engine.services().video = nullptr;
 }
 
 }  // namespace tvk

@@ -5,10 +5,12 @@
 
 #include "platform/engine/engine.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/services/ads_client.h"
 #include "platform/services/clock.h"
 #include "platform/services/localization.h"
 #include "platform/services/random.h"
 #include "platform/services/tee_log.h"
+#include "platform/services/video_client.h"
 #include "tools/trace_writer.h"
 
 namespace tvk {
@@ -49,6 +51,9 @@ struct Runtime {
     std::unique_ptr<PrefsStore> prefs;
     std::unique_ptr<Clock> clock;
     Localization localization;
+    // Made after the engine, as they keep objects in it; may stay null.
+    std::unique_ptr<AdsClient> ads;
+    std::unique_ptr<VideoClient> video;
     std::unique_ptr<TraceWriter> trace;
     EngineTraceClock traceClock{engine};
     PrefsTracer prefsTracer{engine};

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/app.h"
 #include "assets/textures.h"
 #include "game/tavrik_game_manager.h"
 #include "platform/audio/sdl_mixer_device.h"
@@ -10,8 +11,8 @@
 #include "platform/render/screenshot.h"
 #include "platform/services/log.h"
 #include "platform/ui/hit_test.h"
-#include "platform/ui/widgets.h"
 #include "platform/ui/ui_renderer.h"
+#include "platform/ui/widgets.h"
 #include "platform/window/sdl_window.h"
 #include "scene/game_scene.h"
 #include "scene/sound_table.h"
@@ -24,7 +25,9 @@ namespace {
 
 using WallClock = std::chrono::steady_clock;
 
-double since(WallClock::time_point t) { return std::chrono::duration<double>(WallClock::now() - t).count(); }
+double since(WallClock::time_point t) {
+    return std::chrono::duration<double>(WallClock::now() - t).count();
+}
 
 // A phone game pauses when it goes to the background; Escape does the same during a run.
 void pauseRun() {
@@ -92,7 +95,7 @@ int runWindowed(Runtime& rt, const Options& options, RunReport& report) {
     engine.setInputDevice(options.autoplay ? static_cast<InputDevice*>(&botPointer)
                                            : &window->pointer());
     engine.setRenderer(renderer.get());
-    engine.loadScene(kGameSceneName, buildGameScene);
+    engine.loadScene(kGameSceneName, gameSceneBuilder(sceneSettings(options)));
 
     bool firstFrame = true;
     WallClock::time_point started = WallClock::now();

@@ -284,6 +284,16 @@ void buildCameraAndLight(Engine& engine) {
     camera->addComponent<FollowPlayer>()->positionOffset = kCameraOffset;
 }
 
+void buildAds(Engine& engine, const SceneSettings& settings) {
+    auto* ads = engine.createObject("AdNetworks")->addComponent<AdNetworks>();
+    ads->AdService_Banner_ID = settings.bannerId;
+    ads->AdService_Interstitial_ID = settings.interstitialId;
+    // A network without an identifier has nothing to ask for.
+    if (settings.bannerId.empty()) ads->bannerNetwork = AdNetworks::BannersNetwork::nothing;
+    if (settings.interstitialId.empty())
+        ads->interstitialNetwork = AdNetworks::InterstitialNetwork::nothing;
+}
+
 void buildGameFlow(Engine& engine) {
     GameObject* manager = engine.createObject("GameManager");
     manager->addComponent<ScoreHandler>();
@@ -305,16 +315,13 @@ void buildGameFlow(Engine& engine) {
     musicSource->loop = true;
     musicSource->volume = 0.45f;
     music->addComponent<BackgroundMusic>()->audio = musicSource;
-
-    engine.createObject("AdNetworks")->addComponent<AdNetworks>();
 }
 
-}  // namespace
-
-void buildGameScene(Engine& engine) {
+void buildScene(Engine& engine, const SceneSettings& settings) {
     setUpPhysics(engine);
     buildCameraAndLight(engine);
     buildGameFlow(engine);
+    buildAds(engine, settings);
     buildPlayer(engine);
     buildWorld(engine);
     buildScreens(engine);
@@ -322,6 +329,16 @@ void buildGameScene(Engine& engine) {
     if (SoundsManager* sm = engine.find("SoundsManager")->getComponent<SoundsManager>()) {
         sm->fireloop = engine.find("FireTrail")->getComponent<AudioSource>();
     }
+}
+
+}  // namespace
+
+void buildGameScene(Engine& engine) {
+    buildScene(engine, SceneSettings{});
+}
+
+SceneBuilder gameSceneBuilder(SceneSettings settings) {
+    return [settings = std::move(settings)](Engine& e) { buildScene(e, settings); };
 }
 
 }  // namespace tvk

@@ -1,6 +1,8 @@
 #include "services/ad_networks.h"
 
 #include "platform/engine/engine.h"
+#include "services/ad_free_hour.h"
+#include "services/ad_service_handler.h"
 
 namespace tvk {
 
@@ -17,6 +19,8 @@ void AdNetworks::onCreate() {
     engine().keepAcrossLoads(&gameObject());
     instance = this;
     adsEnabled = true;
+    adServiceHandler = gameObject().addComponent<AdServiceHandler>();
+    if (InitializeNetworksOnStart) InitializeNetworks();
 }
 
 // Switched off for the rest of the launch: the banner goes and nothing shows again.
@@ -26,24 +30,48 @@ void AdNetworks::onDisable() {
     adsEnabled = false;
 }
 
+AdServiceHandler* AdNetworks::handler() const {
+    return adServiceHandler.get();
+}
+
 void AdNetworks::traceCall(const char* call) {
     if (engine().tracing()) engine().trace("ad", {{"call", call}});
+}
+
+// The banner's identifiers are only stored; the client starts for interstitials alone.
+void AdNetworks::InitializeNetworks() {
+    AdServiceHandler* h = handler();
+    if (!h) return;
+    if (bannerNetwork == BannersNetwork::AdService)
+        h->Initialize(AdService_Banner_ID, AdService_Interstitial_ID, false);
+    if (interstitialNetwork == InterstitialNetwork::AdService)
+        h->Initialize(AdService_Banner_ID, AdService_Interstitial_ID, true);
 }
 
 void AdNetworks::ShowBanner() {
     traceCall("ShowBanner");
     if (!adsEnabled || bannerNetwork != BannersNetwork::AdService) return;
-    PositionBannerInteger();
+    AdServiceHandler* h = handler();
+    // The hour a like earned: nothing shows, and a banner still up goes.
+    if (adFreeHourActive(engine())) {
+        bannerShown_ = false;
+        if (h) h->HideBanner();
+        return;
+    }
+    int position = PositionBannerInteger();
     bannerShown_ = true;
+    if (h) h->ShowBanner(position);
 }
 
 void AdNetworks::HideBanner() {
     traceCall("HideBanner");
     if (bannerNetwork != BannersNetwork::AdService) return;
     bannerShown_ = false;
+    if (AdServiceHandler* h = handler()) h->HideBanner();
 }
 
 // The first request of a launch shows; after it, one in every LoadInterstitialEveryXCalls.
+// During the ad-free hour the requests still count but show nothing.
 void AdNetworks::ShowInterstitial() {
     bool shown = false;
     if (adsEnabled) {
@@ -52,14 +80,16 @@ void AdNetworks::ShowInterstitial() {
             --interstitialCounter;
         } else {
             interstitialCounter = LoadInterstitialEveryXCalls;
-            shown = interstitialNetwork == InterstitialNetwork::AdService;
+            shown = interstitialNetwork == InterstitialNetwork::AdService &&
+                    !adFreeHourActive(engine());
         }
     }
     if (engine().tracing()) engine().trace("ad", {{"call", "ShowInterstitial"}, {"shown", shown}});
     if (shown) showInterstitialNow();
 }
 
-// A button press asks for an ad outright: not counted, and not gated by the switch-off.
+// A button press asks for an ad outright: not counted, and not gated by the switch-off or
+// the ad-free hour, since the player asked for it.
 void AdNetworks::ShowInterstitialOnButtonClick() {
     traceCall("ShowInterstitialOnButtonClick");
     if (interstitialNetwork == InterstitialNetwork::AdService) showInterstitialNow();
@@ -91,6 +121,7 @@ int AdNetworks::PositionBannerInteger() {
 
 void AdNetworks::showInterstitialNow() {
     ++interstitialsShown_;
+    if (AdServiceHandler* h = handler()) h->ShowInterstitial();
 }
 
 }  // namespace tvk

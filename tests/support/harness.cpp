@@ -10,6 +10,9 @@ Harness::Harness(uint64_t seed) {
     rt.random = std::make_unique<ScriptedRandom>(seed);
     rt.prefs = std::make_unique<MemoryPrefsStore>();
     rt.clock = std::make_unique<FakeClock>(1'700'000'000);
+    SimulatedAdsConfig ads;
+    ads.seed = seed;
+    rt.ads = std::make_unique<SimulatedAdsClient>(rt.engine, ads);
     std::string error;
     if (!rt.install("", &error)) {
         std::fprintf(stderr, "harness: %s\n", error.c_str());

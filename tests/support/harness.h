@@ -10,11 +10,13 @@
 #include "platform/services/clock.h"
 #include "platform/services/memory_log.h"
 #include "platform/services/random.h"
+#include "platform/services/simulated_ads_client.h"
 
 namespace tvk::testing {
 
 // The headless runtime for tests: fixed 1/60 s frames, a scripted pointer, an in-memory
-// store, a log that keeps its lines, seeded random numbers and a settable clock.
+// store, a log that keeps its lines, seeded random numbers, a settable clock and an ads
+// network on the frame loop.
 class Harness {
   public:
     explicit Harness(uint64_t seed = 1);
@@ -25,6 +27,8 @@ class Harness {
     ScriptedRandom& random() { return static_cast<ScriptedRandom&>(*rt.random); }
     MemoryPrefsStore& prefs() { return static_cast<MemoryPrefsStore&>(*rt.prefs); }
     FakeClock& clock() { return static_cast<FakeClock&>(*rt.clock); }
+    // Fills every load by the next frame unless a test sets otherwise.
+    SimulatedAdsClient& ads() { return static_cast<SimulatedAdsClient&>(*rt.ads); }
     ScriptedPointer& pointer() { return pointer_; }
     FixedFrameClock& frameClock() { return frameClock_; }
 

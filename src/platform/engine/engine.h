@@ -20,6 +20,8 @@ class Random;
 class PrefsStore;
 class Clock;
 class Localization;
+class AdsClient;
+class VideoClient;
 
 // A subsystem stepped by the frame loop: physics runs inside each physics step.
 class PhysicsSystem {
@@ -45,6 +47,8 @@ struct Services {
     PrefsStore* prefs = nullptr;
     Clock* clock = nullptr;
     Localization* localization = nullptr;
+    AdsClient* ads = nullptr;      // banners and interstitials; null: no ads at all
+    VideoClient* video = nullptr;  // rewarded videos; null: never a video ready
     // The device language as its English name ("English", "ChineseSimplified", ...).
     std::string deviceLanguage = "English";
 };

@@ -1,0 +1,258 @@
+// The ads front, its back end and the ads client: what a player actually gets to see.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "services/ad_free_hour.h"
+#include "services/ad_networks.h"
+#include "services/ad_service_handler.h"
+#include "support/harness.h"
+
+namespace tvk {
+namespace {
+
+// Keeps the "ad" events of the trace.
+class AdTrace : public Trace {
+  public:
+    void emit(std::string_view ev, nlohmann::json fields) override {
+        if (ev == "ad") events.push_back(std::move(fields));
+    }
+    int count(const std::string& key, const std::string& value) const {
+        int n = 0;
+        for (auto& e : events)
+            n += e.value(key, std::string()) == value ? 1 : 0;
+        return n;
+    }
+    std::vector<nlohmann::json> events;
+};
+
+class AdClientTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        AdNetworks::interstitialCounter = 0;
+        AdNetworks::interstitialRequests = 0;
+        h.engine().setTrace(&trace);
+    }
+    void TearDown() override { h.engine().setTrace(nullptr); }
+
+    // `setUp` sets the front's fields as the scene would, before it is created.
+    void load(std::function<void(AdNetworks&)> setUp = {}) {
+        h.load("Game", [setUp](Engine& e) {
+            auto* ads = e.createObject("AdNetworks")->addComponent<AdNetworks>();
+            if (setUp) setUp(*ads);
+        });
+        h.step();
+    }
+    AdNetworks& front() { return *AdNetworks::instance; }
+    // Counted requests 1..n (each a game over), one frame apart so each new ad can load;
+    // returns the requests whose interstitial the player saw.
+    std::vector<int> gameOvers(int n) {
+        std::vector<int> seen;
+        for (int i = 1; i <= n; ++i) {
+            int before = h.ads().interstitialsShown();
+            front().ShowInterstitial();
+            if (h.ads().interstitialsShown() > before) seen.push_back(i);
+            h.step(2);
+        }
+        return seen;
+    }
+    void like(int64_t secondsAgo) {
+        h.prefs().setInt(kLikedKey, 1);
+        h.prefs().setInt(kLikedDateKey, int32_t(h.clock().utcSeconds() - secondsAgo));
+    }
+
+    testing::Harness h;
+    AdTrace trace;
+};
+
+TEST_F(AdClientTest, StartingUpStoresTheIdsAndLoadsTheFirstInterstitial) {
+    load([](AdNetworks& a) {
+        a.AdService_Banner_ID = "b-1";
+        a.AdService_Interstitial_ID = "i-1";
+    });
+    AdServiceHandler& back = *front().handler();
+    EXPECT_TRUE(back.initialized());
+    EXPECT_TRUE(h.ads().initialized());
+    EXPECT_EQ(h.ads().interstitialsMade(), 1);
+    EXPECT_TRUE(h.ads().interstitialLoaded(back.interstitial()));
+    EXPECT_EQ(h.ads().bannersMade(), 0);  // a banner is made at its first show only
+}
+
+TEST_F(AdClientTest, WithoutInterstitialsTheClientIsNeverStartedButBannersWork) {
+    load([](AdNetworks& a) { a.interstitialNetwork = AdNetworks::InterstitialNetwork::nothing; });
+    EXPECT_FALSE(front().handler()->initialized());
+    EXPECT_FALSE(h.ads().initialized());
+    EXPECT_EQ(h.ads().interstitialsMade(), 0);
+    front().ShowBanner();
+    h.step();
+    EXPECT_TRUE(h.ads().bannerOnScreen());
+    // Counted requests still count, and nothing is shown.
+    EXPECT_EQ(gameOvers(3), std::vector<int>{});
+    EXPECT_EQ(AdNetworks::interstitialRequests, 3);
+}
+
+TEST_F(AdClientTest, NoBannerNetworkMakesNoBanner) {
+    load([](AdNetworks& a) { a.bannerNetwork = AdNetworks::BannersNetwork::nothing; });
+    front().ShowBanner();
+    front().HideBanner();
+    h.step();
+    EXPECT_EQ(h.ads().bannersMade(), 0);
+    EXPECT_EQ(trace.count("banner", "shown"), 0);
+}
+
+TEST_F(AdClientTest, OneLoadedInterstitialInEveryNGameOvers) {
+    struct Case {
+        int n;
+        std::vector<int> seen;
+    };
+    for (const Case& c : std::vector<Case>{{1, {1, 2, 3}}, {3, {1, 4}}, {7, {1}}}) {
+        SCOPED_TRACE(c.n);
+        AdNetworks::interstitialCounter = 0;
+        load([n = c.n](AdNetworks& a) { a.LoadInterstitialEveryXCalls = n; });
+        EXPECT_EQ(gameOvers(c.n == 1 ? 3 : 5), c.seen);
+        h.engine().shutdown();
+    }
+}
+
+TEST_F(AdClientTest, EveryShowIsFollowedByAFreshLoadAndTheButtonsAreNotCounted) {
+    load([](AdNetworks& a) { a.LoadInterstitialEveryXCalls = 3; });
+    front().ShowInterstitial();  // the first of the launch shows
+    EXPECT_EQ(h.ads().interstitialsShown(), 1);
+    h.step(2);
+    for (int press = 0; press < 3; ++press) {
+        front().ShowInterstitialOnButtonClick();
+        h.step(2);
+    }
+    EXPECT_EQ(h.ads().interstitialsShown(), 4);
+    EXPECT_EQ(h.ads().interstitialsMade(), 5);
+    EXPECT_EQ(AdNetworks::interstitialRequests, 1);
+    EXPECT_EQ(AdNetworks::interstitialCounter, 3);
+}
+
+TEST_F(AdClientTest, AnInterstitialThatHasNotLoadedIsNotShown) {
+    h.ads().config().loadSeconds = 1;
+    load();
+    front().ShowInterstitialOnButtonClick();  // still loading
+    EXPECT_EQ(h.ads().interstitialsShown(), 0);
+    EXPECT_EQ(trace.count("interstitial", "not loaded"), 1);
+    h.step(120);
+    front().ShowInterstitialOnButtonClick();  // the one made after the first request
+    EXPECT_EQ(h.ads().interstitialsShown(), 1);
+    EXPECT_TRUE(h.ads().interstitialOnScreen());
+    h.step();
+    EXPECT_FALSE(h.ads().interstitialOnScreen());  // headless: closes by itself
+}
+
+TEST_F(AdClientTest, AnEmptyNetworkShowsNothingAndTheGameGoesOn) {
+    h.ads().config().fill = 0;
+    load();
+    front().ShowBanner();
+    EXPECT_EQ(gameOvers(4), std::vector<int>{});
+    EXPECT_FALSE(h.ads().bannerOnScreen());
+    EXPECT_EQ(AdNetworks::interstitialRequests, 4);
+    EXPECT_EQ(trace.count("interstitial", "not loaded"), 4);
+}
+
+TEST_F(AdClientTest, TheBannerIsMadeOnceWhereItFirstShowedAndTracedWhenReallyUp) {
+    load([](AdNetworks& a) { a.bannersPosition = AdNetworks::BannersPosition::TopLeft; });
+    front().ShowBanner();
+    EXPECT_EQ(trace.count("banner", "shown"), 0);  // still loading
+    h.step();
+    EXPECT_TRUE(h.ads().bannerOnScreen());
+    EXPECT_EQ(h.ads().bannerPosition(), AdPosition::TopLeft);
+    front().HideBanner();
+    front().bannersPosition = AdNetworks::BannersPosition::Bottom;
+    front().ShowBanner();
+    h.step();
+    EXPECT_EQ(h.ads().bannersMade(), 1);
+    EXPECT_EQ(h.ads().bannerPosition(), AdPosition::TopLeft);
+    EXPECT_EQ(trace.count("banner", "shown"), 2);
+    EXPECT_EQ(trace.count("banner", "hidden"), 1);
+    EXPECT_EQ(front().PositionBannerInteger(), 1);
+}
+
+TEST_F(AdClientTest, HidingBeforeAnyBannerIsHarmlessAndSwitchingOffHidesIt) {
+    load();
+    front().HideBanner();
+    front().ShowBanner();
+    h.step();
+    front().gameObject().setActive(false);
+    EXPECT_FALSE(h.ads().bannerOnScreen());
+    EXPECT_FALSE(front().adsOn());
+    front().ShowBanner();
+    h.step();
+    EXPECT_FALSE(h.ads().bannerOnScreen());
+}
+
+TEST_F(AdClientTest, TheHourAfterALikeShowsNoBannerAndNoCountedInterstitial) {
+    struct Case {
+        const char* what;
+        bool liked;
+        int64_t secondsAgo;
+        bool adFree;
+    };
+    for (const Case& c : std::vector<Case>{{"just liked", true, 0, true},
+                                           {"last second", true, 3599, true},
+                                           {"hour over", true, 3600, false},
+                                           {"clock set back", true, -5, false},
+                                           {"date without a like", false, 10, false}}) {
+        SCOPED_TRACE(c.what);
+        AdNetworks::interstitialCounter = 0;
+        AdNetworks::interstitialRequests = 0;
+        h.prefs().setInt(kLikedKey, 0);
+        h.prefs().setInt(kLikedDateKey, 0);
+        load();
+        front().ShowBanner();  // up before the like
+        h.step();
+        ASSERT_TRUE(h.ads().bannerOnScreen());
+        if (c.liked) {
+            like(c.secondsAgo);
+        } else {
+            h.prefs().setInt(kLikedDateKey, int32_t(h.clock().utcSeconds() - c.secondsAgo));
+        }
+        EXPECT_EQ(adFreeHourActive(h.engine()), c.adFree);
+        front().ShowBanner();
+        h.step();
+        EXPECT_EQ(h.ads().bannerOnScreen(), !c.adFree);
+        std::vector<int> seen = c.adFree ? std::vector<int>{} : std::vector<int>{1, 2};
+        EXPECT_EQ(gameOvers(2), seen);
+        EXPECT_EQ(AdNetworks::interstitialRequests, 2);
+        // The player asked for this one.
+        int before = h.ads().interstitialsShown();
+        front().ShowInterstitialOnButtonClick();
+        EXPECT_EQ(h.ads().interstitialsShown(), before + 1);
+        h.engine().shutdown();
+    }
+}
+
+TEST_F(AdClientTest, TheHourEndsWhileTheGameRuns) {
+    load();
+    like(3590);
+    front().ShowBanner();
+    h.step();
+    EXPECT_FALSE(h.ads().bannerOnScreen());
+    h.clock().advance(10);
+    front().ShowBanner();
+    h.step();
+    EXPECT_TRUE(h.ads().bannerOnScreen());
+}
+
+TEST_F(AdClientTest, TheFrontAndItsBackEndSurviveReloads) {
+    load([](AdNetworks& a) { a.LoadInterstitialEveryXCalls = 3; });
+    AdServiceHandler* back = front().handler();
+    front().ShowBanner();
+    for (int i = 0; i < 3; ++i) {
+        h.engine().reloadScene();
+        h.step();
+    }
+    EXPECT_EQ(front().handler(), back);
+    EXPECT_EQ(h.engine().findAll("AdNetworks").size(), 1u);
+    EXPECT_EQ(h.engine().findAll("AdsClient").size(), 1u);
+    EXPECT_TRUE(h.ads().bannerOnScreen());
+    EXPECT_EQ(h.ads().interstitialsMade(), 1);
+}
+
+}  // namespace
+}  // namespace tvk
