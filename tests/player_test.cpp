@@ -382,6 +382,24 @@ TEST_F(PlayerTest, RopeRunsFromItsObjectToTheHookAndWithoutAHookDrawsNothing) {
     EXPECT_EQ(line.positions[1], (Vec3{8, 8, 8}));
 }
 
+// Falling with the hook at rest, the rope has no length, and it sits on the ball as the step
+// left it, not where the hook was put before the step.
+TEST_F(PlayerTest, RestingRopeHasNoLengthAtTheBallAfterTheStep) {
+    build({.gravity = true});
+    startRun();
+    h.step(10);
+    ASSERT_FALSE(player->hooked);
+    const LineRenderer& line = *LineToHook::instance->lineRenderer();
+    for (int i = 0; i < 10; ++i) {
+        h.step();
+        expectNear(line.positions[0], ballPos());
+        expectNear(line.positions[1], ballPos());
+    }
+    hold(1);  // firing: the rope runs to the flying hook again
+    expectNear(line.positions[1], hookPos());
+    EXPECT_GT(distance(line.positions[0], line.positions[1]), 1.f);
+}
+
 // Something on a layer, in the ball's way as it moves right.
 void placeObstacle(Engine& e, int layer) {
     GameObject* o = e.createObject("obstacle");

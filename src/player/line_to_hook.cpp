@@ -3,6 +3,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/render/renderers.h"
 #include "player/hook.h"
+#include "player/player_controller.h"
 
 namespace tvk {
 
@@ -20,8 +21,13 @@ void LineToHook::onFrame() {
     Hook* hook = Hook::current.get();
     LineRenderer* renderer = line.get();
     if (!hook || !renderer) return;
-    renderer->setPosition(0, gameObject().position());
-    renderer->setPosition(1, hook->gameObject().position());
+    Vec3 start = gameObject().position();
+    renderer->setPosition(0, start);
+    // The resting hook was put on the ball before the step moved it: drawn there, the rope
+    // would stick out by one step of the ball's flight.
+    PlayerController* player = PlayerController::instance.get();
+    bool resting = player && player->hookResting();
+    renderer->setPosition(1, resting ? start : hook->gameObject().position());
 }
 
 void LineToHook::remapRefs(const RefMap& map) {

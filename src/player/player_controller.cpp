@@ -16,10 +16,6 @@ namespace {
 // Up and forward; scaled by the step and 100, it flies at (50, 100) units per second.
 constexpr Vec3 kHookDirection{0.5f, 1, 0};
 constexpr Vec3 kPush{0.2f, 0, 0};
-
-void hookToBall(const GameObject& ball) {
-    if (Hook* hook = Hook::current.get()) hook->gameObject().setPosition(ball.position());
-}
 }  // namespace
 
 void PlayerController::onCreate() {
@@ -43,7 +39,7 @@ void PlayerController::onPhysicsStep() {
         gameStart = true;
     }
 
-    if (!hooked && !touch.held) hookToBall(gameObject());
+    if (!hooked && !touch.held) hookToBall();
 
     if (touch.held) {
         if (!hooked) {
@@ -61,6 +57,11 @@ void PlayerController::onPhysicsStep() {
     }
 }
 
+void PlayerController::hookToBall() {
+    if (Hook* hook = Hook::current.get()) hook->gameObject().setPosition(gameObject().position());
+    hookResting_ = true;
+}
+
 void PlayerController::remapRefs(const RefMap& map) {
     hookRigid.remap(map);
     joint.remap(map);
@@ -69,6 +70,7 @@ void PlayerController::remapRefs(const RefMap& map) {
 
 void PlayerController::AttachHook(bool value) {
     if (value) {
+        hookResting_ = false;
         // The hook reports every step it stays in contact: only the first one makes the
         // joint and the sound.
         if (!joint) {
@@ -87,6 +89,7 @@ void PlayerController::AttachHook(bool value) {
 void PlayerController::Shot() {
     Hook* hook = Hook::current.get();
     if (!hook) return;
+    hookResting_ = false;
     GameObject& o = hook->gameObject();
     o.setPosition(o.position() + kHookDirection * engine().time().deltaTime() * 100.f);
 }
@@ -103,7 +106,7 @@ void PlayerController::Remove() {
 
 Routine PlayerController::waitForHook() {
     canUseHook = false;
-    hookToBall(gameObject());
+    hookToBall();
     co_await waitPhysicsStep();
     co_await waitPhysicsStep();
     canUseHook = true;

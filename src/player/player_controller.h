@@ -33,11 +33,16 @@ class PlayerController : public Behaviour<PlayerController> {
     Routine waitForHook();
 
     Rigidbody* body() const { return rigid.get(); }
+    // The hook was last put back on the ball and has not flown or caught since.
+    bool hookResting() const { return hookResting_; }
     float maxVelocity() const { return maxVel; }
 
   private:
     Ref<Rigidbody> rigid;
     float maxVel = 13;
+    bool hookResting_ = true;
+
+    void hookToBall();
 };
 
 }  // namespace tvk
