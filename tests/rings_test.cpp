@@ -15,6 +15,8 @@
 #include "platform/render/renderers.h"
 #include "player/player_controller.h"
 #include "player/player_empower.h"
+#include "shop/shop_handler.h"
+#include "shop/shop_item.h"
 #include "support/harness.h"
 #include "support/stand_ins.h"
 #include "world/circles_spawner.h"
@@ -75,7 +77,6 @@ class RingsTest : public ::testing::Test {
         });
         h.step();
     }
-    void TearDown() override { RingScore::chosenDesignSprite = nullptr; }
 
     // A ring whose centre is exactly at `centre`: the lift is scripted.
     GameObject* hang(Vec3 centre) {
@@ -321,14 +322,23 @@ TEST_F(RingsTest, OuterRingWearsTheChosenDesignEveryFrame) {
     h.step();
     EXPECT_EQ(outer->sprite, nullptr) << "without a shop the template's picture stays";
 
-    auto design = std::make_shared<Sprite>();
-    RingScore::chosenDesignSprite = [&] { return std::shared_ptr<const Sprite>(design); };
+    Engine& e = h.engine();
+    auto* shop = e.createObject("ShopHandler")->addComponent<ShopHandler>();
+    auto design = [&](const char* name) {
+        GameObject* o = e.createObject(name);
+        auto* picture = o->addComponent<SpriteRenderer>();
+        picture->sprite = std::make_shared<Sprite>();
+        return o->addComponent<ShopItem>();
+    };
+    ShopItem* plain = design("Plain");
+    ShopItem* stripes = design("Stripes");
     h.step();
-    EXPECT_EQ(outer->sprite, design);
-    auto next = std::make_shared<Sprite>();
-    design = next;
+    shop->SetShopItemToUse(*plain);
     h.step();
-    EXPECT_EQ(outer->sprite, next);
+    EXPECT_EQ(outer->sprite, plain->sprite->sprite);
+    shop->SetShopItemToUse(*stripes);
+    h.step();
+    EXPECT_EQ(outer->sprite, stripes->sprite->sprite) << "a new choice shows on the next frame";
 }
 
 }  // namespace

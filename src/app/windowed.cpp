@@ -77,6 +77,7 @@ int runWindowed(Runtime& rt, const Options& options, RunReport& report) {
         return 1;
     }
     renderer->setFramebufferSize(window->pixelWidth(), window->pixelHeight());
+    rt.engine.input().setScreenSize(renderer->width(), renderer->height());
     UiRenderer ui;
     ui.setSpriteLibrary([](const Sprite& s) { return proceduralPicture(s.name); });
     renderer->setUiSource(
@@ -111,6 +112,7 @@ int runWindowed(Runtime& rt, const Options& options, RunReport& report) {
         }
         if (ev.escape || ev.focusLost) pauseRun();
 
+        engine.input().setScreenSize(renderer->width(), renderer->height());
         if (options.autoplay) bot.act();
         engine.runFrame();
         report.observe(engine);

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "assets/ring_designs.h"
+
 namespace tvk {
 namespace {
 
@@ -97,7 +99,18 @@ std::shared_ptr<PixelImage> make(std::string_view name) {
             return t;
         });
     }
-    return nullptr;
+    if (name == kSpecialPoint) {
+        // A diamond cut in four facets, each lit a little differently.
+        return paint(128, [](float u, float v, int, int) {
+            float d = std::abs(u) * 1.15f + std::abs(v) * 0.9f;
+            float a = 1 - smoothstep(0.80f, 0.84f, d);
+            float facet = (u < 0 ? 0.1f : 0.f) + (v > 0 ? 0.12f : -0.05f);
+            float rim = smoothstep(0.62f, 0.80f, d) * 0.25f;
+            float shade = std::clamp(0.82f + facet - rim, 0.f, 1.f);
+            return Texel{shade, shade * 0.82f, shade * 0.32f, a};
+        });
+    }
+    return makeRingDesignPicture(name);
 }
 
 // Distance from (u, v) to the segment a-b.
@@ -153,9 +166,15 @@ std::shared_ptr<const PixelImage> proceduralPicture(std::string_view name) {
 }
 
 const std::vector<std::string_view>& proceduralPictureNames() {
-    static const std::vector<std::string_view> names{kRingOuterDefault, kRingInner,    kRingShard,
-                                                     kSeparatorStripes, kParticleSoft, kSoundOn,
-                                                     kSoundOff};
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> all{kRingOuterDefault, kRingInner,    kRingShard,
+                                          kSeparatorStripes, kParticleSoft, kSoundOn,
+                                          kSoundOff,         kSpecialPoint};
+        for (const RingDesign& d : ringDesigns()) {
+            if (d.picture != kRingOuterDefault) all.push_back(d.picture);
+        }
+        return all;
+    }();
     return names;
 }
 

@@ -19,6 +19,8 @@ inline constexpr std::string_view kParticleSoft = "particle_soft";
 // when it is off.
 inline constexpr std::string_view kSoundOn = "sound_on";
 inline constexpr std::string_view kSoundOff = "sound_off";
+// The special point, the game's currency: a cut gem, gold.
+inline constexpr std::string_view kSpecialPoint = "special_point";
 
 // The picture of that name, made on the first call and shared after; null for a name we
 // do not make. Light pictures with alpha, white where brightest, so a renderer's colour

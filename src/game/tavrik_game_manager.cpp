@@ -45,6 +45,7 @@ void TavrikGameManager::ResetGame(bool resetScore, bool resetOneMoreChance) {
 
 // No guard against a second call: each one pauses the loop again and runs its own routine.
 void TavrikGameManager::GameOver(float delay) {
+    runEnded = true;
     if (SoundsManager* sounds = SoundsManager::instance.get()) {
         if (AudioSource* fire = sounds->fireloop.get()) fire->pause();
     }

@@ -13,6 +13,9 @@ class TavrikGameManager : public Behaviour<TavrikGameManager> {
 
     GameState gameState = GameState::menu;
     bool oneMoreChanceUsed = false;
+    // A run of this scene load has ended: its world is spent (the ball is gone), so a new
+    // run needs a fresh load.
+    bool runEnded = false;
 
     void onCreate() override;
     void onStart() override;

@@ -21,6 +21,7 @@
 #include "player/player_empower.h"
 #include "scene/layout.h"
 #include "scene/screens.h"
+#include "scene/shop_scene.h"
 #include "scene/sound_table.h"
 #include "scene/start_gate.h"
 #include "scene/themes.h"
@@ -281,6 +282,7 @@ void buildCameraAndLight(Engine& engine) {
     cam->backgroundColor = sky;
     cam->fieldOfView = 50;
     cam->minAspect = 1.4f;
+    cam->cullingMask &= ~(1u << kLayerShop);
     camera->addComponent<FollowPlayer>()->positionOffset = kCameraOffset;
 }
 
@@ -325,6 +327,7 @@ void buildScene(Engine& engine, const SceneSettings& settings) {
     buildPlayer(engine);
     buildWorld(engine);
     buildScreens(engine);
+    buildShop(engine);
     // The sounds manager plays the fire loop that the ball carries.
     if (SoundsManager* sm = engine.find("SoundsManager")->getComponent<SoundsManager>()) {
         sm->fireloop = engine.find("FireTrail")->getComponent<AudioSource>();

@@ -26,5 +26,7 @@ inline constexpr int kLayerPlayer = 9;
 inline constexpr int kLayerHook = 10;
 inline constexpr int kLayerRing = 11;
 inline constexpr int kLayerSeparator = 12;
+// The shop's row of designs: only the shop camera sees it.
+inline constexpr int kLayerShop = 14;
 
 }  // namespace tvk::layout

@@ -2,6 +2,8 @@
 
 #include "game/tavrik_game_manager.h"
 #include "platform/engine/engine.h"
+#include "shop/shop_gui.h"
+#include "shop/shop_handler.h"
 #include "ui/game_over_gui.h"
 #include "ui/in_game_gui.h"
 #include "ui/main_menu_gui.h"
@@ -24,8 +26,8 @@ void GUIManager::onCreate() {
     instance = this;
 }
 
-// The shop reference is left as the scene set it: the shop screen is not built yet.
 void GUIManager::remapRefs(const RefMap& map) {
+    shopGUI.remap(map);
     tutorialGUI.remap(map);
     pauseGUI.remap(map);
     gameOverGUI.remap(map);
@@ -67,11 +69,8 @@ void GUIManager::HideOneMoreChanceGUI() {
 }
 
 void GUIManager::ShowShopGUI() {
-    if (engine().tracing()) engine().trace("shop", {{"call", "Activate"}});
-    activateShop();
+    if (ShopHandler* shop = ShopHandler::instance.get()) shop->Activate();
 }
-
-void GUIManager::activateShop() {}
 
 void GUIManager::ShowMainMenuGUI() {
     if (TavrikGameManager* manager = TavrikGameManager::instance.get())

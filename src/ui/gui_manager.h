@@ -41,11 +41,6 @@ class GUIManager : public Behaviour<GUIManager> {
     void HideOneMoreChanceGUI();
     void ShowShopGUI();
     void ShowMainMenuGUI();
-
-  private:
-    // Where the shop's own Activate (its screen, camera and swipe input) is called once the
-    // shop exists.
-    void activateShop();
 };
 
 }  // namespace tvk

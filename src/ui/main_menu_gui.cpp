@@ -14,6 +14,7 @@
 namespace tvk {
 
 Ref<MainMenuGUI> MainMenuGUI::instance;
+bool MainMenuGUI::startOnNextLoad = false;
 
 // The scene's texts are the captions; the numbers are appended to them every frame.
 void MainMenuGUI::onCreate() {
@@ -45,6 +46,24 @@ void playMenuButtonSound() {
 
 void MainMenuGUI::OnPlayButtonClick() {
     playMenuButtonSound();
+    // The shop leads back here without a reload; after a game over the ball is gone, so
+    // the run starts in a fresh load of the scene instead of in the spent one.
+    TavrikGameManager* manager = TavrikGameManager::instance.get();
+    if (manager && manager->runEnded) {
+        startOnNextLoad = true;
+        engine().reloadScene();
+        return;
+    }
+    startRun();
+}
+
+void MainMenuGUI::onStart() {
+    if (!startOnNextLoad) return;
+    startOnNextLoad = false;
+    startRun();
+}
+
+void MainMenuGUI::startRun() {
     if (TavrikGameManager* manager = TavrikGameManager::instance.get()) manager->StartGame();
     gameObject().setActive(false);
 }

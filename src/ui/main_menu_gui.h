@@ -28,6 +28,7 @@ class MainMenuGUI : public Behaviour<MainMenuGUI> {
     OpenUrl openUrl;
 
     void onCreate() override;
+    void onStart() override;
     void onFrame() override;
     void remapRefs(const RefMap& map) override;
 
@@ -37,6 +38,10 @@ class MainMenuGUI : public Behaviour<MainMenuGUI> {
     void OnFreeGameButtonClick();
 
   private:
+    void startRun();
+
+    // Set when play is pressed over a spent world: the next load starts its run at once.
+    static bool startOnNextLoad;
     std::string originalHighScoreText;
     std::string originalGamesPlayedText;
 };

@@ -10,18 +10,21 @@
 #include "platform/render/renderers.h"
 #include "player/player_controller.h"
 #include "player/player_empower.h"
+#include "shop/shop_handler.h"
+#include "shop/shop_item.h"
 #include "ui/increase_text.h"
 
 namespace tvk {
 
-std::function<std::shared_ptr<const Sprite>()> RingScore::chosenDesignSprite;
-
-// Asked every frame, so a design chosen while the ring hangs shows at once.
+// Asked every frame, so a design chosen while the ring hangs shows at once. Without a shop
+// (or a chosen design with a picture) the outer ring keeps the template's picture.
 void RingScore::onFrame() {
-    if (!chosenDesignSprite) return;
+    ShopHandler* shop = ShopHandler::instance.get();
+    ShopItem* design = shop ? shop->shopItemToUse.get() : nullptr;
+    SpriteRenderer* chosen = design ? design->sprite.get() : nullptr;
     SpriteRenderer* outer = externalRingSprite.get();
-    if (!outer) return;
-    if (auto sprite = chosenDesignSprite()) outer->sprite = std::move(sprite);
+    if (outer && chosen && chosen->sprite && outer->sprite != chosen->sprite)
+        outer->sprite = chosen->sprite;
 }
 
 void RingScore::onStart() {

@@ -1,15 +1,11 @@
 #pragma once
 
-#include <functional>
-#include <memory>
-
 #include "platform/engine/component.h"
 
 namespace tvk {
 
 class GameObject;
 class SpriteRenderer;
-struct Sprite;
 
 // Judges a ring pass by the ball's distance to the centre: smash, outer pass or miss.
 class RingScore : public Behaviour<RingScore> {
@@ -20,10 +16,6 @@ class RingScore : public Behaviour<RingScore> {
     Ref<GameObject> externalRing;
     Ref<SpriteRenderer> externalRingSprite;
     bool destroyed = false;
-
-    // The picture of the ring design in use, asked every frame. Until the shop provides
-    // it (or when it gives none) the outer ring keeps the template's picture.
-    static std::function<std::shared_ptr<const Sprite>()> chosenDesignSprite;
 
     void onStart() override;
     void onFrame() override;

@@ -69,9 +69,20 @@ class Input {
     bool multiTouchEnabled() const { return multiTouch_; }
     void setMultiTouchEnabled(bool on) { multiTouch_ = on; }
 
+    // The size in pixels of the screen the pointer moves on. The window sets it; headless
+    // runs keep a phone's portrait screen.
+    int screenWidth() const { return screenWidth_; }
+    int screenHeight() const { return screenHeight_; }
+    void setScreenSize(int width, int height) {
+        screenWidth_ = width > 0 ? width : 1;
+        screenHeight_ = height > 0 ? height : 1;
+    }
+
   private:
     Pointer pointer_;
     bool multiTouch_ = true;
+    int screenWidth_ = 720;
+    int screenHeight_ = 1280;
 };
 
 }  // namespace tvk

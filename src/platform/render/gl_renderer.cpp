@@ -136,24 +136,57 @@ void GlRenderer::render(Engine& engine) {
     worldDrawCalls_ = 0;
     uiDrawCalls_ = 0;
     glViewport(0, 0, width_, height_);
-
-    Camera* camera = Camera::main.get();
-    bool world = camera && camera->isActiveAndEnabled();
-    Rgba bg = world ? camera->backgroundColor : Rgba{0, 0, 0, 1};
-    glClearColor(bg.r, bg.g, bg.b, 1);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    if (world) {
-        const GameObject& o = camera->gameObject();
-        view_ = makeCameraView(o.position(), o.rotation(),
-                               camera->verticalFieldOfView(float(width_) / float(height_)),
-                               camera->nearClip, camera->farClip, width_, height_);
-        collectScene(engine, view_, frame_);
-        drawWorld();
-    } else {
-        frame_.clear();
+    // Every enabled camera of this engine in increasing depth; ties keep creation order.
+    cameras_.clear();
+    for (Camera* c : Camera::all()) {
+        if (c && c->alive() && &c->engine() == &engine && c->isActiveAndEnabled())
+            cameras_.push_back(c);
     }
+    std::stable_sort(cameras_.begin(), cameras_.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // A camera that fills the whole window with its own colour hides every camera below
+    // it: those are not drawn at all.
+    size_t first = 0;
+    bool covered = false;
+    for (size_t i = cameras_.size(); i-- > 0 && !covered;) {
+        const Camera& c = *cameras_[i];
+        const ViewportRect& r = c.viewport;
+        bool full = r.x <= 0 && r.y <= 0 && r.x + r.w >= 1 && r.y + r.h >= 1;
+        covered = full && c.clearFlags == Camera::ClearFlags::SolidColor;
+        if (covered) first = i;
+    }
+    if (!covered) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    frame_.clear();
+    for (size_t i = first; i < cameras_.size(); ++i) {
+        const Camera& camera = *cameras_[i];
+        int x, y, w, h;
+        camera.viewportPixels(width_, height_, x, y, w, h);
+        glViewport(x, y, w, h);
+        if (camera.clearFlags != Camera::ClearFlags::Nothing) {
+            // The clear keeps to the viewport, so a camera in a corner leaves the rest.
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(x, y, w, h);
+            GLbitfield bits = GL_DEPTH_BUFFER_BIT;
+            if (camera.clearFlags == Camera::ClearFlags::SolidColor) {
+                Rgba bg = camera.backgroundColor;
+                glClearColor(bg.r, bg.g, bg.b, 1);
+                bits |= GL_COLOR_BUFFER_BIT;
+            }
+            glClear(bits);
+            glDisable(GL_SCISSOR_TEST);
+        }
+        drawView_ = camera.view(width_, height_);
+        if (&camera == Camera::main.get()) view_ = drawView_;
+        collectScene(engine, drawView_, frame_, camera.cullingMask);
+        drawWorld();
+    }
+    glViewport(0, 0, width_, height_);
 
     // The source replaces the list's contents and reuses its memory from frame to frame.
     ui_.width = width_;
@@ -177,8 +210,9 @@ void GlRenderer::render(Engine& engine) {
 
 void GlRenderer::setFrameUniforms(GLuint program, const RenderSettings* settings) {
     glUniformMatrix4fv(glGetUniformLocation(program, "uViewProjection"), 1, GL_FALSE,
-                       view_.viewProjection.data());
-    glUniform3f(glGetUniformLocation(program, "uEye"), view_.eye.x, view_.eye.y, view_.eye.z);
+                       drawView_.viewProjection.data());
+    glUniform3f(glGetUniformLocation(program, "uEye"), drawView_.eye.x, drawView_.eye.y,
+                drawView_.eye.z);
     bool fog = settings && settings->fog;
     glUniform1i(glGetUniformLocation(program, "uFogOn"), fog ? 1 : 0);
     if (fog) {
@@ -259,7 +293,7 @@ void GlRenderer::drawLines() {
     if (frame_.lines.empty()) return;
     glUseProgram(lineProgram_.id());
     setFrameUniforms(lineProgram_.id(), RenderSettings::current.get());
-    glUniform3f(lineProgram_.uniform("uUp"), view_.up.x, view_.up.y, view_.up.z);
+    glUniform3f(lineProgram_.uniform("uUp"), drawView_.up.x, drawView_.up.y, drawView_.up.z);
     upload(lineInstances_, lineCapacity_, frame_.lines.data(),
            frame_.lines.size() * sizeof(LineInstance));
     blending(true);
@@ -275,8 +309,9 @@ void GlRenderer::drawParticles() {
     if (frame_.emitters.empty()) return;
     glUseProgram(particleProgram_.id());
     setFrameUniforms(particleProgram_.id(), RenderSettings::current.get());
-    glUniform3f(particleProgram_.uniform("uRight"), view_.right.x, view_.right.y, view_.right.z);
-    glUniform3f(particleProgram_.uniform("uUp"), view_.up.x, view_.up.y, view_.up.z);
+    glUniform3f(particleProgram_.uniform("uRight"), drawView_.right.x, drawView_.right.y,
+                drawView_.right.z);
+    glUniform3f(particleProgram_.uniform("uUp"), drawView_.up.x, drawView_.up.y, drawView_.up.z);
     upload(particleInstances_, particleCapacity_, frame_.particles.data(),
            frame_.particles.size() * sizeof(ParticleInstance));
     blending(true);

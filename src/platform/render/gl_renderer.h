@@ -23,8 +23,9 @@ struct GlRendererConfig {
     std::string particlePicture;
 };
 
-// Draws the frame with OpenGL 3.3 core: the world through the main camera, then the UI
-// draw list over it. Needs the GL context current on the calling thread for its whole life.
+// Draws the frame with OpenGL 3.3 core: the world through every enabled camera in depth
+// order, each into its own viewport with its own clear, then the UI draw list over it. Needs the GL
+// context current on the calling thread for its whole life.
 class GlRenderer final : public FrameRenderer {
   public:
     using UiSource = std::function<void(Engine&, int width, int height, UiDrawList&)>;
@@ -79,7 +80,9 @@ class GlRenderer final : public FrameRenderer {
     UiDrawList ui_;
     std::vector<UiVertex> uiScratch_;
     SceneFrame frame_;
-    CameraView view_;
+    std::vector<Camera*> cameras_;  // this frame's, in drawing order
+    CameraView view_;               // the main camera's, when it was last drawn
+    CameraView drawView_;           // the camera being drawn
     int worldDrawCalls_ = 0;
     int uiDrawCalls_ = 0;
     GLenum lastError_ = GL_NO_ERROR;

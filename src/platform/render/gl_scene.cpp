@@ -180,7 +180,8 @@ const std::string* pictureName(const Sprite* sprite) {
     return &sprite->name;
 }
 
-void collectScene(const Engine& engine, const CameraView& view, SceneFrame& out) {
+void collectScene(const Engine& engine, const CameraView& view, SceneFrame& out,
+                  uint32_t layerMask) {
     static thread_local Scratch scratch;
     scratch.keys.clear();
     scratch.pending.clear();
@@ -189,6 +190,8 @@ void collectScene(const Engine& engine, const CameraView& view, SceneFrame& out)
     Collector c(view, out, scratch);
     for (const GameObject* o : engine.objects()) {
         if (!o || !o->alive() || o->isTemplate() || !o->activeInHierarchy()) continue;
+        int layer = o->layer();
+        if (layer < 0 || layer >= 32 || !(layerMask >> uint32_t(layer) & 1u)) continue;
         for (const auto& comp : o->components()) {
             if (!comp || !comp->alive() || !comp->enabled()) continue;
             const Component* p = comp.get();

@@ -58,9 +58,11 @@ struct SceneFrame {
     void clear();
 };
 
-// Gathers the active renderers, sprites, emitters and lines of the scene. Blended
-// instances within a group run back to front as seen from `view`.
-void collectScene(const Engine& engine, const CameraView& view, SceneFrame& out);
+// Gathers the active renderers, sprites, emitters and lines of the scene on the layers that
+// `layerMask` holds (bit n: layer n). Blended instances within a group run back to front
+// as seen from `view`.
+void collectScene(const Engine& engine, const CameraView& view, SceneFrame& out,
+                  uint32_t layerMask = 0xffffffffu);
 
 // The picture a material or sprite names: its texture's name, else the sprite's own.
 const std::string* pictureName(const Material& material);

@@ -1,16 +1,91 @@
 #include "platform/render/renderers.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/game_object.h"
+#include "platform/render/gl_camera.h"
 
 namespace tvk {
 
 Ref<Camera> Camera::main;
 Ref<RenderSettings> RenderSettings::current;
 
+namespace {
+std::vector<Camera*>& cameraRegistry() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+}  // namespace
+
 void Camera::onCreate() {
     if (!main || gameObject().tag() == "MainCamera") main = this;
+    if (!registered_) {
+        cameraRegistry().push_back(this);
+        registered_ = true;
+    }
+}
+
+void Camera::onDestroy() {
+    unregister();
+}
+
+Camera::~Camera() {
+    unregister();
+}
+
+void Camera::unregister() {
+    if (!registered_) return;
+    auto& all = cameraRegistry();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    registered_ = false;
+}
+
+const std::vector<Camera*>& Camera::all() {
+    return cameraRegistry();
+}
+
+void Camera::viewportPixels(int screenWidth, int screenHeight, int& x, int& y, int& w,
+                            int& h) const {
+    float sw = float(std::max(screenWidth, 1));
+    float sh = float(std::max(screenHeight, 1));
+    float x0 = std::clamp(viewport.x, 0.f, 1.f), y0 = std::clamp(viewport.y, 0.f, 1.f);
+    float x1 = std::clamp(viewport.x + viewport.w, 0.f, 1.f);
+    float y1 = std::clamp(viewport.y + viewport.h, 0.f, 1.f);
+    x = int(std::lround(x0 * sw));
+    y = int(std::lround(y0 * sh));
+    w = std::max(int(std::lround(x1 * sw)) - x, 1);
+    h = std::max(int(std::lround(y1 * sh)) - y, 1);
+}
+
+CameraView Camera::view(int screenWidth, int screenHeight) const {
+    int x, y, w, h;
+    viewportPixels(screenWidth, screenHeight, x, y, w, h);
+    const GameObject& o = gameObject();
+    return makeCameraView(o.position(), o.rotation(), verticalFieldOfView(float(w) / float(h)),
+                          nearClip, farClip, w, h);
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 screen, int screenWidth, int screenHeight) const {
+    int x, y, w, h;
+    viewportPixels(screenWidth, screenHeight, x, y, w, h);
+    // Screen pixels run from the top left; the viewport's origin is its bottom left.
+    float top = float(std::max(screenHeight, 1)) - float(y + h);
+    return view(screenWidth, screenHeight)
+        .screenToWorld({screen.x - float(x), screen.y - top, screen.z});
+}
+
+Bounds SpriteRenderer::bounds() const {
+    const GameObject& o = gameObject();
+    Vec3 s = o.lossyScale();
+    Vec3 half{size.x * s.x * 0.5f, size.y * s.y * 0.5f, 0};
+    Quat q = o.rotation();
+    // The box around a rotated rectangle: each rotated half-axis adds its absolute extent.
+    Vec3 ax = q.rotate({half.x, 0, 0});
+    Vec3 ay = q.rotate({0, half.y, 0});
+    Vec3 extent{std::abs(ax.x) + std::abs(ay.x), std::abs(ax.y) + std::abs(ay.y),
+                std::abs(ax.z) + std::abs(ay.z)};
+    return {o.position(), extent * 2.f};
 }
 
 float Camera::verticalFieldOfView(float aspect) const {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
@@ -34,11 +36,20 @@ class Renderer : public Behaviour<Renderer> {
     bool ownsMaterial_ = false;
 };
 
+// Axis-aligned box in world space.
+struct Bounds {
+    Vec3 center;
+    Vec3 size;  // full extent along each axis
+};
+
 class SpriteRenderer : public Behaviour<SpriteRenderer> {
   public:
     std::shared_ptr<const Sprite> sprite;
     Rgba color{1, 1, 1, 1};
     Vec2 size{1, 1};  // world units
+
+    // The world-space box around the drawn quad, with its object's scale and rotation.
+    Bounds bounds() const;
 };
 
 // A line through its points in world space; the rope uses two.
@@ -50,10 +61,28 @@ class LineRenderer : public Behaviour<LineRenderer> {
     void setPosition(int index, Vec3 p) { positions[size_t(index) & 1] = p; }
 };
 
+struct CameraView;
+
+// A part of the window as fractions of it, from the bottom left.
+struct ViewportRect {
+    float x = 0, y = 0, w = 1, h = 1;
+};
+
+// Sees the scene from its object, looking along the local +z. The device draws every
+// enabled camera on an active object, in increasing `depth`, each into its own viewport.
 class Camera : public Behaviour<Camera> {
   public:
     static Ref<Camera> main;
 
+    // What a camera does to its viewport before drawing: fill it with `backgroundColor`,
+    // clear only the depth (draw over what lower cameras drew), or leave it as it is.
+    enum class ClearFlags { SolidColor, Depth, Nothing };
+
+    float depth = 0;  // drawing order among cameras: higher is later, so on top
+    // The part of the window drawn into, as fractions from the bottom left: x, y, w, h.
+    ViewportRect viewport;
+    ClearFlags clearFlags = ClearFlags::SolidColor;
+    uint32_t cullingMask = 0xffffffffu;  // bit n set: objects on layer n are drawn
     Rgba backgroundColor{0, 0, 0, 1};
     float fieldOfView = 60;  // vertical, degrees
     // A window narrower than this aspect keeps the horizontal view it would have at this
@@ -62,9 +91,41 @@ class Camera : public Behaviour<Camera> {
     float nearClip = 0.3f;
     float farClip = 1000;
 
+    Camera() = default;
+    // A copy is registered when it is created, as the original was.
+    Camera(const Camera& o)
+        : Behaviour(o),
+          depth(o.depth),
+          viewport(o.viewport),
+          clearFlags(o.clearFlags),
+          cullingMask(o.cullingMask),
+          backgroundColor(o.backgroundColor),
+          fieldOfView(o.fieldOfView),
+          minAspect(o.minAspect),
+          nearClip(o.nearClip),
+          farClip(o.farClip) {}
+    ~Camera() override;
+
     void onCreate() override;
+    void onDestroy() override;
     // The vertical field of view, in degrees, for a window of this aspect (width / height).
     float verticalFieldOfView(float aspect) const;
+    // Its viewport in pixels of a screen of that size; at least one pixel each way.
+    void viewportPixels(int screenWidth, int screenHeight, int& x, int& y, int& w, int& h) const;
+    // What it sees on a screen of that size, pixels measured within its viewport.
+    CameraView view(int screenWidth, int screenHeight) const;
+    // A screen pixel (from the top left of the screen) at distance z along the view.
+    Vec3 ScreenToWorldPoint(Vec3 screen, int screenWidth, int screenHeight) const;
+    bool seesLayer(int layer) const {
+        return layer >= 0 && layer < 32 && (cullingMask >> uint32_t(layer) & 1u) != 0;
+    }
+
+    // Every created camera of every engine, in creation order; callers filter by engine.
+    static const std::vector<Camera*>& all();
+
+  private:
+    void unregister();
+    bool registered_ = false;
 };
 
 // The scene's fog and light, one per scene.

@@ -1,0 +1,218 @@
+#include "scene/shop_scene.h"
+
+#include <memory>
+#include <string>
+
+#include "assets/ring_designs.h"
+#include "assets/textures.h"
+#include "platform/engine/engine.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/render/renderers.h"
+#include "platform/services/localization.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/widgets.h"
+#include "scene/layout.h"
+#include "shop/scroll_handler.h"
+#include "shop/shop_camera.h"
+#include "shop/shop_gui.h"
+#include "shop/shop_handler.h"
+#include "shop/shop_item.h"
+#include "shop/shop_item_container.h"
+#include "ui/gui_manager.h"
+
+namespace tvk {
+namespace {
+
+using namespace layout;
+
+// The row hangs far below the corridor, out of every other camera's reach.
+constexpr Vec3 kRowStart{0, -400, 0};
+// The shop camera looks at the row from this far in front, a little below its line so
+// the row sits above the screen's middle, clear of the price and buttons.
+constexpr float kCameraDistance = 8;
+constexpr float kCameraDrop = 0.35f;
+// A design's picture in world units. Neighbours stand 1 unit apart, edge to edge, so a
+// centre item enlarged three times (2.4) still leaves a gap to its neighbours (at 1.8).
+constexpr float kItemSize = 0.8f;
+constexpr Rgba kNotOwned{0.30f, 0.30f, 0.36f, 1};
+constexpr Rgba kShopBackground{0.08f, 0.06f, 0.15f, 1};
+
+constexpr Rgba kInk{0.16f, 0.12f, 0.26f, 1};
+constexpr Rgba kLight{1, 0.98f, 0.94f, 1};
+constexpr Rgba kGold{1, 0.82f, 0.32f, 1};
+constexpr Rgba kButton{1, 0.97f, 0.92f, 0.94f};
+constexpr Rgba kPlayButton{1, 0.78f, 0.30f, 1};
+
+// Prices climb from a few good runs to a long goal.
+constexpr int32_t kPrices[] = {0, 20, 40, 70, 110, 160, 230, 320, 450, 650, 900, 1300};
+
+std::shared_ptr<const Sprite> sprite(std::string_view name) {
+    auto s = std::make_shared<Sprite>();
+    s->name = std::string(name);
+    return s;
+}
+
+void place(GameObject* o, Vec2 anchor, Vec2 size) {
+    auto* r = o->addComponent<RectTransform>();
+    r->anchorMin = r->anchorMax = anchor;
+    r->sizeDelta = size;
+    o->addComponent<CanvasRenderer>();
+}
+
+GameObject* uiPart(Engine& e, const char* name, GameObject* parent, Vec2 anchor, Vec2 size) {
+    GameObject* o = e.createObject(name, parent);
+    o->setLayer(kLayerUI);
+    place(o, anchor, size);
+    return o;
+}
+
+TextLabel* label(Engine& e, const char* name, GameObject* parent, Vec2 anchor, Vec2 size,
+                 float fontSize, Rgba color) {
+    auto* t = uiPart(e, name, parent, anchor, size)->addComponent<TextLabel>();
+    t->fontSize = fontSize;
+    t->color = color;
+    return t;
+}
+
+Button* button(Engine& e, const char* name, const char* key, GameObject* parent, Vec2 anchor,
+               Vec2 size, float fontSize, Rgba fill) {
+    GameObject* o = uiPart(e, name, parent, anchor, size);
+    o->addComponent<Image>()->color = fill;
+    auto* b = o->addComponent<Button>();
+    GameObject* caption = e.createObject("Caption", o);
+    caption->setLayer(kLayerUI);
+    auto* r = caption->addComponent<RectTransform>();
+    r->anchorMin = {0, 0};
+    r->anchorMax = {1, 1};
+    r->sizeDelta = {0, 0};
+    caption->addComponent<CanvasRenderer>();
+    auto* t = caption->addComponent<TextLabel>();
+    t->localizationKey = key;
+    if (Localization* loc = e.services().localization) t->text = std::string(loc->text(key));
+    t->fontSize = fontSize;
+    t->color = kInk;
+    return b;
+}
+
+template <class T>
+void onClick(Button* b, T* target, void (T::*handler)()) {
+    Ref<T> ref = target;
+    b->addListener([ref, handler] {
+        if (T* t = ref.get()) (t->*handler)();
+    });
+}
+
+void buildRow(Engine& e) {
+    // The picture a design wears in the shop: dark until it is owned. What was bought in an
+    // earlier launch shows in full colour from the start.
+    std::string bought;
+    if (PrefsStore* prefs = e.services().prefs) bought = prefs->getString("BOUGHTITEMS");
+    GameObject* row = e.createObject("ShopItemContainer");
+    row->setLayer(kLayerShop);
+    row->setPosition(kRowStart);
+    row->addComponent<ShopItemContainer>();
+    bool first = true;
+    for (const CatalogueEntry& entry : shopCatalogue()) {
+        GameObject* o = e.createObject(std::string(entry.name), row);
+        o->setLayer(kLayerShop);
+        auto* picture = o->addComponent<SpriteRenderer>();
+        picture->sprite = sprite(entry.picture);
+        picture->size = {kItemSize, kItemSize};
+        bool owned = first || ShopHandler::hasEntry(bought, entry.name);
+        picture->color = owned ? Rgba{1, 1, 1, 1} : kNotOwned;
+        auto* item = o->addComponent<ShopItem>();
+        item->price = entry.price;
+        item->unlockedByDefault = first;
+        first = false;
+    }
+}
+
+void buildCamera(Engine& e) {
+    GameObject* o = e.createObject("ShopCamera");
+    o->setPosition(kRowStart + Vec3{0, -kCameraDrop, -kCameraDistance});
+    auto* camera = o->addComponent<Camera>();
+    camera->depth = 1;
+    camera->cullingMask = 1u << kLayerShop;
+    camera->clearFlags = Camera::ClearFlags::SolidColor;
+    camera->backgroundColor = kShopBackground;
+    camera->fieldOfView = 40;
+    // A portrait screen keeps the horizontal view of a square one: the neighbours of the
+    // centre item stay in sight.
+    camera->minAspect = 1;
+    camera->nearClip = 0.3f;
+    camera->farClip = 50;
+    camera->setEnabled(false);
+    o->addComponent<ShopCamera>();
+}
+
+ShopGUI* buildScreen(Engine& e) {
+    GameObject* root = e.createObject("ShopGUI");
+    root->setLayer(kLayerUI);
+    auto* r = root->addComponent<RectTransform>();
+    r->anchorMin = {0, 0};
+    r->anchorMax = {1, 1};
+    r->sizeDelta = {0, 0};
+    root->addComponent<Canvas>()->sortOrder = 18;
+    root->addComponent<CanvasRenderer>();
+
+    Button* back =
+        button(e, "BackButton", "shop.back", root, {0.16f, 0.94f}, {300, 120}, 48, kButton);
+    GameObject* points = uiPart(e, "SpecialPointsIcon", root, {0.74f, 0.94f}, {80, 80});
+    points->addComponent<Image>()->sprite = sprite(kSpecialPoint);
+    TextLabel* balance = label(e, "SpecialPointsText", root, {0.87f, 0.94f}, {240, 100}, 70, kGold);
+    TextLabel* name = label(e, "SelectedItemText", root, {0.5f, 0.80f}, {1000, 170}, 120, kLight);
+    GameObject* icon = uiPart(e, "BottomSpecialPointImage", root, {0.40f, 0.27f}, {90, 90});
+    auto* iconImage = icon->addComponent<Image>();
+    iconImage->sprite = sprite(kSpecialPoint);
+    TextLabel* price =
+        label(e, "SelectedItemPriceText", root, {0.56f, 0.27f}, {300, 110}, 90, kGold);
+    price->alignment = TextAlignment::Left;
+    Button* unlock =
+        button(e, "UnlockButton", "shop.unlock", root, {0.5f, 0.16f}, {620, 170}, 72, kPlayButton);
+    Button* play =
+        button(e, "PlayButton", "shop.play", root, {0.5f, 0.16f}, {620, 170}, 80, kPlayButton);
+
+    auto* gui = root->addComponent<ShopGUI>();
+    gui->selectedItemText = name;
+    gui->selectedItemPriceText = price;
+    gui->specialPointsText = balance;
+    gui->unlockButton = &unlock->gameObject();
+    gui->playButton = &play->gameObject();
+    gui->bottomSpecialPointImage = iconImage;
+    onClick(back, gui, &ShopGUI::OnBackButtonClick);
+    onClick(unlock, gui, &ShopGUI::onUnlockButtonClick);
+    onClick(play, gui, &ShopGUI::onPlayButtonClick);
+    root->setActive(false);
+    return gui;
+}
+
+}  // namespace
+
+const std::vector<CatalogueEntry>& shopCatalogue() {
+    static const std::vector<CatalogueEntry> entries = [] {
+        std::vector<CatalogueEntry> out;
+        size_t i = 0;
+        for (const RingDesign& d : ringDesigns()) {
+            int32_t price = i < std::size(kPrices) ? kPrices[i] : kPrices[std::size(kPrices) - 1];
+            out.push_back({d.name, d.picture, price});
+            ++i;
+        }
+        return out;
+    }();
+    return entries;
+}
+
+void buildShop(Engine& e) {
+    buildRow(e);
+    buildCamera(e);
+    GameObject* handler = e.createObject("ShopHandler");
+    handler->addComponent<ShopHandler>();
+    // The swipe is measured only while the shop is open.
+    handler->addComponent<ScrollHandler>()->setEnabled(false);
+    ShopGUI* screen = buildScreen(e);
+    if (GameObject* manager = e.find("GUIManager")) {
+        if (GUIManager* gui = manager->getComponent<GUIManager>()) gui->shopGUI = screen;
+    }
+}
+
+}  // namespace tvk

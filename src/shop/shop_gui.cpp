@@ -1,0 +1,99 @@
+#include "shop/shop_gui.h"
+
+#include <charconv>
+#include <string>
+
+#include "audio/sounds_manager.h"
+#include "game/score_handler.h"
+#include "platform/engine/game_object.h"
+#include "platform/ui/widgets.h"
+#include "shop/shop_handler.h"
+#include "shop/shop_item.h"
+#include "ui/gui_manager.h"
+
+namespace tvk {
+
+Ref<ShopGUI> ShopGUI::instance;
+
+namespace {
+
+void playMenuButtonSound() {
+    if (SoundsManager* sounds = SoundsManager::instance.get()) sounds->PlayMenuButtonSound();
+}
+
+// Writes only a change, so an unchanged label keeps its shaped text.
+void setText(TextLabel* label, std::string_view text) {
+    if (label && label->text != text) label->text.assign(text.data(), text.size());
+}
+
+void setNumber(TextLabel* label, int value) {
+    char digits[16];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    setText(label, std::string_view(digits, size_t(end - digits)));
+}
+
+void setActive(GameObject* o, bool active) {
+    if (o && o->activeSelf() != active) o->setActive(active);
+}
+
+}  // namespace
+
+void ShopGUI::onStart() {
+    if (GameObject* b = unlockButton.get()) b->setActive(false);
+    if (GameObject* b = playButton.get()) b->setActive(false);
+}
+
+void ShopGUI::onFrame() {
+    ShopHandler* shop = ShopHandler::instance.get();
+    ShopItem* item = shop ? shop->selectedItem.get() : nullptr;
+    if (!item) return;
+    setText(selectedItemText.get(), item->gameObject().name());
+    setNumber(selectedItemPriceText.get(), item->price);
+    if (ScoreHandler* score = ScoreHandler::instance.get())
+        setNumber(specialPointsText.get(), score->specialPoints);
+
+    Image* icon = bottomSpecialPointImage.get();
+    TextLabel* price = selectedItemPriceText.get();
+    bool owned = item->unlocked;
+    if (icon && icon->enabled() == owned) {
+        icon->setEnabled(!owned);
+        if (price) price->setEnabled(!owned);
+    }
+    setActive(owned ? unlockButton.get() : playButton.get(), false);
+    setActive(owned ? playButton.get() : unlockButton.get(), true);
+}
+
+void ShopGUI::remapRefs(const RefMap& map) {
+    selectedItemText.remap(map);
+    selectedItemPriceText.remap(map);
+    specialPointsText.remap(map);
+    unlockButton.remap(map);
+    playButton.remap(map);
+    bottomSpecialPointImage.remap(map);
+}
+
+void ShopGUI::OnBackButtonClick() {
+    playMenuButtonSound();
+    if (GUIManager* gui = GUIManager::instance.get()) gui->ShowMainMenuGUI();
+    if (ShopHandler* shop = ShopHandler::instance.get()) shop->Deactivate();
+}
+
+void ShopGUI::onUnlockButtonClick() {
+    playMenuButtonSound();
+    ShopHandler* shop = ShopHandler::instance.get();
+    ShopItem* item = shop ? shop->selectedItem.get() : nullptr;
+    ScoreHandler* score = ScoreHandler::instance.get();
+    if (item && score && score->specialPoints >= item->price) item->Buy();
+}
+
+// Chooses the design and goes back to the menu; the run starts from there.
+void ShopGUI::onPlayButtonClick() {
+    playMenuButtonSound();
+    if (GUIManager* gui = GUIManager::instance.get()) gui->ShowMainMenuGUI();
+    ShopHandler* shop = ShopHandler::instance.get();
+    if (!shop) return;
+    shop->Deactivate();
+    if (ShopItem* item = shop->selectedItem.get()) shop->SetShopItemToUse(*item);
+}
+
+}  // namespace tvk

@@ -1,0 +1,7 @@
+#include "shop/shop_item_container.h"
+
+namespace tvk {
+
+Ref<ShopItemContainer> ShopItemContainer::instance;
+
+}  // namespace tvk
