@@ -34,7 +34,7 @@ constexpr float kCameraDrop = 0.35f;
 // A design's picture in world units. Neighbours stand 1 unit apart, edge to edge, so a
 // centre item enlarged three times (2.4) still leaves a gap to its neighbours (at 1.8).
 constexpr float kItemSize = 0.8f;
-constexpr Rgba kNotOwned{0.30f, 0.30f, 0.36f, 1};
+constexpr Rgba kNotOwned{0.45f, 0.45f, 0.52f, 1};
 constexpr Rgba kShopBackground{0.08f, 0.06f, 0.15f, 1};
 
 constexpr Rgba kInk{0.16f, 0.12f, 0.26f, 1};
@@ -59,16 +59,18 @@ void place(GameObject* o, Vec2 anchor, Vec2 size) {
     o->addComponent<CanvasRenderer>();
 }
 
-GameObject* uiPart(Engine& e, const char* name, GameObject* parent, Vec2 anchor, Vec2 size) {
+GameObject* uiPart(Engine& e, const char* name, GameObject* parent, Vec2 anchor, Vec2 size,
+                   Vec2 offset = {}) {
     GameObject* o = e.createObject(name, parent);
     o->setLayer(kLayerUI);
     place(o, anchor, size);
+    o->getComponent<RectTransform>()->anchoredPosition = offset;
     return o;
 }
 
 TextLabel* label(Engine& e, const char* name, GameObject* parent, Vec2 anchor, Vec2 size,
-                 float fontSize, Rgba color) {
-    auto* t = uiPart(e, name, parent, anchor, size)->addComponent<TextLabel>();
+                 float fontSize, Rgba color, Vec2 offset = {}) {
+    auto* t = uiPart(e, name, parent, anchor, size, offset)->addComponent<TextLabel>();
     t->fontSize = fontSize;
     t->color = color;
     return t;
@@ -157,15 +159,20 @@ ShopGUI* buildScreen(Engine& e) {
 
     Button* back =
         button(e, "BackButton", "shop.back", root, {0.16f, 0.94f}, {300, 120}, 48, kButton);
-    GameObject* points = uiPart(e, "SpecialPointsIcon", root, {0.74f, 0.94f}, {80, 80});
+    // The balance in the top right corner, and the price under the row: each an icon with
+    // its number beside it, kept together in reference pixels whatever the window's shape.
+    GameObject* points = uiPart(e, "SpecialPointsIcon", root, {1, 0.94f}, {80, 80}, {-300, 0});
     points->addComponent<Image>()->sprite = sprite(kSpecialPoint);
-    TextLabel* balance = label(e, "SpecialPointsText", root, {0.87f, 0.94f}, {240, 100}, 70, kGold);
+    TextLabel* balance =
+        label(e, "SpecialPointsText", root, {1, 0.94f}, {220, 100}, 70, kGold, {-150, 0});
+    balance->alignment = TextAlignment::Left;
     TextLabel* name = label(e, "SelectedItemText", root, {0.5f, 0.80f}, {1000, 170}, 120, kLight);
-    GameObject* icon = uiPart(e, "BottomSpecialPointImage", root, {0.40f, 0.27f}, {90, 90});
+    GameObject* icon =
+        uiPart(e, "BottomSpecialPointImage", root, {0.5f, 0.27f}, {90, 90}, {-110, 0});
     auto* iconImage = icon->addComponent<Image>();
     iconImage->sprite = sprite(kSpecialPoint);
     TextLabel* price =
-        label(e, "SelectedItemPriceText", root, {0.56f, 0.27f}, {300, 110}, 90, kGold);
+        label(e, "SelectedItemPriceText", root, {0.5f, 0.27f}, {260, 110}, 90, kGold, {80, 0});
     price->alignment = TextAlignment::Left;
     Button* unlock =
         button(e, "UnlockButton", "shop.unlock", root, {0.5f, 0.16f}, {620, 170}, 72, kPlayButton);
