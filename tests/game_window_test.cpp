@@ -133,6 +133,19 @@ class GameWindowTest : public ::testing::TestWithParam<std::pair<int, int>> {
         std::vector<fs::path> all = pictures();
         return all.size() > before ? all.back() : fs::path();
     }
+    // Screenshots until one satisfies `shows` (a slow machine takes a while to get there);
+    // the last one taken either way.
+    template <class Pred>
+    fs::path screenshotOnce(Pred shows, std::chrono::seconds within) {
+        auto until = std::chrono::steady_clock::now() + within;
+        fs::path last;
+        do {
+            last = screenshot();
+            if (!last.empty() && shows(Picture(last))) break;
+            std::this_thread::sleep_for(300ms);
+        } while (std::chrono::steady_clock::now() < until);
+        return last;
+    }
     std::vector<fs::path> pictures() {
         std::vector<fs::path> out;
         for (const auto& e : fs::directory_iterator(dir_)) {
@@ -159,7 +172,8 @@ TEST_P(GameWindowTest, MenuThenARunThenGameOver) {
     launch(w, h);
     std::this_thread::sleep_for(2s);
 
-    Picture menu(screenshot());
+    Picture menu(
+        screenshotOnce([](const Picture& p) { return p.rowHas(0.5f, isPlayYellow); }, 20s));
     ASSERT_TRUE(menu.ok());
     EXPECT_EQ(menu.width(), w);
     EXPECT_EQ(menu.height(), h);
@@ -182,8 +196,9 @@ TEST_P(GameWindowTest, MenuThenARunThenGameOver) {
     EXPECT_GT(run.distinctColours(), 4);
 
     // Without another touch the ball falls; the game-over screen follows a second later.
-    std::this_thread::sleep_for(6s);
-    Picture over(screenshot());
+    std::this_thread::sleep_for(4s);
+    Picture over(
+        screenshotOnce([](const Picture& p) { return p.rowHas(0.6f, isPlayYellow); }, 20s));
     ASSERT_TRUE(over.ok());
     EXPECT_TRUE(over.rowHas(0.6f, isPlayYellow)) << "the play-again button";
     Rgb dim = over.at(0.04f, 0.5f);
