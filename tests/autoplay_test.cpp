@@ -28,6 +28,7 @@ TEST(Autoplay, TheBotGoesFarAndASeedReplaysTheSameGame) {
         EXPECT_GT(a["rings"][key], 0) << key;
     EXPECT_GT(a["level_passes"], 0);
     EXPECT_GT(a["interstitials_shown"], 0);
+    EXPECT_GE(a["video_coins"], 75);
     // Everything but the wall clock is the same, line for line.
     for (nlohmann::json* r : {&a, &b}) {
         r->erase("wall_seconds");

@@ -13,6 +13,7 @@
 #include "platform/ui/widgets.h"
 #include "player/player_controller.h"
 #include "services/ad_networks.h"
+#include "services/video_reward_ads.h"
 #include "support/harness.h"
 #include "support/stand_ins.h"
 #include "ui/game_over_gui.h"
@@ -35,7 +36,7 @@ class ScreenTrace : public Trace {
         // What the ads client itself reports (a banner up, an interstitial shown) is not a
         // call of the screens.
         if (ev == "ad" && !fields.contains("call")) return;
-        if (ev == "service" || ev == "shop" || ev == "url" || ev == "ad") {
+        if (ev == "service" || ev == "shop" || ev == "url" || ev == "ad" || ev == "video") {
             fields["ev"] = ev;
             calls.push_back(std::move(fields));
         }
@@ -56,11 +57,13 @@ std::shared_ptr<const Sprite> sprite(std::string name) {
     return s;
 }
 
-// Keeps the callbacks of a rewarded video, as the service answers once the video closes.
-struct FakeVideo {
-    std::vector<ShowResultCallback> pending;
-    RewardedVideo slot() {
-        return [this](ShowResultCallback done) { pending.push_back(std::move(done)); };
+// A video client that keeps the callbacks, as the service answers once the video closes.
+struct FakeVideo : VideoClient {
+    bool ready = true;
+    std::vector<std::function<void(VideoOutcome)>> pending;
+    bool isReady(std::string_view) override { return ready; }
+    void show(std::string_view, std::function<void(VideoOutcome)> done) override {
+        pending.push_back(std::move(done));
     }
 };
 
@@ -152,6 +155,7 @@ struct ScreensScene {
         chanceObject->setActive(false);
 
         e.createObject("Ads")->addComponent<AdNetworks>();
+        e.createObject("Video")->addComponent<VideoRewardAds>()->rewardVideoID = "rewardedVideo";
 
         gui->mainMenuGUI = menu;
         gui->inGameGUI = inGame;
@@ -468,6 +472,7 @@ TEST_F(ScreensTest, TutorialSoundButtonChangesThePictureButTheSwitchWins) {
 
 TEST_F(ScreensTest, CoinButtonWithoutAVideoIsSpentAndNothingElseHappens) {
     h.prefs().setInt("SPECIALPOINTS", 8);
+    h.video().config().fill = 0;
     load();
     h.log().clear();
     scene.gui->ShowGameOverGUI();
@@ -480,8 +485,9 @@ TEST_F(ScreensTest, CoinButtonWithoutAVideoIsSpentAndNothingElseHappens) {
     EXPECT_TRUE(h.log().lines().empty());
     EXPECT_EQ(scene.score->specialPoints, 8);
     ASSERT_EQ(sounds.calls.size(), 1u);
-    EXPECT_EQ(sounds.calls[0]["call"], "ShowRewardedAd");
-    EXPECT_EQ(sounds.calls[0]["available"], false);
+    EXPECT_EQ(sounds.calls[0],
+              (nlohmann::json{{"ev", "video"}, {"call", "ShowRewardedAd"}, {"ready", false}}));
+    EXPECT_EQ(h.video().shows(), 0);
 }
 
 TEST_F(ScreensTest, VideoOutcomesOnTheGameOverScreen) {
@@ -501,8 +507,8 @@ TEST_F(ScreensTest, VideoOutcomesOnTheGameOverScreen) {
         run.prefs().setInt("SPECIALPOINTS", 8);
         run.load("Game", [&](Engine& e) { one.build(e); });
         FakeVideo video;
-        one.gameOver->rewardedVideo = video.slot();
-        one.gameOver->coinsToReward = [] { return 80; };
+        run.engine().services().video = &video;
+        run.random().pushInt(80);
         one.gui->ShowGameOverGUI();
         run.step();
         run.log().clear();
@@ -531,8 +537,8 @@ TEST_F(ScreensTest, VideoOutcomesOnTheGameOverScreen) {
 TEST_F(ScreensTest, AVideoThatClosesAfterAReloadStillPays) {
     load();
     FakeVideo video;
-    scene.gameOver->rewardedVideo = video.slot();
-    scene.gameOver->coinsToReward = [] { return 80; };
+    h.engine().services().video = &video;
+    h.random().pushInt(80);
     scene.gui->ShowGameOverGUI();
     scene.gameOver->OnGetCoinButtonClick();
     scene.gameOver->OnPlayButtonClick();
@@ -600,7 +606,7 @@ TEST_F(ScreensTest, EveryVideoOutcomeCarriesTheRunOn) {
         ScreensScene one;
         run.load("Game", [&](Engine& e) { one.build(e); });
         FakeVideo video;
-        one.chance->rewardedVideo = video.slot();
+        run.engine().services().video = &video;
         one.manager->gameState = TavrikGameManager::GameState::gameover;
         one.gui->ShowOneMoreChanceGUI();
 

@@ -10,6 +10,7 @@
 #include "platform/prefs/sqlite_prefs_store.h"
 #include "platform/services/device_language.h"
 #include "platform/services/simulated_ads_client.h"
+#include "platform/services/simulated_video_client.h"
 #include "platform/services/stderr_log.h"
 #include "scene/game_scene.h"
 #include "tools/autoplay_bot.h"
@@ -41,6 +42,28 @@ std::unique_ptr<AdsClient> makeAdsClient(const Options& options, Engine& engine,
     return std::make_unique<SimulatedAdsClient>(engine, config);
 }
 
+std::optional<VideoOutcome> outcomeNamed(const std::optional<std::string>& name) {
+    if (!name) return std::nullopt;
+    if (*name == "failed") return VideoOutcome::Failed;
+    if (*name == "skipped") return VideoOutcome::Skipped;
+    return VideoOutcome::Finished;
+}
+
+// The video of the game's placement starts loading at launch, so the first game over
+// can already offer it.
+std::unique_ptr<VideoClient> makeVideoClient(const Options& options, Engine& engine,
+                                             uint64_t seed) {
+    SimulatedVideoConfig config;
+    config.seed = seed;
+    config.fill = options.videoFill.value_or(options.headless ? 0.8 : 0.9);
+    config.loadSeconds = options.headless ? 0 : 2.0f;
+    config.outcome = outcomeNamed(options.videoOutcome);
+    auto client = std::make_unique<SimulatedVideoClient>(engine, config);
+    std::string placement = sceneSettings(options).rewardVideoId;
+    if (!placement.empty()) client->preload(placement);
+    return client;
+}
+
 }  // namespace
 
 SceneSettings sceneSettings(const Options& options) {
@@ -59,6 +82,7 @@ int runApp(const Options& options) {
     rt.clock = std::make_unique<SystemClock>();
     rt.prefs = openPrefs(options, *rt.log);
     rt.ads = makeAdsClient(options, rt.engine, seed);
+    rt.video = makeVideoClient(options, rt.engine, seed);
     std::string error;
     if (!rt.install(options.tracePath.value_or(""), &error)) {
         std::fprintf(stderr, "tavrik: %s\n", error.c_str());

@@ -26,6 +26,7 @@
 #include "scene/start_gate.h"
 #include "scene/themes.h"
 #include "services/ad_networks.h"
+#include "services/video_reward_ads.h"
 #include "world/circles_spawner.h"
 #include "world/left_behind.h"
 #include "world/level_separator_effect.h"
@@ -294,6 +295,9 @@ void buildAds(Engine& engine, const SceneSettings& settings) {
     if (settings.bannerId.empty()) ads->bannerNetwork = AdNetworks::BannersNetwork::nothing;
     if (settings.interstitialId.empty())
         ads->interstitialNetwork = AdNetworks::InterstitialNetwork::nothing;
+
+    auto* video = engine.createObject("VideoRewardAds")->addComponent<VideoRewardAds>();
+    video->rewardVideoID = settings.rewardVideoId;
 }
 
 void buildGameFlow(Engine& engine) {

@@ -33,6 +33,10 @@ void AutoplayBot::act() {
     }
     if (over && over->gameObject().activeInHierarchy()) {
         pointer_.release();
+        // A moment in, the bot asks for coins once, as a player would before playing again.
+        Button* coins = over->GetCoinButton.get();
+        if (screenFrames_ == 20 && coins && coins->interactable && coins->isActiveAndEnabled())
+            coins->click();
         pressButtonOf(&over->gameObject(), 45);
         return;
     }

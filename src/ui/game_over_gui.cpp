@@ -44,22 +44,21 @@ void GameOverGUI::remapRefs(const RefMap& map) {
 // callback holds what it needs rather than the screen.
 void GameOverGUI::OnGetCoinButtonClick() {
     playMenuButtonSound();
-    traceServiceCall(engine(), "ShowRewardedAd", bool(rewardedVideo));
-    if (rewardedVideo) {
-        rewardedVideo([e = &engine(), coins = coinsToReward](ShowResult result) {
-            handleVideoResult(*e, coins, result);
-        });
+    if (VideoRewardAds* video = VideoRewardAds::instance.get()) {
+        video->ShowRewardedAd(
+            [e = &engine()](ShowResult result) { handleVideoResult(*e, result); });
     }
     if (Button* button = GetCoinButton.get()) button->interactable = false;
 }
 
 void GameOverGUI::HandleShowResult(ShowResult result) {
-    handleVideoResult(engine(), coinsToReward, result);
+    handleVideoResult(engine(), result);
 }
 
-// The coins are drawn only once a video has been watched to the end.
-void GameOverGUI::handleVideoResult(Engine& engine, const RewardAmount& coinsToReward,
-                                    ShowResult result) {
+// The coins are drawn only once a video has been watched to the end, by the video front
+// and into the score keeper of the scene load that is current then.
+void GameOverGUI::handleVideoResult(Engine& engine, ShowResult result) {
+    int coins = 0;
     switch (result) {
         case ShowResult::Failed:
             engine.log().error("The ad failed to be shown.");
@@ -68,14 +67,16 @@ void GameOverGUI::handleVideoResult(Engine& engine, const RewardAmount& coinsToR
             engine.log().debug("The ad was skipped before reaching the end.");
             break;
         case ShowResult::Finished: {
-            traceServiceCall(engine, "GetCoinsToRewardOnVideoWatched", bool(coinsToReward));
-            if (!coinsToReward) break;
-            int coins = coinsToReward();
-            if (ScoreHandler* score = ScoreHandler::instance.get())
-                score->increaseSpecialPoints(coins);
+            VideoRewardAds* video = VideoRewardAds::instance.get();
+            ScoreHandler* score = ScoreHandler::instance.get();
+            if (!video || !score) break;
+            coins = video->GetCoinsToRewardOnVideoWatched();
+            score->increaseSpecialPoints(coins);
             break;
         }
     }
+    if (engine.tracing())
+        engine.trace("video", {{"outcome", videoOutcomeName(result)}, {"coins", coins}});
 }
 
 void GameOverGUI::OnBallShopClick() {

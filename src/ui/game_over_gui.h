@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/component.h"
+#include "services/video_reward_ads.h"
 #include "ui/screen_services.h"
 
 namespace tvk {
@@ -13,8 +14,8 @@ class Button;
 //
 // Scene: the screen's root object "GameOverGUI", inactive at start, carrying this component
 // (and usually a GUICanvas); the labels `scoreText`, `highScoreText`, `diamondText`; the coin
-// button `GetCoinButton`; the service slots `rewardedVideo`, `coinsToReward` and
-// `shareScreen` (each empty until its service exists). Buttons: coin -> OnGetCoinButtonClick,
+// button `GetCoinButton`; the share slot `shareScreen` (empty until sharing exists). The
+// video and its reward come from VideoRewardAds. Buttons: coin -> OnGetCoinButtonClick,
 // shop -> OnBallShopClick, share -> OnShareButtonClick, free game -> OnFreeGameButtonClick,
 // leaderboard -> OnLeaderboardButtonClick, play -> OnPlayButtonClick.
 class GameOverGUI : public Behaviour<GameOverGUI> {
@@ -26,8 +27,6 @@ class GameOverGUI : public Behaviour<GameOverGUI> {
     Ref<TextLabel> diamondText;
     Ref<Button> GetCoinButton;
 
-    RewardedVideo rewardedVideo;
-    RewardAmount coinsToReward;
     ShareScreen shareScreen;
 
     void onCreate() override;
@@ -46,8 +45,7 @@ class GameOverGUI : public Behaviour<GameOverGUI> {
     void Deactivate();
 
   private:
-    static void handleVideoResult(Engine& engine, const RewardAmount& coinsToReward,
-                                  ShowResult result);
+    static void handleVideoResult(Engine& engine, ShowResult result);
 };
 
 }  // namespace tvk

@@ -26,8 +26,13 @@ void OneMoreChanceGUI::Deactivate() {
 // The outcome arrives after the screen has gone and needs nothing of it.
 void OneMoreChanceGUI::OnOneMoreChanceButtonClick() {
     if (SoundsManager* sounds = SoundsManager::instance.get()) sounds->PlayMenuButtonSound();
-    traceServiceCall(engine(), "ShowRewardedAd", bool(rewardedVideo));
-    if (rewardedVideo) rewardedVideo([](ShowResult) { carryOn(); });
+    if (VideoRewardAds* video = VideoRewardAds::instance.get()) {
+        video->ShowRewardedAd([e = &engine()](ShowResult result) {
+            carryOn();
+            if (e->tracing())
+                e->trace("video", {{"outcome", videoOutcomeName(result)}, {"coins", 0}});
+        });
+    }
     Deactivate();
 }
 

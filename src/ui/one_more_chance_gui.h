@@ -1,20 +1,17 @@
 #pragma once
 
 #include "platform/engine/component.h"
-#include "ui/screen_services.h"
+#include "services/video_reward_ads.h"
 
 namespace tvk {
 
 // Offers a rewarded video to carry on after a death, or to give up.
 //
 // Scene: the screen's root object "OneMoreChanceGUI", inactive at start, carrying this
-// component (and usually a GUICanvas); `rewardedVideo`, the rewarded-video slot (empty: no
-// video is ready). Buttons: the video button -> OnOneMoreChanceButtonClick, the give-up
-// button -> OnGameOverButtonClick.
+// component (and usually a GUICanvas); the video comes from VideoRewardAds. Buttons: the video
+// button -> OnOneMoreChanceButtonClick, the give-up button -> OnGameOverButtonClick.
 class OneMoreChanceGUI : public Behaviour<OneMoreChanceGUI> {
   public:
-    RewardedVideo rewardedVideo;
-
     void Activate();
     void Deactivate();
 

@@ -13,6 +13,10 @@ Harness::Harness(uint64_t seed) {
     SimulatedAdsConfig ads;
     ads.seed = seed;
     rt.ads = std::make_unique<SimulatedAdsClient>(rt.engine, ads);
+    SimulatedVideoConfig video;
+    video.seed = seed;
+    video.outcome = VideoOutcome::Finished;
+    rt.video = std::make_unique<SimulatedVideoClient>(rt.engine, video);
     std::string error;
     if (!rt.install("", &error)) {
         std::fprintf(stderr, "harness: %s\n", error.c_str());

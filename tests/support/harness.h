@@ -11,12 +11,13 @@
 #include "platform/services/memory_log.h"
 #include "platform/services/random.h"
 #include "platform/services/simulated_ads_client.h"
+#include "platform/services/simulated_video_client.h"
 
 namespace tvk::testing {
 
 // The headless runtime for tests: fixed 1/60 s frames, a scripted pointer, an in-memory
-// store, a log that keeps its lines, seeded random numbers, a settable clock and an ads
-// network on the frame loop.
+// store, a log that keeps its lines, seeded random numbers, a settable clock, and an ads and
+// a video network on the frame loop.
 class Harness {
   public:
     explicit Harness(uint64_t seed = 1);
@@ -29,6 +30,8 @@ class Harness {
     FakeClock& clock() { return static_cast<FakeClock&>(*rt.clock); }
     // Fills every load by the next frame unless a test sets otherwise.
     SimulatedAdsClient& ads() { return static_cast<SimulatedAdsClient&>(*rt.ads); }
+    // Every video loads by the next frame and is watched to the end unless a test says not.
+    SimulatedVideoClient& video() { return static_cast<SimulatedVideoClient&>(*rt.video); }
     ScriptedPointer& pointer() { return pointer_; }
     FixedFrameClock& frameClock() { return frameClock_; }
 
