@@ -34,6 +34,7 @@
 #include "world/ring_score.h"
 #include "world/ring_shard_effect.h"
 #include "world/self_destroy.h"
+#include "world/tile_trail.h"
 #include "world/underground.h"
 #include "world/world_tile_spawner.h"
 
@@ -262,6 +263,8 @@ void buildWorld(Engine& engine) {
     spawner->baseTile = buildPillarTemplate(engine);
     spawner->templates = colorThemes();
     spawner->levelSeparator = buildSeparatorTemplate(engine);
+    // Sixteen tiles behind the strip reach past the left edge of a 4:1 window.
+    spawnerObject->addComponent<TileTrail>()->length = 16;
 
     GameObject* circles = engine.createObject("CirclesSpawner");
     circles->addComponent<CirclesSpawner>()->circleBase = buildRingTemplate(engine);
@@ -281,9 +284,13 @@ void buildCameraAndLight(Engine& engine) {
     camera->setPosition(kBallStart + kCameraOffset);
     auto* cam = camera->addComponent<Camera>();
     cam->backgroundColor = sky;
-    cam->fieldOfView = 50;
-    cam->minAspect = 1.4f;
     cam->cullingMask &= ~(1u << kLayerShop);
+    // Framed on the ball's plane: a landscape window sees as far as before, a phone held
+    // upright gives up the width it cannot show for a corridor large enough to play.
+    cam->safeDistance = -kCameraOffset.z;
+    cam->safeMin = kCameraSafeMin;
+    cam->safeMax = kCameraSafeMax;
+    cam->safePivot = kCameraSafePivot;
     camera->addComponent<FollowPlayer>()->positionOffset = kCameraOffset;
 }
 

@@ -9,6 +9,11 @@ void Underground::SetColor(Rgba col) {
     if (Renderer* r = rend.get()) r->material().color = col;
 }
 
+Rgba Underground::color() const {
+    const Renderer* r = rend.get();
+    return r ? r->sharedMaterial().color : Rgba{};
+}
+
 void Underground::remapRefs(const RefMap& map) {
     rend.remap(map);
 }

@@ -10,6 +10,7 @@
 #include "player/player_controller.h"
 #include "world/circles_spawner.h"
 #include "world/level_separator.h"
+#include "world/tile_trail.h"
 #include "world/underground.h"
 #include "world/world_tile_base.h"
 
@@ -21,16 +22,6 @@ namespace {
 // Draws an excursion out of the height band may take before it is cut short: long enough
 // that almost every excursion ends by itself, short enough for a frame (microseconds).
 constexpr int kMaxBandDraws = 1024;
-
-// The first far-ground part of a tile, looked for depth first over active objects only.
-Underground* firstActiveUnderground(GameObject& o) {
-    if (!o.activeInHierarchy()) return nullptr;
-    if (Underground* u = o.getComponent<Underground>()) return u;
-    for (GameObject* child : o.children()) {
-        if (Underground* u = firstActiveUnderground(*child)) return u;
-    }
-    return nullptr;
-}
 }  // namespace
 
 void WorldTileSpawner::onCreate() {
@@ -47,6 +38,7 @@ void WorldTileSpawner::onStart() {
     tileXScale = baseTile->localScale().x;
     SelectTemplate();
     SpawnTiles();
+    if (TileTrail* trail = gameObject().getComponent<TileTrail>()) trail->Build(*this);
 }
 
 void WorldTileSpawner::onFrame() {
@@ -111,6 +103,7 @@ void WorldTileSpawner::Recycle() {
     WorldTileBase* tile = tilesList.back().get();
     ++currentSpawnedTile;
     if (!tile) return;
+    if (TileTrail* trail = gameObject().getComponent<TileTrail>()) trail->Keep(*tile);
     tile->gameObject().setPosition({float(currentSpawnedTile) * tileXScale, 0, 0});
     SetVerticalPositionsAndColor(tile);
 }
@@ -167,8 +160,9 @@ void WorldTileSpawner::SetVerticalPositionsAndColor(WorldTileBase* worldObj) {
     if (Renderer* r = worldObj->materialBottom.get()) r->material().color = pillar;
     if (Renderer* r = worldObj->materialTop.get()) r->material().color = pillar;
 
-    if (Underground* u = firstActiveUnderground(worldObj->gameObject()))
-        u->SetColor(theme.colFarGround);
+    // Both pillars' far ground wears the theme, the ceiling's as much as the floor's.
+    forEachActiveUnderground(worldObj->gameObject(),
+                             [&](Underground& u) { u.SetColor(theme.colFarGround); });
 
     // A spacing below 1 is a scene mistake; it hangs no rings rather than divide by zero.
     CirclesSpawner* circles = CirclesSpawner::instance.get();

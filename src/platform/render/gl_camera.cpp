@@ -40,8 +40,9 @@ std::array<float, 4> Mat4::apply(Vec3 p, float w) const {
 }
 
 CameraView makeCameraView(Vec3 position, Quat rotation, float fieldOfViewDegrees, float nearClip,
-                          float farClip, int width, int height) {
+                          float farClip, int width, int height, Vec2 shift) {
     CameraView v;
+    v.shift = shift;
     v.width = std::max(width, 1);
     v.height = std::max(height, 1);
     v.aspect = float(v.width) / float(v.height);
@@ -69,6 +70,9 @@ CameraView makeCameraView(Vec3 position, Quat rotation, float fieldOfViewDegrees
     p.m.fill(0);
     p.m[0] = 1 / (v.tanHalfFov * v.aspect);
     p.m[5] = 1 / v.tanHalfFov;
+    // An off-axis view: x and y in clip space move by the shift times the depth.
+    p.m[8] = shift.x;
+    p.m[9] = shift.y;
     p.m[10] = (f + n) / (n - f);
     p.m[11] = -1;
     p.m[14] = 2 * f * n / (n - f);
@@ -81,15 +85,16 @@ Vec3 CameraView::worldToScreen(Vec3 world) const {
     float depth = dot(d, forward);
     if (std::abs(depth) < 1e-6f) return {0, 0, depth};
     // Perspective on the camera's own axes, so a point behind still maps consistently.
-    float nx = dot(d, right) / (depth * tanHalfFov * aspect);
-    float ny = dot(d, up) / (depth * tanHalfFov);
+    float nx = dot(d, right) / (depth * tanHalfFov * aspect) - shift.x;
+    float ny = dot(d, up) / (depth * tanHalfFov) - shift.y;
     return {(nx + 1) * 0.5f * float(width), (1 - ny) * 0.5f * float(height), depth};
 }
 
 Vec3 CameraView::screenToWorld(Vec3 screen) const {
     float nx = screen.x / float(width) * 2 - 1;
     float ny = 1 - screen.y / float(height) * 2;
-    Vec3 dir = right * (nx * tanHalfFov * aspect) + up * (ny * tanHalfFov) + forward;
+    Vec3 dir = right * ((nx + shift.x) * tanHalfFov * aspect) + up * ((ny + shift.y) * tanHalfFov) +
+               forward;
     return eye + dir * screen.z;
 }
 

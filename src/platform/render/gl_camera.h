@@ -27,6 +27,7 @@ struct CameraView {
     Vec3 right, up, forward;
     float tanHalfFov = 0;
     float aspect = 1;
+    Vec2 shift{};  // the view's centre off the axis, in halves of its width and height
     int width = 1, height = 1;
 
     // Window pixels from the top left (as the pointer reports them); z is the distance in
@@ -37,6 +38,6 @@ struct CameraView {
 };
 
 CameraView makeCameraView(Vec3 position, Quat rotation, float fieldOfViewDegrees, float nearClip,
-                          float farClip, int width, int height);
+                          float farClip, int width, int height, Vec2 shift = {});
 
 }  // namespace tvk

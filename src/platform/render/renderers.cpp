@@ -62,8 +62,9 @@ CameraView Camera::view(int screenWidth, int screenHeight) const {
     int x, y, w, h;
     viewportPixels(screenWidth, screenHeight, x, y, w, h);
     const GameObject& o = gameObject();
-    return makeCameraView(o.position(), o.rotation(), verticalFieldOfView(float(w) / float(h)),
-                          nearClip, farClip, w, h);
+    CameraLens lens = lensFor(float(w) / float(h));
+    return makeCameraView(o.position(), o.rotation(), lens.fieldOfView, nearClip, farClip, w, h,
+                          lens.shift);
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen, int screenWidth, int screenHeight) const {
@@ -86,6 +87,21 @@ Bounds SpriteRenderer::bounds() const {
     Vec3 extent{std::abs(ax.x) + std::abs(ay.x), std::abs(ax.y) + std::abs(ay.y),
                 std::abs(ax.z) + std::abs(ay.z)};
     return {o.position(), extent * 2.f};
+}
+
+CameraLens Camera::lensFor(float aspect) const {
+    CameraLens lens{verticalFieldOfView(aspect), {}};
+    const float w = safeMax.x - safeMin.x, h = safeMax.y - safeMin.y;
+    if (safeDistance <= 0 || w <= 0 || h <= 0 || aspect <= 0) return lens;
+    // The smallest view of this shape around the safe area; the room it has to spare goes
+    // to the sides as the pivot says.
+    const float viewW = std::max(w, h * aspect), viewH = viewW / aspect;
+    const float left = safeMin.x - (viewW - w) * safePivot.x;
+    const float bottom = safeMin.y - (viewH - h) * safePivot.y;
+    constexpr float kDeg = 180.f / 3.14159265f;
+    lens.fieldOfView = 2 * std::atan(viewH * 0.5f / safeDistance) * kDeg;
+    lens.shift = {(left + viewW * 0.5f) / (viewW * 0.5f), (bottom + viewH * 0.5f) / (viewH * 0.5f)};
+    return lens;
 }
 
 float Camera::verticalFieldOfView(float aspect) const {

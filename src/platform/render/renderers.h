@@ -68,6 +68,13 @@ struct ViewportRect {
     float x = 0, y = 0, w = 1, h = 1;
 };
 
+// How a camera projects in one window shape: its vertical field of view and how far the
+// view's centre sits off the camera's axis, in halves of the view's width and height.
+struct CameraLens {
+    float fieldOfView = 60;  // vertical, degrees
+    Vec2 shift{};
+};
+
 // Sees the scene from its object, looking along the local +z. The device draws every
 // enabled camera on an active object, in increasing `depth`, each into its own viewport.
 class Camera : public Behaviour<Camera> {
@@ -88,6 +95,16 @@ class Camera : public Behaviour<Camera> {
     // A window narrower than this aspect keeps the horizontal view it would have at this
     // aspect, so a portrait window still shows what lies ahead; 0 keeps the vertical view.
     float minAspect = 0;
+    // The safe area, which replaces the two above when `safeDistance` is above 0: a
+    // rectangle across the view at `safeDistance` units in front of the camera, from
+    // `safeMin` to `safeMax` in units off the view axis (x right, y up). Every window shape
+    // shows all of it and no more than its shape needs.
+    float safeDistance = 0;
+    Vec2 safeMin{};
+    Vec2 safeMax{};
+    // Where the safe area sits in a window of another shape: 0 at the left (bottom) edge
+    // with the extra room on the right (top), 1 at the right (top) edge, 0.5 centred.
+    Vec2 safePivot{0.5f, 0.5f};
     float nearClip = 0.3f;
     float farClip = 1000;
 
@@ -102,6 +119,10 @@ class Camera : public Behaviour<Camera> {
           backgroundColor(o.backgroundColor),
           fieldOfView(o.fieldOfView),
           minAspect(o.minAspect),
+          safeDistance(o.safeDistance),
+          safeMin(o.safeMin),
+          safeMax(o.safeMax),
+          safePivot(o.safePivot),
           nearClip(o.nearClip),
           farClip(o.farClip) {}
     ~Camera() override;
@@ -110,6 +131,8 @@ class Camera : public Behaviour<Camera> {
     void onDestroy() override;
     // The vertical field of view, in degrees, for a window of this aspect (width / height).
     float verticalFieldOfView(float aspect) const;
+    // The projection for a window of this aspect (width / height).
+    CameraLens lensFor(float aspect) const;
     // Its viewport in pixels of a screen of that size; at least one pixel each way.
     void viewportPixels(int screenWidth, int screenHeight, int& x, int& y, int& w, int& h) const;
     // What it sees on a screen of that size, pixels measured within its viewport.

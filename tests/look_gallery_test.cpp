@@ -1,0 +1,187 @@
+// Pictures of the game for a person to look at: every colour theme, in three window shapes,
+// on each screen. Set TAVRIK_GALLERY=DIR to have them written there (and
+// TAVRIK_GALLERY_LANGUAGE=NAME for another interface language); without it the suite skips.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "assets/textures.h"
+#include "game/tavrik_game_manager.h"
+#include "platform/engine/game_object.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/render/renderers.h"
+#include "platform/render/screenshot.h"
+#include "platform/ui/ui_renderer.h"
+#include "platform/window/sdl_window.h"
+#include "platform/window/virtual_display.h"
+#include "player/player_controller.h"
+#include "scene/game_scene.h"
+#include "scene/themes.h"
+#include "support/harness.h"
+#include "tools/autoplay_bot.h"
+#include "ui/game_over_gui.h"
+#include "ui/gui_manager.h"
+#include "ui/increase_text.h"
+#include "ui/pause_gui.h"
+#include "ui/tutorial_gui.h"
+#include "world/world_tile_spawner.h"
+
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
+namespace fs = std::filesystem;
+
+namespace tvk {
+namespace {
+
+struct Shape {
+    int w, h;
+};
+const Shape kShapes[] = {{1280, 720}, {1600, 600}, {720, 1280}};
+const char* const kScreens[] = {"menu", "run", "popup", "pause", "tutorial", "gameover"};
+
+// A box filter down by `k`, pasted into `sheet` at (x, y).
+void paste(PixelImage& sheet, const PixelImage& shot, int k, int x, int y) {
+    for (int sy = 0; sy < shot.height / k; ++sy) {
+        for (int sx = 0; sx < shot.width / k; ++sx) {
+            int sum[4] = {};
+            for (int dy = 0; dy < k; ++dy) {
+                for (int dx = 0; dx < k; ++dx) {
+                    const uint8_t* p = &shot.rgba[(size_t(sy * k + dy) * size_t(shot.width) +
+                                                   size_t(sx * k + dx)) *
+                                                  4];
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += p[c];
+                }
+            }
+            int tx = x + sx, ty = y + sy;
+            if (tx >= sheet.width || ty >= sheet.height) continue;
+            uint8_t* q = &sheet.rgba[(size_t(ty) * size_t(sheet.width) + size_t(tx)) * 4];
+            for (int c = 0; c < 4; ++c)
+                q[c] = uint8_t(sum[c] / (k * k));
+        }
+    }
+}
+
+class Gallery {
+  public:
+    Gallery(fs::path dir, std::string language)
+        : dir_(std::move(dir)), language_(std::move(language)) {}
+
+    void shoot() {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        std::string error;
+        display_ = VirtualDisplay::start(1700, 1400, &error);
+        ASSERT_TRUE(display_) << error;
+        WindowOptions options;
+        options.vsync = false;
+        options.width = 1600;
+        options.height = 1280;
+        window_ = SdlWindow::open(options, &error);
+        ASSERT_TRUE(window_) << error;
+        GlRendererConfig config;
+        config.pictures = [](std::string_view name) { return proceduralPicture(name); };
+        config.particlePicture = std::string(kParticleSoft);
+        renderer_ = GlRenderer::create(config, &error);
+        ASSERT_TRUE(renderer_) << error;
+        ui_.setSpriteLibrary([](const Sprite& s) { return proceduralPicture(s.name); });
+        renderer_->setUiSource([this](Engine& e, int w, int h, UiDrawList& list) {
+            ui_.buildUiDrawList(e, w, h, list);
+        });
+
+        const int themes = int(colorThemes().size());
+        for (Shape shape : kShapes) {
+            const int k = shape.w > shape.h ? 4 : 3;
+            PixelImage sheet;
+            sheet.width = int(std::size(kScreens)) * (shape.w / k);
+            sheet.height = themes * (shape.h / k);
+            sheet.rgba.assign(size_t(sheet.width) * size_t(sheet.height) * 4, 255);
+            for (int theme = 0; theme < themes; ++theme) {
+                for (int s = 0; s < int(std::size(kScreens)); ++s) {
+                    PixelImage shot = picture(shape, theme, kScreens[s]);
+                    std::string name = std::to_string(shape.w) + "x" + std::to_string(shape.h) +
+                                       "-theme" + std::to_string(theme) + "-" + kScreens[s] +
+                                       ".png";
+                    ASSERT_TRUE(writePng(dir_ / name, shot, &error)) << error;
+                    paste(sheet, shot, k, s * (shape.w / k), theme * (shape.h / k));
+                }
+            }
+            std::string name =
+                "sheet-" + std::to_string(shape.w) + "x" + std::to_string(shape.h) + ".png";
+            ASSERT_TRUE(writePng(dir_ / name, sheet, &error)) << error;
+        }
+        renderer_.reset();
+    }
+
+  private:
+    // The scene with theme `theme` first, played on to `screen`.
+    PixelImage picture(Shape shape, int theme, const std::string& screen) {
+        testing::Harness h(7);
+        if (!language_.empty()) h.rt.engine.services().deviceLanguage = language_;
+        h.load(kGameSceneName, buildGameScene);
+        WorldTileSpawner* spawner = WorldTileSpawner::instance.get();
+        std::rotate(spawner->templates.begin(), spawner->templates.begin() + theme,
+                    spawner->templates.end());
+        Rgba sky = spawner->templates.front().colAmbient;
+        Camera::main->backgroundColor = sky;
+        RenderSettings::current->fogColor = sky;
+        h.step(30);
+
+        AutoplayBot bot(h.engine(), h.pointer());
+        auto gm = [] { return TavrikGameManager::instance.get(); };
+        if (screen != "menu") {
+            // Until the ball is well on its way; for the last screen it is then let fall.
+            for (int i = 0; i < 60 * 4; ++i) {
+                bot.act();
+                h.step();
+            }
+            if (screen == "gameover") {
+                h.pointer().release();
+                h.stepUntil([&] {
+                    return gm() && gm()->gameState == TavrikGameManager::GameState::gameover;
+                });
+                h.step(40);
+            }
+        }
+        if (screen == "popup") {
+            IncreaseText::instance->ActivateEffect(3);
+            h.step(12);
+        }
+        if (screen == "pause") GUIManager::instance->pauseGUI->Activate();
+        if (screen == "tutorial") GUIManager::instance->tutorialGUI->Activate();
+
+        renderer_->setFramebufferSize(shape.w, shape.h);
+        h.engine().setRenderer(renderer_.get());
+        h.step();
+        PixelImage shot = readBackBuffer(shape.w, shape.h);
+        window_->swap(0);
+        h.engine().setRenderer(nullptr);
+        h.engine().shutdown();
+        return shot;
+    }
+
+    fs::path dir_;
+    std::string language_;
+    std::unique_ptr<VirtualDisplay> display_;
+    std::unique_ptr<SdlWindow> window_;
+    std::unique_ptr<GlRenderer> renderer_;
+    UiRenderer ui_;
+};
+
+TEST(LookGallery, EveryThemeShapeAndScreen) {
+    const char* dir = std::getenv("TAVRIK_GALLERY");
+    if (!dir || !*dir) GTEST_SKIP() << "set TAVRIK_GALLERY=DIR to make the pictures";
+    fs::create_directories(dir);
+    const char* language = std::getenv("TAVRIK_GALLERY_LANGUAGE");
+    // The window stays open to the end of the process, as the window tests keep theirs.
+    static Gallery* gallery = new Gallery(dir, language ? language : "");
+    gallery->shoot();
+}
+
+}  // namespace
+}  // namespace tvk
