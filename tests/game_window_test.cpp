@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/prefs/sqlite_prefs_store.h"
+#include "platform/services/memory_log.h"
 #include "platform/window/virtual_display.h"
 
 namespace {
@@ -203,6 +205,75 @@ TEST_P(GameWindowTest, MenuThenARunThenGameOver) {
     EXPECT_TRUE(over.rowHas(0.6f, isPlayYellow)) << "the play-again button";
     Rgb dim = over.at(0.04f, 0.5f);
     EXPECT_LT(dim.r + dim.g + dim.b, 3 * 120) << "the dimmed backdrop of the results";
+}
+
+// A design bought and chosen by a person's clicks: the saved data starts with points, the
+// shop opens from the menu, a drag brings the next design in, unlock buys it, play chooses
+// it and leads back to the menu, and the next run starts.
+TEST_P(GameWindowTest, ShopDragBuyChooseAndPlay) {
+    auto [w, h] = GetParam();
+    fs::path prefsFile = dir_ / "prefs.sqlite";
+    {
+        tvk::MemoryLog log;
+        auto prefs = tvk::SqlitePrefsStore::open(prefsFile.string(), log);
+        ASSERT_NE(prefs, nullptr);
+        prefs->setInt("SPECIALPOINTS", 500);
+    }
+    launch(w, h);
+    std::this_thread::sleep_for(2s);
+    click(w * 20 / 100, h * 88 / 100);  // the menu's shop button
+    std::this_thread::sleep_for(1s);
+    Picture opened(screenshot());
+    ASSERT_TRUE(opened.ok());
+    Rgb back = opened.at(0.03f, 0.5f);
+    EXPECT_LT(back.r + back.g + back.b, 3 * 60) << "the shop's own dark background";
+    EXPECT_TRUE(opened.rowHas(0.84f, isPlayYellow)) << "play: the default design is owned";
+
+    // A drag to the left by about one design, let go while moving: a short glide.
+    xdo("mousemove --window " + wid_ + " " + std::to_string(w / 2) + " " + std::to_string(h / 2));
+    xdo("mousedown --window " + wid_ + " 1");
+    for (int i = 1; i <= 6; ++i) {
+        xdo("mousemove --window " + wid_ + " " + std::to_string(w / 2 - 16 * i) + " " +
+            std::to_string(h / 2));
+        std::this_thread::sleep_for(30ms);
+    }
+    xdo("mouseup --window " + wid_ + " 1");
+    std::this_thread::sleep_for(1500ms);
+    Picture dragged(screenshot());
+    ASSERT_TRUE(dragged.ok());
+    EXPECT_TRUE(dragged.rowHas(0.84f, isPlayYellow)) << "the unlock button of a new design";
+
+    click(w / 2, h * 84 / 100);  // unlock
+    std::this_thread::sleep_for(700ms);
+    Picture bought(screenshot());
+    click(w / 2, h * 84 / 100);  // play: chooses it and goes back to the menu
+    std::this_thread::sleep_for(1s);
+    Picture menu(screenshot());
+    ASSERT_TRUE(menu.ok());
+    EXPECT_TRUE(menu.rowHas(0.5f, isPlayYellow)) << "the menu's play button";
+
+    click(w / 2, h / 2);
+    for (int swing = 0; swing < 3; ++swing) {
+        std::this_thread::sleep_for(500ms);
+        xdo("mousedown --window " + wid_ + " 1");
+        std::this_thread::sleep_for(400ms);
+        xdo("mouseup --window " + wid_ + " 1");
+    }
+    Picture run(screenshot());
+    ASSERT_TRUE(run.ok());
+    EXPECT_FALSE(run.rowHas(0.5f, isPlayYellow)) << "the run has started";
+
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    tvk::MemoryLog log;
+    auto prefs = tvk::SqlitePrefsStore::open(prefsFile.string(), log);
+    ASSERT_NE(prefs, nullptr);
+    std::string chosen = prefs->getString("SHOPITEMTOUSE");
+    EXPECT_FALSE(chosen.empty());
+    EXPECT_NE(chosen, "Classic");
+    EXPECT_EQ(prefs->getString("BOUGHTITEMS"), chosen + ",");
+    EXPECT_LT(prefs->getInt("SPECIALPOINTS"), 500);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, GameWindowTest,

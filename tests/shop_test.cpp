@@ -23,6 +23,7 @@
 #include "shop/shop_item.h"
 #include "shop/shop_item_container.h"
 #include "support/harness.h"
+#include "tools/autoplay_bot.h"
 #include "ui/game_over_gui.h"
 #include "ui/gui_manager.h"
 #include "ui/main_menu_gui.h"
@@ -513,6 +514,40 @@ TEST_F(GameShopTest, FromGameOverBackLeadsToTheMenuAndPlayStartsAFreshRun) {
     EXPECT_EQ(TavrikGameManager::instance->gameState, TavrikGameManager::GameState::game);
     EXPECT_FALSE(h.find("MainMenuGUI")->activeSelf());
     EXPECT_TRUE(h.find("InGameGUI")->activeSelf());
+}
+
+TEST_F(GameShopTest, TheBotShopsWithThePointerAndPlaysOn) {
+    struct Calls : Trace {
+        void emit(std::string_view ev, nlohmann::json fields) override {
+            if (ev == "shop")
+                calls.push_back(fields.value("call", "") + " " +
+                                fields.value("item", std::string()));
+        }
+        std::vector<std::string> calls;
+    } trace;
+    int cheapest = shopCatalogue()[1].price, next = shopCatalogue()[2].price;
+    h.prefs().setInt("SPECIALPOINTS", cheapest + next - 1);
+    h.load(kGameSceneName, buildGameScene);
+    h.step(2);
+    h.engine().setTrace(&trace);
+    AutoplayBot bot(h.engine(), h.pointer());
+    bot.shopEveryGameOvers = 1;
+    button("MainMenuGUI", "PlayButton")->click();
+    TavrikGameManager::instance->GameOver(0);
+    bool started = false;
+    for (int i = 0; i < 3000 && !started; ++i) {
+        bot.act();
+        h.step();
+        started = TavrikGameManager::instance->gameState == TavrikGameManager::GameState::game;
+    }
+    h.engine().setTrace(nullptr);
+    ASSERT_TRUE(started) << "from the shop through the menu into a fresh run";
+    std::string name(shopCatalogue()[1].name);
+    EXPECT_EQ(h.prefs().getString("BOUGHTITEMS"), name + ",");
+    EXPECT_EQ(h.prefs().getString("SHOPITEMTOUSE"), name);
+    EXPECT_EQ(h.prefs().getInt("SPECIALPOINTS"), next - 1);
+    EXPECT_EQ(trace.calls, (std::vector<std::string>{"Activate Classic", "Buy " + name,
+                                                     "Deactivate " + name, "Use " + name}));
 }
 
 }  // namespace

@@ -19,6 +19,11 @@ void RunReport::emit(std::string_view ev, nlohmann::json fields) {
     } else if (ev == "ad") {
         if (auto it = fields.find("interstitial"); it != fields.end() && *it == "shown")
             ++interstitialsShown_;
+    } else if (ev == "shop") {
+        if (auto it = fields.find("call"); it != fields.end()) {
+            shopVisits_ += *it == "Activate";
+            designsBought_ += *it == "Buy";
+        }
     } else if (ev == "video") {
         if (auto it = fields.find("coins"); it != fields.end() && it->is_number_integer())
             videoCoins_ += it->get<int64_t>();
@@ -63,6 +68,8 @@ nlohmann::ordered_json RunReport::toJson(const Engine& engine, double wallSecond
     j["level_passes"] = levelPasses_;
     j["interstitials_shown"] = interstitialsShown_;
     j["video_coins"] = videoCoins_;
+    j["shop_visits"] = shopVisits_;
+    j["designs_bought"] = designsBought_;
     j["frames"] = t.frameCount;
     j["physics_steps"] = t.physicsSteps;
     j["game_seconds"] = std::round(t.time * 1000) / 1000;

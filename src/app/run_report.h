@@ -28,6 +28,7 @@ class RunReport final : public Trace {
     int smash_ = 0, outer_ = 0, miss_ = 0;
     int levelPasses_ = 0;
     int interstitialsShown_ = 0;
+    int shopVisits_ = 0, designsBought_ = 0;
     int64_t videoCoins_ = 0;
     int64_t specialPoints_ = 0;
     int lastSpecial_ = 0;

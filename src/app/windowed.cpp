@@ -16,6 +16,8 @@
 #include "platform/window/sdl_window.h"
 #include "scene/game_scene.h"
 #include "scene/sound_table.h"
+#include "shop/shop_gui.h"
+#include "shop/shop_handler.h"
 #include "ui/gui_manager.h"
 #include "ui/in_game_gui.h"
 #include "ui/pause_gui.h"
@@ -38,6 +40,20 @@ void pauseRun() {
     if (!inGame->gameObject().activeInHierarchy()) return;
     if (gui && gui->pauseGUI && gui->pauseGUI->gameObject().activeInHierarchy()) return;
     inGame->OnPauseButtonClick();
+}
+
+// Desktop conveniences of the shop: the arrows and the wheel step the row by one item,
+// Escape is the back button. True when the key was the shop's.
+bool shopKeys(const WindowEvents& ev) {
+    ShopGUI* gui = ShopGUI::instance.get();
+    if (!gui || !gui->gameObject().activeInHierarchy()) return false;
+    if (ShopHandler* shop = ShopHandler::instance.get()) {
+        for (int i = 0; i < std::abs(ev.step); ++i)
+            shop->StepSelection(ev.step > 0 ? 1 : -1);
+    }
+    if (!ev.escape) return false;
+    gui->OnBackButtonClick();
+    return true;
 }
 
 bool savePng(Log& log, const std::filesystem::path& path, int w, int h) {
@@ -110,7 +126,7 @@ int runWindowed(Runtime& rt, const Options& options, RunReport& report) {
             }
             break;
         }
-        if (ev.escape || ev.focusLost) pauseRun();
+        if (!shopKeys(ev) && (ev.escape || ev.focusLost)) pauseRun();
 
         engine.input().setScreenSize(renderer->width(), renderer->height());
         if (options.autoplay) bot.act();

@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/score_handler.h"
 #include "game/tavrik_game_manager.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/widgets.h"
 #include "player/hook.h"
 #include "player/player_controller.h"
 #include "scene/layout.h"
+#include "shop/scroll_handler.h"
+#include "shop/shop_gui.h"
+#include "shop/shop_handler.h"
+#include "shop/shop_item.h"
 #include "ui/game_over_gui.h"
 #include "ui/main_menu_gui.h"
 #include "world/world_tile_base.h"
@@ -24,6 +29,13 @@ constexpr float kHalfPillar = layout::kPillarHeight * 0.5f;
 }  // namespace
 
 void AutoplayBot::act() {
+    ShopGUI* shopScreen = ShopGUI::instance.get();
+    if (shopScreen && shopScreen->gameObject().activeInHierarchy()) {
+        shop(*shopScreen);
+        return;
+    }
+    shopFrames_ = restFrames_ = swipeFrames_ = 0;
+    bought_ = nullptr;
     MainMenuGUI* menu = MainMenuGUI::instance.get();
     GameOverGUI* over = GameOverGUI::instance.get();
     if (menu && menu->gameObject().activeInHierarchy()) {
@@ -32,27 +44,105 @@ void AutoplayBot::act() {
         return;
     }
     if (over && over->gameObject().activeInHierarchy()) {
+        if (!overSeen_) ++gameOvers_;
+        overSeen_ = true;
         pointer_.release();
         // A moment in, the bot asks for coins once, as a player would before playing again.
         Button* coins = over->GetCoinButton.get();
         if (screenFrames_ == 20 && coins && coins->interactable && coins->isActiveAndEnabled())
             coins->click();
-        pressButtonOf(&over->gameObject(), 45);
+        bool visit = shopEveryGameOvers > 0 && gameOvers_ % shopEveryGameOvers == 0;
+        pressButtonOf(&over->gameObject(), 45, visit ? "ShopButton" : "PlayButton");
         return;
     }
+    overSeen_ = false;
     screenFrames_ = 0;
     swing();
 }
 
-bool AutoplayBot::pressButtonOf(GameObject* screen, int waitFrames) {
+bool AutoplayBot::pressButtonOf(GameObject* screen, int waitFrames, const char* button) {
     // A person looks at a screen for a moment before pressing.
     if (++screenFrames_ < waitFrames) return false;
-    GameObject* play = screen->findChild("PlayButton");
-    Button* b = play ? play->getComponent<Button>() : nullptr;
-    if (!b) return false;
+    GameObject* target = screen->findChild(button);
+    Button* b = target ? target->getComponent<Button>() : nullptr;
+    if (!b || !target->activeInHierarchy()) return false;
     screenFrames_ = 0;
     b->click();
     return true;
+}
+
+// The visit: one item per swipe towards the cheapest design the bot can afford and does
+// not own; once it is in the middle, unlock, then play to choose it. With nothing to buy,
+// a look along the row and back to the menu.
+void AutoplayBot::shop(ShopGUI& gui) {
+    ShopHandler* handler = ShopHandler::instance.get();
+    ScrollHandler* scroll = ScrollHandler::instance.get();
+    ScoreHandler* score = ScoreHandler::instance.get();
+    if (!handler || !scroll || !score) return;
+    ++shopFrames_;
+    if (swipeFrames_ > 0) {
+        // Three moves, a still frame, the release: the row follows the finger by one item
+        // and is let go without a glide.
+        --swipeFrames_;
+        if (swipeFrames_ == 0) {
+            pointer_.release();
+        } else if (swipeFrames_ > 1) {
+            swipeX_ += swipeStep_;
+            pointer_.moveTo(swipeX_, kTouchY);
+        }
+        return;
+    }
+    // Let the row settle before looking again.
+    if (++restFrames_ < 20 || scroll->scrollPower != 0) return;
+    restFrames_ = 0;
+
+    const auto& items = handler->shopItems;
+    auto indexOf = [&items](const ShopItem* item) {
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (items[i].get() == item) return long(i);
+        }
+        return -1L;
+    };
+    auto click = [](const Ref<GameObject>& o) {
+        GameObject* button = o.get();
+        Button* b = button ? button->getComponent<Button>() : nullptr;
+        if (b && button->activeInHierarchy()) b->click();
+    };
+    // Just bought and still in the middle: play chooses it and leads back to the menu.
+    if (ShopItem* b = bought_.get(); b && b->unlocked && handler->selectedItem.get() == b) {
+        click(gui.playButton);
+        return;
+    }
+    ShopItem* target = nullptr;
+    for (const Ref<ShopItem>& ref : items) {
+        ShopItem* item = ref.get();
+        if (!item || item->unlocked || item->price > score->specialPoints) continue;
+        if (!target || item->price < target->price) target = item;
+    }
+    ShopItem* selected = handler->selectedItem.get();
+    if (!target) {
+        if (shopFrames_ < 120 && indexOf(selected) + 1 < long(items.size())) {
+            swipe(-1);
+            return;
+        }
+        GameObject* back = gui.gameObject().findChild("BackButton");
+        if (Button* b = back ? back->getComponent<Button>() : nullptr) b->click();
+        return;
+    }
+    if (selected != target) {
+        swipe(indexOf(target) > indexOf(selected) ? -1 : +1);
+        return;
+    }
+    click(gui.unlockButton);
+    bought_ = target;
+}
+
+// Finger movement to the left brings the next item to the middle.
+void AutoplayBot::swipe(int direction) {
+    swipeX_ = kTouchX;
+    swipeStep_ = float(direction) * 30;
+    pointer_.press(swipeX_, kTouchY);
+    swipeFrames_ = 5;
 }
 
 float AutoplayBot::ceilingAt(float x) const {

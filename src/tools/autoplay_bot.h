@@ -5,8 +5,13 @@
 
 namespace tvk {
 
+class ShopGUI;
+class ShopItem;
+
 // Plays the game as a person would: presses Play on the menus and swings the ball through
-// the primary pointer only. It looks at the scene to decide, but acts only by touching.
+// the primary pointer only. Every few game overs it visits the shop instead, swipes along
+// the row, buys the cheapest design it can afford and chooses it. It looks at the scene to
+// decide, but acts only by touching.
 class AutoplayBot {
   public:
     AutoplayBot(Engine& engine, ScriptedPointer& pointer) : engine_(engine), pointer_(pointer) {}
@@ -14,15 +19,27 @@ class AutoplayBot {
     // Decides the pointer for the coming frame.
     void act();
 
+    // Every this many game overs the bot opens the shop instead of playing again; 0 never.
+    int shopEveryGameOvers = 5;
+
   private:
     void swing();
-    bool pressButtonOf(GameObject* screen, int waitFrames);
+    void shop(ShopGUI& gui);
+    void swipe(int direction);
+    bool pressButtonOf(GameObject* screen, int waitFrames, const char* button = "PlayButton");
     float ceilingAt(float x) const;
     float floorAt(float x) const;
 
     Engine& engine_;
     ScriptedPointer& pointer_;
     int screenFrames_ = 0;
+    int gameOvers_ = 0;
+    bool overSeen_ = false;
+    // The shop visit: frames spent in it, frames waited for the row to settle, and the
+    // frames left of the current swipe with its finger position and step in pixels.
+    int shopFrames_ = 0, restFrames_ = 0, swipeFrames_ = 0;
+    float swipeX_ = 0, swipeStep_ = 0;
+    Ref<ShopItem> bought_;  // the design bought in this visit, to be chosen
 };
 
 }  // namespace tvk

@@ -114,7 +114,16 @@ WindowEvents SdlWindow::pollEvents() {
                 if (e.key.keysym.sym == SDLK_ESCAPE) out.escape = true;
                 if (e.key.keysym.sym == SDLK_F11) setFullscreen(!fullscreen_);
                 if (e.key.keysym.sym == SDLK_F12) out.screenshot = true;
+                if (e.key.keysym.sym == SDLK_LEFT) out.step -= 1;
+                if (e.key.keysym.sym == SDLK_RIGHT) out.step += 1;
                 break;
+            case SDL_MOUSEWHEEL: {
+                // Down or to the right goes on; a flipped wheel reports its notches reversed.
+                int notches = e.wheel.x - e.wheel.y;
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+                out.step += notches > 0 ? 1 : notches < 0 ? -1 : 0;
+                break;
+            }
             default:
                 break;
         }

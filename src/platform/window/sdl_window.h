@@ -25,6 +25,7 @@ struct WindowEvents {
     bool escape = false;        // Escape went down
     bool focusLost = false;     // the window lost the keyboard focus
     bool screenshot = false;    // F12 went down
+    int step = 0;               // Left or Right arrow, or a wheel notch: -1 back, +1 on
     bool resized = false;       // the drawable size changed; see width and height
     int width = 0, height = 0;  // drawable size in pixels
 };
