@@ -23,7 +23,12 @@
 #include "platform/render/screenshot.h"
 #include "platform/window/sdl_window.h"
 #include "platform/window/virtual_display.h"
+#include "scene/game_scene.h"
+#include "shop/shop_camera.h"
+#include "shop/shop_handler.h"
+#include "shop/shop_item.h"
 #include "support/harness.h"
+#include "ui/gui_manager.h"
 
 // SDL's D-Bus link keeps what it allocates until exit. Everything else, the GL driver and
 // our own code included, stays under the leak check.
@@ -505,6 +510,58 @@ TEST_F(WindowTest, HundredsOfPillarsStayInAHandfulOfCalls) {
     // Boxes, rope, sprite and four emitters.
     EXPECT_EQ(renderer->worldDrawCalls(), 7);
     EXPECT_LT(renderer->worldDrawCalls(), 30);
+}
+
+TEST_F(WindowTest, CamerasDrawInDepthOrderEachIntoItsViewport) {
+    const Rgba kSecond{0.9f, 0.6f, 0.1f, 1};
+    h.load("two cameras", [&](Engine& e) {
+        buildTinyScene(e);
+        e.find("Main Camera")->getComponent<Camera>()->cullingMask = ~(1u << 3);
+        // Only the second camera sees layer 3; it draws later, into the right half.
+        box(e, {-3, 3, 0}, 1.5f, kYellow, false)->setLayer(3);
+        GameObject* o = e.createObject("Second Camera");
+        o->setPosition({-3, 3, -6});
+        auto* second = o->addComponent<Camera>();
+        second->depth = 1;
+        second->viewport = {0.5f, 0, 0.5f, 1};
+        second->cullingMask = 1u << 3;
+        second->backgroundColor = kSecond;
+    });
+    PixelImage img = frame();
+    expectColour(at(img, 5, 5), kBackground, "the main camera's half");
+    Vec3 hidden = pixelOf({-3, 3, 0});
+    expectColour(at(img, hidden.x, hidden.y), kBackground, "layer 3 is not the main camera's");
+    expectColour(at(img, img.width - 5, 5), kSecond, "the second camera's own clear");
+    expectColour(at(img, img.width * 0.75f, img.height * 0.5f), kYellow,
+                 "layer 3 at the middle of the second camera's viewport");
+
+    // A camera that fills the window with its colour hides those below: they are not drawn.
+    Camera* second = h.find("Second Camera")->getComponent<Camera>();
+    second->viewport = {0, 0, 1, 1};
+    img = frame();
+    expectColour(at(img, 5, 5), kSecond, "covered");
+    EXPECT_EQ(renderer->worldDrawCalls(), 1);
+    second->setEnabled(false);
+    img = frame();
+    expectColour(at(img, 5, 5), kBackground, "the main camera alone again");
+}
+
+TEST_F(WindowTest, TheOpenShopCostsAtMostACallPerVisibleDesign) {
+    h.load(kGameSceneName, buildGameScene);
+    h.step(2);
+    GUIManager::instance->ShowShopGUI();
+    h.step(60);
+    EXPECT_EQ(renderer->lastError(), GLenum(GL_NO_ERROR));
+    Camera* camera = ShopCamera::instance->currentCamera.get();
+    CameraView view = camera->view(renderer->width(), renderer->height());
+    int visible = 0;
+    for (const Ref<ShopItem>& item : ShopHandler::instance->shopItems) {
+        Vec3 p = view.worldToScreen(item->gameObject().position());
+        visible += p.x > -60 && p.x < float(renderer->width()) + 60;
+    }
+    EXPECT_GE(visible, 3) << "the centre design and a neighbour on each side";
+    EXPECT_LT(visible, int(ShopHandler::instance->shopItems.size()));
+    EXPECT_LE(renderer->worldDrawCalls(), visible);
 }
 
 TEST_F(WindowTest, FollowsTheFramebufferShape) {

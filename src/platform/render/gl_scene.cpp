@@ -1,6 +1,7 @@
 #include "platform/render/gl_scene.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/engine.h"
 #include "platform/render/particles.h"
@@ -65,6 +66,7 @@ class Collector {
     void sprite(const SpriteRenderer& r, const GameObject& o) {
         if (!r.sprite) return;
         Vec3 s = o.lossyScale();
+        if (outOfView(o.position(), 0.5f * std::hypot(r.size.x * s.x, r.size.y * s.y))) return;
         MeshInstance inst = instance(o, {r.size.x * s.x, r.size.y * s.y, s.z}, r.color);
         add({MeshShape::Quad, pictureName(r.sprite.get()), true}, o.position(), inst);
     }
@@ -121,6 +123,19 @@ class Collector {
     }
 
   private:
+    // Whether a ball of this radius lies wholly outside the view: a sprite there would cost
+    // a draw call (each picture is a group of its own) and show nothing. Conservative at the
+    // frustum's edges.
+    bool outOfView(Vec3 at, float radius) const {
+        Vec3 d = at - view_.eye;
+        float depth = d.x * view_.forward.x + d.y * view_.forward.y + d.z * view_.forward.z;
+        if (depth + radius < 0) return true;
+        float x = d.x * view_.right.x + d.y * view_.right.y + d.z * view_.right.z;
+        float y = d.x * view_.up.x + d.y * view_.up.y + d.z * view_.up.z;
+        float reach = std::max(depth + radius, 0.f) * view_.tanHalfFov;
+        return std::abs(x) > reach * view_.aspect + radius || std::abs(y) > reach + radius;
+    }
+
     static MeshInstance instance(const GameObject& o, Vec3 scale, Rgba color) {
         MeshInstance inst{};
         put(inst.position, o.position());
