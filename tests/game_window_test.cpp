@@ -220,10 +220,15 @@ TEST_P(GameWindowTest, ShopDragBuyChooseAndPlay) {
         prefs->setInt("SPECIALPOINTS", 500);
     }
     launch(w, h);
-    std::this_thread::sleep_for(2s);
+    Picture start(
+        screenshotOnce([](const Picture& p) { return p.rowHas(0.5f, isPlayYellow); }, 20s));
+    ASSERT_TRUE(start.rowHas(0.5f, isPlayYellow)) << "the menu";
     click(w * 20 / 100, h * 88 / 100);  // the menu's shop button
-    std::this_thread::sleep_for(1s);
-    Picture opened(screenshot());
+    auto shopShows = [](const Picture& p) {
+        Rgb c = p.at(0.03f, 0.5f);
+        return c.r + c.g + c.b < 3 * 60;
+    };
+    Picture opened(screenshotOnce(shopShows, 20s));
     ASSERT_TRUE(opened.ok());
     Rgb back = opened.at(0.03f, 0.5f);
     EXPECT_LT(back.r + back.g + back.b, 3 * 60) << "the shop's own dark background";
@@ -239,7 +244,8 @@ TEST_P(GameWindowTest, ShopDragBuyChooseAndPlay) {
     }
     xdo("mouseup --window " + wid_ + " 1");
     std::this_thread::sleep_for(1500ms);
-    Picture dragged(screenshot());
+    Picture dragged(
+        screenshotOnce([](const Picture& p) { return p.rowHas(0.84f, isPlayYellow); }, 10s));
     ASSERT_TRUE(dragged.ok());
     EXPECT_TRUE(dragged.rowHas(0.84f, isPlayYellow)) << "the unlock button of a new design";
 
@@ -247,8 +253,8 @@ TEST_P(GameWindowTest, ShopDragBuyChooseAndPlay) {
     std::this_thread::sleep_for(700ms);
     Picture bought(screenshot());
     click(w / 2, h * 84 / 100);  // play: chooses it and goes back to the menu
-    std::this_thread::sleep_for(1s);
-    Picture menu(screenshot());
+    Picture menu(
+        screenshotOnce([](const Picture& p) { return p.rowHas(0.5f, isPlayYellow); }, 20s));
     ASSERT_TRUE(menu.ok());
     EXPECT_TRUE(menu.rowHas(0.5f, isPlayYellow)) << "the menu's play button";
 
