@@ -519,11 +519,13 @@ TEST_F(GameShopTest, FromGameOverBackLeadsToTheMenuAndPlayStartsAFreshRun) {
 TEST_F(GameShopTest, TheBotShopsWithThePointerAndPlaysOn) {
     struct Calls : Trace {
         void emit(std::string_view ev, nlohmann::json fields) override {
+            if (ev == "video" && fields.contains("coins")) coins += fields["coins"].get<int>();
             if (ev == "shop")
                 calls.push_back(fields.value("call", "") + " " +
                                 fields.value("item", std::string()));
         }
         std::vector<std::string> calls;
+        int coins = 0;
     } trace;
     int cheapest = shopCatalogue()[1].price, next = shopCatalogue()[2].price;
     h.prefs().setInt("SPECIALPOINTS", cheapest + next - 1);
@@ -545,7 +547,8 @@ TEST_F(GameShopTest, TheBotShopsWithThePointerAndPlaysOn) {
     std::string name(shopCatalogue()[1].name);
     EXPECT_EQ(h.prefs().getString("BOUGHTITEMS"), name + ",");
     EXPECT_EQ(h.prefs().getString("SHOPITEMTOUSE"), name);
-    EXPECT_EQ(h.prefs().getInt("SPECIALPOINTS"), next - 1);
+    // The price went, and whatever the video the bot watched first brought came in.
+    EXPECT_EQ(h.prefs().getInt("SPECIALPOINTS"), cheapest + next - 1 - cheapest + trace.coins);
     EXPECT_EQ(trace.calls, (std::vector<std::string>{"Activate Classic", "Buy " + name,
                                                      "Deactivate " + name, "Use " + name}));
 }
