@@ -33,19 +33,24 @@ constexpr Rgba kButton{1, 0.97f, 0.92f, 0.94f};
 constexpr Rgba kPlayButton{1, 0.78f, 0.30f, 1};
 constexpr Rgba kDim{0.07f, 0.05f, 0.13f, 0.72f};
 constexpr Rgba kGold{1, 0.82f, 0.32f, 1};
-constexpr Rgba kCard{0.08f, 0.06f, 0.14f, 0.55f};
+// Dark enough that light text on it keeps 4.5:1 over the palest sky of any theme.
+constexpr Rgba kCard{0.08f, 0.06f, 0.14f, 0.72f};
+// Behind the pop-up's texts, which show over the open sky.
+constexpr Rgba kPlate{0.08f, 0.06f, 0.14f, 0.8f};
 constexpr const char* kPopupClip = "PointPopup";
 constexpr int kUiLayer = 5;
 
 struct Place {
-    Vec2 anchor;  // where the element's centre sits, as fractions of its parent
-    Vec2 size;    // reference pixels
+    Vec2 anchor;    // where the element's centre sits, as fractions of its parent
+    Vec2 size;      // reference pixels
+    Vec2 offset{};  // from the anchor, reference pixels
 };
 
 RectTransform* rect(GameObject* o, Place p) {
     auto* r = o->addComponent<RectTransform>();
     r->anchorMin = r->anchorMax = p.anchor;
     r->sizeDelta = p.size;
+    r->anchoredPosition = p.offset;
     return r;
 }
 
@@ -200,11 +205,17 @@ void buildScreens(Engine& e) {
     onClick(free, mainMenu, &MainMenuGUI::OnFreeGameButtonClick);
 
     // In-game display: no pop-in, it must be readable at once.
+    // The numbers stay inside their panels, shrinking if they must; the special points
+    // carry their gem.
     b.part("PointsPanel", {{0.88f, 0.95f}, {240, 100}})->addComponent<Image>()->color = kCard;
     b.part("ScorePanel", {{0.5f, 0.92f}, {520, 170}})->addComponent<Image>()->color = kCard;
-    TextLabel* distance = b.label("ScoreText", nullptr, {{0.5f, 0.92f}, {700, 140}}, 120, kLight);
+    TextLabel* distance = b.label("ScoreText", nullptr, {{0.5f, 0.92f}, {480, 150}}, 120, kLight);
+    b.part("SpecialPointsIcon", {{0.88f, 0.95f}, {64, 64}, {-78, 0}})
+        ->addComponent<Image>()
+        ->sprite = sprite(kSpecialPoint);
     TextLabel* points =
-        b.label("SpecialPointsText", nullptr, {{0.88f, 0.95f}, {240, 90}}, 64, kGold);
+        b.label("SpecialPointsText", nullptr, {{0.88f, 0.95f}, {140, 90}, {36, 0}}, 64, kGold);
+    points->alignment = TextAlignment::Left;
     Button* pause =
         b.button("PauseButton", "ingame.pause", {{0.12f, 0.95f}, {220, 100}}, 40, kButton, -1);
     Button* help =
@@ -218,11 +229,14 @@ void buildScreens(Engine& e) {
     inGame->setActive(false);
 
     // The point pop-up; its own label carries the "+" text, and the clip moves and fades it.
-    TextLabel* message = b.label("MessageText", nullptr, {{0.5f, 0.60f}, {900, 90}}, 60, kInk);
+    // Both texts on plates of their own: the pop-up shows over the open sky.
+    TextLabel* message = b.label("MessageText", nullptr, {{0.5f, 0.60f}, {900, 90}}, 60, kLight);
+    message->plate = kPlate;
     GameObject* popup = b.screen("IncreaseText", 5, false);
     auto* plus = popup->addComponent<TextLabel>();
     plus->fontSize = 130;
-    plus->color = {1, 0.62f, 0.12f, 1};
+    plus->color = kGold;
+    plus->plate = kPlate;
     popup->getComponent<RectTransform>()->anchorMin = {0.5f, 0.70f};
     popup->getComponent<RectTransform>()->anchorMax = {0.5f, 0.70f};
     popup->getComponent<RectTransform>()->sizeDelta = {600, 160};
@@ -290,8 +304,12 @@ void buildScreens(Engine& e) {
     TextLabel* score = b.label("ScoreText", nullptr, {{0.5f, 0.665f}, {700, 150}}, 140, kLight, 2);
     b.label("BestCaption", "gameover.best", {{0.35f, 0.58f}, {400, 60}}, 44, kLight, 3);
     TextLabel* high = b.label("HighScoreText", nullptr, {{0.35f, 0.54f}, {400, 80}}, 70, kLight, 4);
+    // The gem stands over the special points as the caption stands over the best score.
+    GameObject* gem = b.part("DiamondIcon", {{0.65f, 0.58f}, {60, 60}});
+    gem->addComponent<Image>()->sprite = sprite(kSpecialPoint);
+    popIn(gem, 3);
     TextLabel* diamonds =
-        b.label("DiamondText", nullptr, {{0.65f, 0.54f}, {400, 80}}, 70, {1, 0.8f, 0.3f, 1}, 5);
+        b.label("DiamondText", nullptr, {{0.65f, 0.54f}, {400, 80}}, 70, kGold, 5);
     Button* again =
         b.button("PlayButton", "gameover.play", {{0.5f, 0.40f}, {640, 190}}, 84, kPlayButton, 6);
     Button* coins =

@@ -36,6 +36,9 @@ struct LabelLayout {
     uint64_t generation = 0;
 
     int drawnPixelSize = 0;  // after shrinking
+    // The box of the lines as placed: from the left of the widest to the right, from the
+    // top of the first line to the bottom of the last; empty without lines.
+    float boxX0 = 0, boxY0 = 0, boxX1 = 0, boxY1 = 0;
     std::vector<GlyphQuad> quads;
 };
 

@@ -161,6 +161,8 @@ void TextShaper::place(FontLibrary& fonts, int raster, float k, float width, flo
     if (snap) top = std::round(top);
     const float page = float(fonts.atlas().pageSize());
     uint64_t generation = fonts.generation();
+    layout.boxX0 = width, layout.boxX1 = 0;
+    layout.boxY0 = top, layout.boxY1 = top + block;
 
     for (size_t li = 0; li < lines_.size(); ++li) {
         const Line& line = lines_[li];
@@ -168,6 +170,10 @@ void TextShaper::place(FontLibrary& fonts, int raster, float k, float width, flo
         if (style.alignment == TextAlignment::Center) x = (width - line.width) / 2;
         if (style.alignment == TextAlignment::Right) x = width - line.width;
         if (snap) x = std::round(x);
+        if (line.end > line.begin) {
+            layout.boxX0 = std::min(layout.boxX0, x);
+            layout.boxX1 = std::max(layout.boxX1, x + line.width);
+        }
         float baseline = top + m.ascent * k + float(li) * skip;
         char32_t prev = 0;
         for (size_t j = line.begin; j < line.end; ++j) {
@@ -193,6 +199,7 @@ void TextShaper::place(FontLibrary& fonts, int raster, float k, float width, flo
             x += g.advance * k;
         }
     }
+    if (layout.boxX1 < layout.boxX0) layout.boxX0 = layout.boxX1 = layout.boxY0 = layout.boxY1 = 0;
 }
 
 }  // namespace tvk

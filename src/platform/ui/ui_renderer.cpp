@@ -58,6 +58,15 @@ class UiRenderer::Emitter final : public UiVisitor {
             ox = std::round(ox + t.tx) - t.tx;
             oy = std::round(oy + t.ty) - t.ty;
         }
+        if (label.plate.a > 0 && label.layout.boxX1 > label.layout.boxX0) {
+            Rgba plate = label.plate;
+            plate.a *= e.alpha;
+            float px = label.platePadding.x * e.scale, py = label.platePadding.y * e.scale;
+            const LabelLayout& l = label.layout;
+            const std::shared_ptr<const PixelImage> flat;
+            quad(flat, t.apply(ox + l.boxX0 - px, oy + l.boxY0 - py),
+                 t.apply(ox + l.boxX1 + px, oy + l.boxY1 + py), {0, 0}, {1, 1}, plate);
+        }
         const GlyphAtlas& atlas = r_.fonts_->atlas();
         for (const GlyphQuad& q : label.layout.quads) {
             if (q.page < 0 || q.page >= atlas.pageCount()) continue;

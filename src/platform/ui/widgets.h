@@ -46,6 +46,10 @@ class TextLabel : public Behaviour<TextLabel> {
     TextAlignment alignment = TextAlignment::Center;
     TextVerticalAlignment verticalAlignment = TextVerticalAlignment::Middle;
     TextFit fit = TextFit::WrapThenShrink;
+    // A flat plate behind the lines as drawn, so the text reads over anything; alpha 0
+    // draws none.
+    Rgba plate{0, 0, 0, 0};
+    Vec2 platePadding{28, 10};  // around the lines, reference pixels
 
     // The shaped text, kept by the UI renderer between frames; a copy shapes its own.
     LabelLayout layout;
@@ -59,7 +63,9 @@ class TextLabel : public Behaviour<TextLabel> {
           fontSize(o.fontSize),
           alignment(o.alignment),
           verticalAlignment(o.verticalAlignment),
-          fit(o.fit) {}
+          fit(o.fit),
+          plate(o.plate),
+          platePadding(o.platePadding) {}
 
     void onCreate() override;
     void onDestroy() override;

@@ -1,0 +1,189 @@
+// Text over the world reads in every colour theme: each glyph of every screen, over the
+// sky, the pillars and the far ground of each theme as lit and fogged, through whatever
+// panels lie under it, has at least the 4.5:1 contrast that normal text needs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/engine/game_object.h"
+#include "platform/ui/draw_list.h"
+#include "platform/ui/font_library.h"
+#include "platform/ui/ui_renderer.h"
+#include "scene/game_scene.h"
+#include "scene/themes.h"
+#include "support/harness.h"
+#include "ui/game_over_gui.h"
+#include "ui/gui_manager.h"
+#include "ui/in_game_gui.h"
+#include "ui/increase_text.h"
+#include "ui/main_menu_gui.h"
+#include "ui/one_more_chance_gui.h"
+#include "ui/pause_gui.h"
+#include "ui/tutorial_gui.h"
+
+namespace tvk {
+namespace {
+
+float linear(float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+float luminance(Rgba c) {
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+float contrast(Rgba a, Rgba b) {
+    float la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+// Straight alpha, as the UI layer blends.
+Rgba over(Rgba back, Rgba front) {
+    float a = std::clamp(front.a, 0.f, 1.f);
+    return {back.r + (front.r - back.r) * a, back.g + (front.g - back.g) * a,
+            back.b + (front.b - back.b) * a, 1};
+}
+Rgba scaled(Rgba c, float k) {
+    return {c.r * k, c.g * k, c.b * k, 1};
+}
+
+TEST(ContrastMath, MatchesTheKnownRatios) {
+    EXPECT_NEAR(contrast({0, 0, 0, 1}, {1, 1, 1, 1}), 21, 1e-3f);
+    EXPECT_NEAR(contrast({1, 1, 1, 1}, {1, 1, 1, 1}), 1, 1e-6f);
+    // Mid grey #777 on white is the usual borderline example: 4.48:1.
+    EXPECT_NEAR(contrast({0x77 / 255.f, 0x77 / 255.f, 0x77 / 255.f, 1}, {1, 1, 1, 1}), 4.48f,
+                0.01f);
+}
+
+// What may lie behind the screens: the sky, and the pillars and the far ground from the
+// ambient light alone to full light, clear or half lost in the fog.
+std::vector<Rgba> worldColours(const ColorTemplate& t) {
+    std::vector<Rgba> out{t.colAmbient};
+    for (Rgba c : {t.colEvenPillars, t.colOddPillars, t.colFarGround}) {
+        for (float light : {0.4f, 0.7f, 1.f}) {
+            for (float fog : {0.f, 0.5f})
+                out.push_back(
+                    over(scaled(c, light), {t.colAmbient.r, t.colAmbient.g, t.colAmbient.b, fog}));
+        }
+    }
+    return out;
+}
+
+struct Quad {
+    float x0, y0, x1, y1;
+    Rgba color;
+    bool glyph;
+    bool contains(float x, float y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+std::vector<Quad> quadsOf(const UiDrawList& list, const FontLibrary& fonts) {
+    std::vector<Quad> out;
+    for (const UiBatch& b : list.batches) {
+        bool glyph = false;
+        for (int i = 0; i < fonts.atlas().pageCount(); ++i)
+            glyph = glyph || b.image.get() == fonts.atlas().page(i).get();
+        for (size_t v = 0; v + 5 < b.vertices.size(); v += 6) {
+            const UiVertex& a = b.vertices[v];
+            const UiVertex& c = b.vertices[v + 2];
+            out.push_back({std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x),
+                           std::max(a.y, c.y), a.color, glyph});
+        }
+    }
+    return out;
+}
+
+struct Worst {
+    float ratio = 99;
+    std::string where;
+};
+
+// The lowest contrast of any glyph of the frame over any of `world`; glyphs under a later
+// layer (a backdrop that covers the screen below it) are not meant to be read.
+void check(const std::vector<Quad>& quads, const std::vector<Rgba>& world, const std::string& what,
+           Worst& worst) {
+    for (size_t i = 0; i < quads.size(); ++i) {
+        const Quad& g = quads[i];
+        if (!g.glyph || g.color.a < 0.05f) continue;
+        float cx = (g.x0 + g.x1) / 2, cy = (g.y0 + g.y1) / 2;
+        bool hidden = false;
+        for (size_t j = i + 1; j < quads.size() && !hidden; ++j)
+            hidden = !quads[j].glyph && quads[j].color.a >= 0.5f && quads[j].contains(cx, cy);
+        if (hidden) continue;
+        for (Rgba w : world) {
+            Rgba back = w;
+            for (size_t j = 0; j < i; ++j) {
+                if (!quads[j].glyph && quads[j].contains(cx, cy)) back = over(back, quads[j].color);
+            }
+            float r = contrast(over(back, g.color), back);
+            if (r < worst.ratio) {
+                char buf[160];
+                std::snprintf(buf, sizeof buf, "%s: glyph at (%.0f, %.0f), text (%.2f %.2f %.2f)",
+                              what.c_str(), cx, cy, g.color.r, g.color.g, g.color.b);
+                worst = {r, buf};
+            }
+        }
+    }
+}
+
+void showOnly(GameObject* screen) {
+    GUIManager* gui = GUIManager::instance.get();
+    GameObject* all[] = {&gui->mainMenuGUI->gameObject(),      &gui->inGameGUI->gameObject(),
+                         &gui->pauseGUI->gameObject(),         &gui->tutorialGUI->gameObject(),
+                         &gui->gameOverGUI->gameObject(),      &gui->oneMoreChanceGUI->gameObject(),
+                         &IncreaseText::instance->gameObject()};
+    for (GameObject* o : all)
+        o->setActive(o == screen);
+}
+
+TEST(TextContrast, EveryScreenReadsOverEveryTheme) {
+    static FontLibrary fonts;
+    ASSERT_TRUE(fonts.available());
+    testing::Harness h;
+    h.load(kGameSceneName, buildGameScene);
+    h.step(60);
+    GUIManager* gui = GUIManager::instance.get();
+    ASSERT_TRUE(gui);
+    struct Screen {
+        const char* name;
+        GameObject* root;
+    };
+    const Screen screens[] = {{"menu", &gui->mainMenuGUI->gameObject()},
+                              {"in-game", &gui->inGameGUI->gameObject()},
+                              {"pause", &gui->pauseGUI->gameObject()},
+                              {"tutorial", &gui->tutorialGUI->gameObject()},
+                              {"game over", &gui->gameOverGUI->gameObject()},
+                              {"one more chance", &gui->oneMoreChanceGUI->gameObject()}};
+    const std::vector<ColorTemplate> themes = colorThemes();
+    UiRenderer ui(fonts);
+    UiDrawList list;
+    for (const Screen& s : screens) {
+        showOnly(s.root);
+        // The in-game display with a pop-up at its brightest, its message showing.
+        if (s.root == &gui->inGameGUI->gameObject()) {
+            IncreaseText::instance->gameObject().setActive(true);
+            IncreaseText::instance->ActivateEffect(3);
+        }
+        h.step(20);
+        float lowest = 99;
+        for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{1600, 600}, std::pair{720, 1280}}) {
+            ui.buildUiDrawList(h.engine(), w, hgt, list);
+            std::vector<Quad> quads = quadsOf(list, fonts);
+            ASSERT_TRUE(std::any_of(quads.begin(), quads.end(), [](const Quad& q) {
+                return q.glyph;
+            })) << s.name;
+            for (size_t t = 0; t < themes.size(); ++t) {
+                Worst worst;
+                std::string what = std::string(s.name) + ", theme " + std::to_string(t) + ", " +
+                                   std::to_string(w) + "x" + std::to_string(hgt);
+                check(quads, worldColours(themes[t]), what, worst);
+                EXPECT_GE(worst.ratio, 4.5f) << worst.where << ": " << worst.ratio << ":1";
+                lowest = std::min(lowest, worst.ratio);
+            }
+        }
+        std::printf("contrast: %s, lowest %.2f:1\n", s.name, double(lowest));
+    }
+}
+
+}  // namespace
+}  // namespace tvk
