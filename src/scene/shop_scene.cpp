@@ -161,10 +161,10 @@ ShopGUI* buildScreen(Engine& e) {
         button(e, "BackButton", "shop.back", root, {0.16f, 0.94f}, {300, 120}, 48, kButton);
     // The balance in the top right corner, and the price under the row: each an icon with
     // its number beside it, kept together in reference pixels whatever the window's shape.
-    GameObject* points = uiPart(e, "SpecialPointsIcon", root, {1, 0.94f}, {80, 80}, {-300, 0});
+    GameObject* points = uiPart(e, "SpecialPointsIcon", root, {1, 0.94f}, {80, 80}, {-275, 0});
     points->addComponent<Image>()->sprite = sprite(kSpecialPoint);
     TextLabel* balance =
-        label(e, "SpecialPointsText", root, {1, 0.94f}, {220, 100}, 70, kGold, {-150, 0});
+        label(e, "SpecialPointsText", root, {1, 0.94f}, {220, 100}, 70, kGold, {-125, 0});
     balance->alignment = TextAlignment::Left;
     TextLabel* name = label(e, "SelectedItemText", root, {0.5f, 0.80f}, {1000, 170}, 120, kLight);
     GameObject* icon =
