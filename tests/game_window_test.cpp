@@ -234,6 +234,15 @@ TEST_P(GameWindowTest, ShopDragBuyChooseAndPlay) {
     EXPECT_LT(back.r + back.g + back.b, 3 * 60) << "the shop's own dark background";
     EXPECT_TRUE(opened.rowHas(0.84f, isPlayYellow)) << "play: the default design is owned";
 
+    // Escape is the back button while the shop is open.
+    xdo("key --window " + wid_ + " Escape");
+    Picture menuAgain(
+        screenshotOnce([](const Picture& p) { return p.rowHas(0.5f, isPlayYellow); }, 20s));
+    EXPECT_TRUE(menuAgain.rowHas(0.5f, isPlayYellow)) << "Escape led back to the menu";
+    click(w * 20 / 100, h * 88 / 100);
+    Picture reopened(screenshotOnce(shopShows, 20s));
+    ASSERT_TRUE(shopShows(reopened));
+
     // A drag to the left by about one design, let go while moving: a short glide.
     xdo("mousemove --window " + wid_ + " " + std::to_string(w / 2) + " " + std::to_string(h / 2));
     xdo("mousedown --window " + wid_ + " 1");

@@ -663,6 +663,25 @@ TEST_F(WindowTest, ReportsKeysFocusAndClosing) {
     EXPECT_FALSE(ev.escape);
     EXPECT_FALSE(window->pointer().held());
 
+    // The arrows and the wheel step: Right and a notch down go on, Left and a notch up back.
+    auto wheel = [](int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = y;
+        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        SDL_PushEvent(&e);
+    };
+    key(SDLK_RIGHT);
+    EXPECT_EQ(window->pollEvents().step, 1);
+    key(SDLK_LEFT);
+    key(SDLK_LEFT);
+    EXPECT_EQ(window->pollEvents().step, -2);
+    wheel(-1);
+    EXPECT_EQ(window->pollEvents().step, 1);
+    wheel(3);
+    EXPECT_EQ(window->pollEvents().step, -1) << "one step per wheel event";
+    EXPECT_EQ(window->pollEvents().step, 0);
+
     // F11 is the window's own business: it toggles full screen and back.
     bool was = window->fullscreen();
     key(SDLK_F11);
