@@ -182,8 +182,7 @@ TEST_P(GameWindowTest, MenuThenARunThenGameOver) {
     EXPECT_GT(menu.distinctColours(), 6) << "a menu, not a blank window";
     EXPECT_TRUE(menu.rowHas(0.5f, isPlayYellow)) << "the Play button in the middle";
 
-    // Play, then two swings: hold, let go. A tap that lands in a frame without a physics
-    // step is not seen, as on a phone, so a person taps again.
+    // Play, then two swings: hold, let go.
     click(w / 2, h / 2);
     for (int swing = 0; swing < 2; ++swing) {
         std::this_thread::sleep_for(500ms);

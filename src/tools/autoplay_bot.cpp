@@ -170,8 +170,8 @@ void AutoplayBot::swing() {
         return;
     }
     if (!pc->gameStart) {
-        // The first touch of the run both starts the ball and fires the hook. A tap that
-        // lands in a frame without a physics step is not seen, so tap again until it is.
+        // The first touch of the run both starts the ball and fires the hook; a short tap is
+        // enough, and the bot taps until the ball has started.
         if (pointer_.held()) {
             pointer_.release();
         } else {

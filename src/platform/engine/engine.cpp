@@ -401,6 +401,7 @@ void Engine::physicsStep() {
     }
     if (physics_) physics_->step(time_.fixedDelta);
     scheduler_.resume(WaitKind::PhysicsStep);
+    input_.physicsStepSeen();
     ++time_.physicsSteps;
     time_.inPhysicsStep = false;
 }

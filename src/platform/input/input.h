@@ -5,7 +5,7 @@ namespace tvk {
 // The primary pointer as sampled once per frame.
 struct Pointer {
     bool held = false;   // down in this frame
-    bool down = false;   // went down in this frame
+    bool down = false;   // went down in this frame, or earlier with no physics step since
     bool up = false;     // went up in this frame
     float x = 0, y = 0;  // pixels, origin at the top left
 };
@@ -59,12 +59,17 @@ class Input {
         bool wasHeld = pointer_.held;
         PointerReport r = device ? device->samplePointer() : PointerReport{};
         pointer_.held = r.held;
-        pointer_.down = r.pressedSinceLastSample || (r.held && !wasHeld);
+        // A press is kept until a physics step has seen it: a frame may run no step at all.
+        pointer_.down = r.pressedSinceLastSample || (r.held && !wasHeld) || unseenDown_;
+        unseenDown_ = pointer_.down;
         pointer_.up = wasHeld && !r.held;
         pointer_.x = r.x;
         pointer_.y = r.y;
     }
     const Pointer& pointer() const { return pointer_; }
+
+    // The engine calls this after each physics step: the press it saw is no longer new.
+    void physicsStepSeen() { unseenDown_ = false; }
 
     bool multiTouchEnabled() const { return multiTouch_; }
     void setMultiTouchEnabled(bool on) { multiTouch_ = on; }
@@ -80,6 +85,7 @@ class Input {
 
   private:
     Pointer pointer_;
+    bool unseenDown_ = false;  // a press no physics step has seen yet
     bool multiTouch_ = true;
     int screenWidth_ = 720;
     int screenHeight_ = 1280;
