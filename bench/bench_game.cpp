@@ -9,6 +9,7 @@
 #include "app/runtime.h"
 #include "platform/prefs/memory_prefs_store.h"
 #include "platform/services/memory_log.h"
+#include "platform/ui/press_router.h"
 #include "scene/game_scene.h"
 #include "tools/autoplay_bot.h"
 
@@ -22,6 +23,7 @@ struct Game {
     FixedFrameClock clock;
     ScriptedPointer pointer;
     AutoplayBot bot{rt.engine, pointer};
+    UiPressRouter pressRouter{rt.engine};
 
     explicit Game(bool withScene) {
         rt.log = std::make_unique<MemoryLog>();
@@ -31,8 +33,10 @@ struct Game {
         rt.install("", nullptr);
         rt.engine.setFrameClock(&clock);
         rt.engine.setInputDevice(&pointer);
+        rt.engine.input().setPressRouter(&pressRouter);
         rt.engine.loadScene("bench", withScene ? SceneBuilder(buildGameScene) : SceneBuilder());
     }
+    ~Game() { rt.engine.input().setPressRouter(nullptr); }
     void frame() {
         bot.act();
         rt.engine.runFrame();

@@ -1,11 +1,12 @@
 // Presses in the whole game scene on the headless harness, where a finger lands on the
-// 720 x 1280 screen.
+// 720 x 1280 screen: buttons and full-screen layers take theirs before the ball sees them.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "game/tavrik_game_manager.h"
 #include "platform/engine/engine.h"
+#include "platform/ui/ui_layout.h"
 #include "platform/ui/widgets.h"
 #include "player/hook.h"
 #include "player/player_controller.h"
@@ -14,6 +15,23 @@
 
 namespace tvk {
 namespace {
+
+// The drawn centre of an object of the screens, found by the UI walk.
+class CentreOf final : public UiVisitor {
+  public:
+    explicit CentreOf(const GameObject* target) : target_(target) {}
+    void visit(const UiElement& e) override {
+        if (e.object != target_) return;
+        UiRect r = e.transform.apply(e.rect);
+        centre = {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+        found = true;
+    }
+    Vec2 centre;
+    bool found = false;
+
+  private:
+    const GameObject* target_;
+};
 
 class ScreenPressesTest : public ::testing::Test {
   protected:
@@ -25,6 +43,16 @@ class ScreenPressesTest : public ::testing::Test {
     GameObject* button(const char* screen, const char* name) {
         GameObject* s = h.find(screen);
         return s ? s->findChild(name) : nullptr;
+    }
+    // A finger put on the named button of a screen, held a few frames and lifted.
+    void tapButton(const char* screen, const char* name) {
+        GameObject* target = button(screen, name);
+        ASSERT_NE(target, nullptr) << screen << "/" << name;
+        CentreOf find(target);
+        std::vector<Canvas*> scratch;
+        walkUi(h.engine(), h.pressRouter().width(), h.pressRouter().height(), scratch, find);
+        ASSERT_TRUE(find.found) << name << " is not shown";
+        tap(find.centre.x, find.centre.y);
     }
     void tap(float x, float y) {
         h.pointer().press(x, y);
@@ -40,6 +68,69 @@ class ScreenPressesTest : public ::testing::Test {
 
 // A spot free of buttons on every screen.
 constexpr float kFreeX = 360, kFreeY = 1000;
+
+TEST_F(ScreenPressesTest, APressOnPauseOrHelpBeforeTheFirstTouchLeavesTheBallWaiting) {
+    struct Case {
+        const char* button;
+        const char* screen;
+    } cases[] = {{"PauseButton", "PauseGUI"}, {"TutorialButton", "TutorialGUI"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        h.load(kGameSceneName, buildGameScene);
+        h.step(2);
+        tapButton("MainMenuGUI", "PlayButton");
+        ASSERT_EQ(TavrikGameManager::instance->gameState, TavrikGameManager::GameState::game);
+        EXPECT_FALSE(ball().gameStart) << "the press on Play is not the run's first touch";
+        Vec3 start = ball().gameObject().position();
+
+        tapButton("InGameGUI", c.button);
+        EXPECT_TRUE(showing(c.screen));
+        EXPECT_EQ(h.engine().time().timeScale, 0);
+        tapButton(c.screen, "CloseButton");
+        EXPECT_FALSE(showing(c.screen));
+        h.step(120);
+        EXPECT_FALSE(ball().gameStart);
+        EXPECT_EQ(ball().gameObject().position(), start) << "the ball still waits";
+
+        tap(kFreeX, kFreeY);
+        EXPECT_TRUE(ball().gameStart) << "a touch beside the buttons starts the run";
+    }
+}
+
+TEST_F(ScreenPressesTest, PauseAndTutorialTakeEveryPressInsideThem) {
+    tapButton("MainMenuGUI", "PlayButton");
+    tap(kFreeX, kFreeY);
+    ASSERT_TRUE(ball().gameStart);
+
+    struct Case {
+        const char* opener;
+        const char* screen;
+        const char* other;  // the clock-stopping screen that must stay shut
+    } cases[] = {{"PauseButton", "PauseGUI", "TutorialGUI"},
+                 {"TutorialButton", "TutorialGUI", "PauseGUI"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        tapButton("InGameGUI", c.opener);
+        ASSERT_TRUE(showing(c.screen));
+        Vec3 frozen = ball().gameObject().position();
+        bool hooked = ball().hooked;
+
+        // The in-game buttons under the layer, the layer's empty parts, a free spot.
+        tapButton("InGameGUI", "PauseButton");
+        tapButton("InGameGUI", "TutorialButton");
+        tap(kFreeX, kFreeY);
+        tap(10, 10);
+        EXPECT_TRUE(showing(c.screen));
+        EXPECT_FALSE(showing(c.other));
+        EXPECT_EQ(h.engine().time().timeScale, 0);
+        EXPECT_EQ(ball().gameObject().position(), frozen);
+        EXPECT_EQ(ball().hooked, hooked);
+
+        tapButton(c.screen, "CloseButton");
+        EXPECT_FALSE(showing(c.screen));
+        EXPECT_EQ(h.engine().time().timeScale, 1);
+    }
+}
 
 TEST_F(ScreenPressesTest, APressIsKeptUntilAPhysicsStepHasSeenIt) {
     // Frames far shorter than a physics step, so most frames run none.

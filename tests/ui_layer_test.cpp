@@ -11,6 +11,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/font_library.h"
 #include "platform/ui/hit_test.h"
+#include "platform/ui/press_router.h"
 #include "platform/ui/ui_layout.h"
 #include "platform/ui/ui_renderer.h"
 #include "platform/ui/utf8.h"
@@ -248,6 +249,92 @@ TEST_F(UiLayerTest, HitTestFindsTheTopMostButtonThatWouldReact) {
     EXPECT_EQ(hitTest(engine, 720, 1280, 200, 1150), nullptr);
     EXPECT_EQ(hitTest(engine, 720, 1280, 300, 1100), nullptr);
     EXPECT_EQ(hitTest(engine, 720, 1280, 300, 1150), upper);
+}
+
+// What the game's pointer showed in any physics step or frame since the last look.
+class PointerWatch : public Behaviour<PointerWatch> {
+  public:
+    bool down = false, held = false, up = false;
+    void onPhysicsStep() override { look(); }
+    void onFrame() override { look(); }
+    void clear() { down = held = up = false; }
+
+  private:
+    void look() {
+        const Pointer& p = engine().input().pointer();
+        down |= p.down;
+        held |= p.held;
+        up |= p.up;
+    }
+};
+
+TEST_F(UiLayerTest, PressesGoToButtonsAndFullScreenLayersBeforeTheGame) {
+    ScriptedPointer pointer;
+    UiPressRouter router(engine);  // 720 x 1280 unless told
+    engine.setInputDevice(&pointer);
+    engine.input().setPressRouter(&router);
+    auto* watch = engine.createObject("Game")->addComponent<PointerWatch>();
+    int clicks[4] = {};
+    auto button = [&](const char* name, GameObject* parent, int index) {
+        GameObject* o = engine.createObject(name, parent);
+        place(o, kBottomCentre);  // x 160..560, y 1060..1180 at 720 x 1280
+        o->addComponent<Button>()->addListener([&clicks, index] { ++clicks[index]; });
+    };
+    button("Below", root, 0);
+    GameObject* layer = engine.createObject("Layer");
+    auto* layerCanvas = layer->addComponent<Canvas>();
+    layerCanvas->sortOrder = 5;
+    layerCanvas->blocksPresses = true;
+    GameObject* tie = engine.createObject("Tie");  // same order, made later: drawn above
+    tie->addComponent<Canvas>()->sortOrder = 5;
+    GameObject* top = engine.createObject("Top");
+    top->addComponent<Canvas>()->sortOrder = 9;
+    button("OnLayer", layer, 1);
+    button("OnTie", tie, 2);
+    button("OnTop", top, 3);
+    auto tap = [&](float x, float y, int frames = 3) {
+        watch->clear();
+        pointer.press(x, y);
+        engine.runFrames(frames);
+        pointer.release();
+        engine.runFrames(2);
+    };
+    auto clicked = [&] { return std::vector<int>(std::begin(clicks), std::end(clicks)); };
+    using V = std::vector<int>;
+
+    // The top-most button takes the press, and the game sees nothing of it, held or lifted.
+    tap(360, 1120);
+    EXPECT_EQ(clicked(), (V{0, 0, 0, 1}));
+    EXPECT_FALSE(watch->down || watch->held || watch->up);
+    top->setActive(false);
+    tap(360, 1120);
+    EXPECT_EQ(clicked(), (V{0, 0, 1, 1})) << "a tie drawn later is above the layer";
+    tie->setActive(false);
+    tap(360, 1120);
+    EXPECT_EQ(clicked(), (V{0, 1, 1, 1})) << "the layer's own button";
+    layer->findChild("OnLayer")->setActive(false);
+    tap(360, 1120);
+    tap(20, 20);
+    EXPECT_EQ(clicked(), (V{0, 1, 1, 1})) << "nothing below the layer is reachable";
+    EXPECT_FALSE(watch->down || watch->held || watch->up) << "nor is the game";
+
+    // Without the layer the button below takes its press; a press beside it is the game's.
+    layer->setActive(false);
+    tap(360, 1120);
+    EXPECT_EQ(clicked(), (V{1, 1, 1, 1}));
+    EXPECT_FALSE(watch->down || watch->held);
+    tap(20, 20);
+    EXPECT_TRUE(watch->down && watch->held && watch->up);
+
+    // The router lays out the screen at the size it is told: at 1280 x 720 the button spans
+    // x 527..752, y 596..664.
+    router.setScreenSize(1280, 720);
+    tap(640, 1120);
+    EXPECT_EQ(clicked(), (V{1, 1, 1, 1}));
+    tap(640, 650);
+    EXPECT_EQ(clicked(), (V{2, 1, 1, 1}));
+    engine.input().setPressRouter(nullptr);
+    engine.setInputDevice(nullptr);
 }
 
 TEST(FontLibrary, FindsALatinAndACjkFaceAndFallsBackPerGlyph) {

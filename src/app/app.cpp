@@ -12,6 +12,7 @@
 #include "platform/services/simulated_ads_client.h"
 #include "platform/services/simulated_video_client.h"
 #include "platform/services/stderr_log.h"
+#include "platform/ui/press_router.h"
 #include "scene/game_scene.h"
 #include "tools/autoplay_bot.h"
 
@@ -111,8 +112,10 @@ int runApp(const Options& options) {
     FixedFrameClock frameClock;
     ScriptedPointer pointer;
     AutoplayBot bot(rt.engine, pointer);
+    UiPressRouter pressRouter(rt.engine);  // the bot's "phone": 720 x 1280
     rt.engine.setFrameClock(&frameClock);
     rt.engine.setInputDevice(&pointer);
+    rt.engine.input().setPressRouter(&pressRouter);
     rt.engine.loadScene(kGameSceneName, gameSceneBuilder(sceneSettings(options)));
 
     // Without a bot or a limit a headless game would idle on the menu for ever.
@@ -134,6 +137,7 @@ int runApp(const Options& options) {
         std::printf("tavrik: headless, %d runs, %llu frames, %.1f game s in %.2f s\n",
                     report.finishedRuns(), (unsigned long long)t.frameCount, t.time, wall);
     }
+    rt.engine.input().setPressRouter(nullptr);
     rt.engine.setTrace(rt.trace.get());
     rt.log->setTrace(rt.trace.get());
     return 0;

@@ -10,7 +10,7 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/render/screenshot.h"
 #include "platform/services/log.h"
-#include "platform/ui/hit_test.h"
+#include "platform/ui/press_router.h"
 #include "platform/ui/ui_renderer.h"
 #include "platform/ui/widgets.h"
 #include "platform/window/sdl_window.h"
@@ -112,6 +112,9 @@ int runWindowed(Runtime& rt, const Options& options, RunReport& report) {
     engine.setInputDevice(options.autoplay ? static_cast<InputDevice*>(&botPointer)
                                            : &window->pointer());
     engine.setRenderer(renderer.get());
+    // Presses go to the screens' buttons at the start of the frame, before the ball sees them.
+    UiPressRouter pressRouter(engine);
+    engine.input().setPressRouter(&pressRouter);
     engine.loadScene(kGameSceneName, gameSceneBuilder(sceneSettings(options)));
 
     bool firstFrame = true;
@@ -130,17 +133,10 @@ int runWindowed(Runtime& rt, const Options& options, RunReport& report) {
 
         engine.input().setScreenSize(renderer->width(), renderer->height());
         if (options.autoplay) bot.act();
+        pressRouter.setScreenSize(renderer->width(), renderer->height());
         engine.runFrame();
         report.observe(engine);
 
-        // Screen buttons take the press after the frame has seen it, as a touch that lands
-        // on a button is not yet a touch of the run.
-        const Pointer& p = engine.input().pointer();
-        if (p.down && !options.autoplay) {
-            if (Button* b = hitTest(engine, renderer->width(), renderer->height(), p.x, p.y)) {
-                b->click();
-            }
-        }
         if (ev.screenshot) {
             std::string why;
             std::filesystem::path saved =
@@ -172,6 +168,7 @@ int runWindowed(Runtime& rt, const Options& options, RunReport& report) {
     engine.shutdown();
     engine.setRenderer(nullptr);
     engine.setInputDevice(nullptr);
+    engine.input().setPressRouter(nullptr);
     AudioListener::setDevice(nullptr);
     return 0;
 }

@@ -264,6 +264,7 @@ void buildScreens(Engine& e) {
     Button* pauseSound =
         b.button("SoundButton", "pause.sound", {{0.7f, 0.36f}, {340, 130}}, 50, kButton, -1);
     GameObject* pauseRoot = b.screen("PauseGUI", 20);
+    pauseRoot->getComponent<Canvas>()->blocksPresses = true;
     auto* pauseGui = pauseRoot->addComponent<PauseGUI>();
     pauseGui->soundButton = pauseSound;
     pauseGui->soundEnabledImage = sprite(kSoundOn);
@@ -288,6 +289,7 @@ void buildScreens(Engine& e) {
     Button* tutSound =
         b.button("SoundButton", "tutorial.sound", {{0.7f, 0.16f}, {340, 130}}, 50, kButton, -1);
     GameObject* tutorialRoot = b.screen("TutorialGUI", 21);
+    tutorialRoot->getComponent<Canvas>()->blocksPresses = true;
     auto* tutorial = tutorialRoot->addComponent<TutorialGUI>();
     tutorial->soundButton = tutSound;
     tutorial->soundEnabledImage = sprite(kSoundOn);

@@ -24,6 +24,11 @@ Harness::Harness(uint64_t seed) {
     }
     rt.engine.setFrameClock(&frameClock_);
     rt.engine.setInputDevice(&pointer_);
+    rt.engine.input().setPressRouter(&pressRouter_);
+}
+
+Harness::~Harness() {
+    rt.engine.input().setPressRouter(nullptr);
 }
 
 bool Harness::stepUntil(const std::function<bool()>& done, int maxFrames) {

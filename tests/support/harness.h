@@ -12,16 +12,18 @@
 #include "platform/services/random.h"
 #include "platform/services/simulated_ads_client.h"
 #include "platform/services/simulated_video_client.h"
+#include "platform/ui/press_router.h"
 
 namespace tvk::testing {
 
 // The headless runtime for tests: fixed 1/60 s frames, a scripted pointer, an in-memory
 // store, a log that keeps its lines, seeded random numbers, a settable clock, and an ads and
-// a video network on the frame loop.
+// a video network on the frame loop. Presses go to the screens first, as in the window, on a
+// 720 x 1280 screen unless told otherwise.
 class Harness {
   public:
     explicit Harness(uint64_t seed = 1);
-    virtual ~Harness() = default;
+    virtual ~Harness();
 
     Engine& engine() { return rt.engine; }
     MemoryLog& log() { return static_cast<MemoryLog&>(*rt.log); }
@@ -34,6 +36,7 @@ class Harness {
     SimulatedVideoClient& video() { return static_cast<SimulatedVideoClient&>(*rt.video); }
     ScriptedPointer& pointer() { return pointer_; }
     FixedFrameClock& frameClock() { return frameClock_; }
+    UiPressRouter& pressRouter() { return pressRouter_; }
 
     void load(std::string name, SceneBuilder builder) {
         rt.engine.loadScene(std::move(name), std::move(builder));
@@ -58,6 +61,7 @@ class Harness {
   private:
     FixedFrameClock frameClock_;
     ScriptedPointer pointer_;
+    UiPressRouter pressRouter_{rt.engine};
 };
 
 }  // namespace tvk::testing

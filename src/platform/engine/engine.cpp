@@ -411,12 +411,13 @@ void Engine::runFrame() {
     double real = std::clamp(clock_->nextFrameDelta(), 0.0, double(time_.maxRealDelta));
     time_.unscaledDelta = float(real);
     time_.realTime += real;
-    time_.frameDelta = float(real * time_.timeScale);
-    time_.time += time_.frameDelta;
     ++time_.frameCount;
 
+    // Before the clock advances: a press on a pause button stops it in this very frame.
     input_.sample(inputDevice_);
 
+    time_.frameDelta = float(real * time_.timeScale);
+    time_.time += time_.frameDelta;
     accumulator_ += time_.frameDelta;
     // The tolerance absorbs rounding, so 55 steps per second at 1.1 stay 55.
     while (accumulator_ >= time_.fixedDelta - 1e-7) {

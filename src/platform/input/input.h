@@ -53,16 +53,35 @@ class ScriptedPointer final : public InputDevice {
     float x_ = 0, y_ = 0;
 };
 
+// Whatever is drawn over the world may take a press before the game sees it: a screen's
+// button, a full-screen layer. The UI layer installs one on the engine's input; the engine
+// itself knows nothing of screens.
+class PressRouter {
+  public:
+    virtual ~PressRouter() = default;
+    // A press went down at (x, y), pixels from the top left. True when something took it:
+    // the game's pointer then sees nothing of this touch, neither down nor held, until it
+    // is lifted.
+    virtual bool routePress(float x, float y) = 0;
+};
+
 class Input {
   public:
+    // Called once per frame, before any physics step, so that a press taken by a button
+    // never reaches the game.
     void sample(InputDevice* device) {
         bool wasHeld = pointer_.held;
         PointerReport r = device ? device->samplePointer() : PointerReport{};
-        pointer_.held = r.held;
+        bool wentDown = r.pressedSinceLastSample || (r.held && !deviceHeld_);
+        deviceHeld_ = r.held;
+        if (wentDown) taken_ = router_ && router_->routePress(r.x, r.y);
+        bool ours = !taken_;
+        if (!r.held) taken_ = false;  // the taken touch has been lifted
+        pointer_.held = ours && r.held;
         // A press is kept until a physics step has seen it: a frame may run no step at all.
-        pointer_.down = r.pressedSinceLastSample || (r.held && !wasHeld) || unseenDown_;
+        pointer_.down = (ours && wentDown) || unseenDown_;
         unseenDown_ = pointer_.down;
-        pointer_.up = wasHeld && !r.held;
+        pointer_.up = wasHeld && !pointer_.held;
         pointer_.x = r.x;
         pointer_.y = r.y;
     }
@@ -70,6 +89,9 @@ class Input {
 
     // The engine calls this after each physics step: the press it saw is no longer new.
     void physicsStepSeen() { unseenDown_ = false; }
+
+    // Null: every press goes to the game.
+    void setPressRouter(PressRouter* router) { router_ = router; }
 
     bool multiTouchEnabled() const { return multiTouch_; }
     void setMultiTouchEnabled(bool on) { multiTouch_ = on; }
@@ -85,6 +107,9 @@ class Input {
 
   private:
     Pointer pointer_;
+    PressRouter* router_ = nullptr;
+    bool deviceHeld_ = false;  // as the device reports it, taken or not
+    bool taken_ = false;       // the touch now down went to the router
     bool unseenDown_ = false;  // a press no physics step has seen yet
     bool multiTouch_ = true;
     int screenWidth_ = 720;

@@ -30,6 +30,9 @@ class Canvas : public Behaviour<Canvas> {
     float matchWidthOrHeight = 0.5f;
     // Canvases draw in increasing order, so a higher one is on top; ties keep creation order.
     int sortOrder = 0;
+    // A full-screen layer: while active it takes every press in the window, so nothing drawn
+    // below it is reachable. Buttons on it and on canvases above it still take their presses.
+    bool blocksPresses = false;
 
     Canvas() = default;
     Canvas(const Canvas& o)
@@ -37,7 +40,8 @@ class Canvas : public Behaviour<Canvas> {
           referenceResolution(o.referenceResolution),
           scaleMode(o.scaleMode),
           matchWidthOrHeight(o.matchWidthOrHeight),
-          sortOrder(o.sortOrder) {}
+          sortOrder(o.sortOrder),
+          blocksPresses(o.blocksPresses) {}
     ~Canvas() override;
 
     // Reference pixels to window pixels.

@@ -5,9 +5,22 @@ namespace tvk {
 class Button;
 class Engine;
 
-// The button a press at (x, y) lands on, in window pixels from the top left: the top-most
-// interactable, active and enabled button whose drawn rectangle holds the point. Buttons
-// that would not react let the press through to the ones below. Null when none.
+// Where a press lands, in window pixels from the top left.
+struct PressTarget {
+    // The top-most interactable, active and enabled button whose drawn rectangle holds the
+    // point, unless a full-screen layer is drawn over it. Buttons that would not react let
+    // the press through to the ones below.
+    Button* button = nullptr;
+    // An active full-screen layer (a canvas that blocks presses) lies at or above the top-most
+    // button: the press reaches nothing below that layer, nor the game.
+    bool blocked = false;
+
+    bool taken() const { return button != nullptr || blocked; }
+};
+
+PressTarget pressTarget(Engine& engine, int width, int height, float x, float y);
+
+// The button of `pressTarget`, null when none.
 Button* hitTest(Engine& engine, int width, int height, float x, float y);
 
 }  // namespace tvk
