@@ -12,6 +12,9 @@
 #include "player/player_controller.h"
 #include "scene/game_scene.h"
 #include "support/harness.h"
+#include "ui/gui_manager.h"
+#include "ui/pause_gui.h"
+#include "ui/tutorial_gui.h"
 
 namespace tvk {
 namespace {
@@ -158,6 +161,46 @@ TEST_F(ScreenPressesTest, APressIsKeptUntilAPhysicsStepHasSeenIt) {
     EXPECT_TRUE(ball().gameStart);
     Vec3 hook = Hook::current->gameObject().position();
     EXPECT_GT(hook.y, ball().gameObject().position().y) << "the hook flies";
+}
+
+TEST_F(ScreenPressesTest, OneClockStoppingScreenAtATimeAndASecondEscapeResumes) {
+    GUIManager& gui = *GUIManager::instance;
+    PauseGUI& pause = *gui.pauseGUI;
+    TutorialGUI& tutorial = *gui.tutorialGUI;
+    gui.OnEscapeKey();
+    gui.OnFocusLost();
+    EXPECT_FALSE(showing("PauseGUI")) << "the menu does not pause";
+    tapButton("MainMenuGUI", "PlayButton");
+    tap(kFreeX, kFreeY);
+    ASSERT_TRUE(ball().gameStart);
+
+    // Over the tutorial neither a key, the focus nor a direct call opens the pause screen.
+    tapButton("InGameGUI", "TutorialButton");
+    ASSERT_TRUE(showing("TutorialGUI"));
+    gui.OnEscapeKey();
+    gui.OnFocusLost();
+    pause.Activate();
+    EXPECT_FALSE(showing("PauseGUI"));
+    EXPECT_TRUE(showing("TutorialGUI"));
+    tapButton("TutorialGUI", "CloseButton");
+    EXPECT_EQ(h.engine().time().timeScale, 1);
+
+    // Escape pauses and a second Escape resumes; a lost focus only ever pauses.
+    gui.OnEscapeKey();
+    EXPECT_TRUE(showing("PauseGUI"));
+    EXPECT_EQ(h.engine().time().timeScale, 0);
+    EXPECT_FLOAT_EQ(pause.recordedTimeScale(), 1);
+    gui.OnFocusLost();
+    pause.Activate();
+    tutorial.Activate();
+    EXPECT_TRUE(showing("PauseGUI"));
+    EXPECT_FALSE(showing("TutorialGUI")) << "no tutorial over the pause screen";
+    EXPECT_FLOAT_EQ(pause.recordedTimeScale(), 1) << "the clock before the pause is kept";
+    gui.OnEscapeKey();
+    EXPECT_FALSE(showing("PauseGUI"));
+    EXPECT_EQ(h.engine().time().timeScale, 1);
+    gui.OnFocusLost();
+    EXPECT_TRUE(showing("PauseGUI"));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include "app/app.h"
 #include "assets/textures.h"
-#include "game/tavrik_game_manager.h"
 #include "platform/audio/sdl_mixer_device.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/screenshot.h"
@@ -19,8 +18,6 @@
 #include "shop/shop_gui.h"
 #include "shop/shop_handler.h"
 #include "ui/gui_manager.h"
-#include "ui/in_game_gui.h"
-#include "ui/pause_gui.h"
 
 namespace tvk {
 namespace {
@@ -29,17 +26,6 @@ using WallClock = std::chrono::steady_clock;
 
 double since(WallClock::time_point t) {
     return std::chrono::duration<double>(WallClock::now() - t).count();
-}
-
-// A phone game pauses when it goes to the background; Escape does the same during a run.
-void pauseRun() {
-    TavrikGameManager* gm = TavrikGameManager::instance.get();
-    InGameGUI* inGame = InGameGUI::instance.get();
-    GUIManager* gui = GUIManager::instance.get();
-    if (!gm || gm->gameState != TavrikGameManager::GameState::game || !inGame) return;
-    if (!inGame->gameObject().activeInHierarchy()) return;
-    if (gui && gui->pauseGUI && gui->pauseGUI->gameObject().activeInHierarchy()) return;
-    inGame->OnPauseButtonClick();
 }
 
 // Desktop conveniences of the shop: the arrows and the wheel step the row by one item,
@@ -129,7 +115,13 @@ int runWindowed(Runtime& rt, const Options& options, RunReport& report) {
             }
             break;
         }
-        if (!shopKeys(ev) && (ev.escape || ev.focusLost)) pauseRun();
+        // A phone game pauses when it goes to the background; Escape pauses and resumes,
+        // unless the shop took it as its back button.
+        bool shopEscape = shopKeys(ev);
+        if (GUIManager* gui = GUIManager::instance.get()) {
+            if (ev.escape && !shopEscape) gui->OnEscapeKey();
+            if (ev.focusLost) gui->OnFocusLost();
+        }
 
         engine.input().setScreenSize(renderer->width(), renderer->height());
         if (options.autoplay) bot.act();

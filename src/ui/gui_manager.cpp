@@ -20,6 +20,12 @@ template <class Screen>
 void setScreenActive(const Ref<Screen>& screen, bool active) {
     if (Screen* s = screen.get()) s->gameObject().setActive(active);
 }
+
+template <class Screen>
+bool shown(const Ref<Screen>& screen) {
+    Screen* s = screen.get();
+    return s && s->gameObject().activeInHierarchy();
+}
 }  // namespace
 
 void GUIManager::onCreate() {
@@ -76,6 +82,26 @@ void GUIManager::ShowMainMenuGUI() {
     if (TavrikGameManager* manager = TavrikGameManager::instance.get())
         manager->gameState = TavrikGameManager::GameState::menu;
     setScreenActive(mainMenuGUI, true);
+}
+
+bool GUIManager::ClockStoppingScreenShown() const {
+    return shown(pauseGUI) || shown(tutorialGUI);
+}
+
+void GUIManager::OnEscapeKey() {
+    if (shown(pauseGUI)) {
+        pauseGUI->OnCloseButtonClick();
+        return;
+    }
+    OnFocusLost();
+}
+
+// Only a run pauses, and only while its display shows: on the menus the clock runs on.
+void GUIManager::OnFocusLost() {
+    if (ClockStoppingScreenShown()) return;
+    TavrikGameManager* manager = TavrikGameManager::instance.get();
+    if (!manager || manager->gameState != TavrikGameManager::GameState::game) return;
+    if (shown(inGameGUI)) inGameGUI->OnPauseButtonClick();
 }
 
 }  // namespace tvk

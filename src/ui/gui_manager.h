@@ -41,6 +41,15 @@ class GUIManager : public Behaviour<GUIManager> {
     void HideOneMoreChanceGUI();
     void ShowShopGUI();
     void ShowMainMenuGUI();
+
+    // The pause screen or the tutorial is open: the game clock stands still for it. Only one
+    // of the two opens at a time.
+    bool ClockStoppingScreenShown() const;
+    // Escape: during a run it opens the pause screen, and a second Escape closes it again.
+    // Nothing happens while the tutorial is open.
+    void OnEscapeKey();
+    // The game went to the background: a run pauses, unless the clock already stands still.
+    void OnFocusLost();
 };
 
 }  // namespace tvk

@@ -3,11 +3,17 @@
 #include "audio/sounds_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/widgets.h"
+#include "ui/gui_manager.h"
 
 namespace tvk {
 
-// The clock stops first, so the screen appears with the game already frozen.
+// The clock stops first, so the screen appears with the game already frozen. One
+// clock-stopping screen at a time: over the tutorial, or over itself, it would record a
+// stopped clock and leave the other screen open beneath it.
 void PauseGUI::Activate() {
+    if (gameObject().activeInHierarchy()) return;
+    if (GUIManager* gui = GUIManager::instance.get(); gui && gui->ClockStoppingScreenShown())
+        return;
     timeScaleBeforePause = engine().time().timeScale;
     engine().setTimeScale(0);
     gameObject().setActive(true);

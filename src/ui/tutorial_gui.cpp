@@ -5,6 +5,7 @@
 #include "platform/engine/engine.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/ui/widgets.h"
+#include "ui/gui_manager.h"
 
 namespace tvk {
 
@@ -13,7 +14,11 @@ void TutorialGUI::remapRefs(const RefMap& map) {
 }
 
 // Written on every opening, from the in-game button too, so it never shows by itself again.
+// Not over the pause screen: one clock-stopping screen at a time.
 void TutorialGUI::Activate() {
+    if (gameObject().activeInHierarchy()) return;
+    if (GUIManager* gui = GUIManager::instance.get(); gui && gui->ClockStoppingScreenShown())
+        return;
     engine().prefs().setInt(tutorialShownPrefsString, 1);
     engine().setTimeScale(0);
     gameObject().setActive(true);
