@@ -449,22 +449,28 @@ TEST_F(ScreensTest, ATutorialNeverShownOpensOnceAndItsHomeReloads) {
     EXPECT_EQ(h.prefs().getInt("TUTORIALSHOWN"), 1);
 }
 
-TEST_F(ScreensTest, TutorialSoundButtonChangesThePictureButTheSwitchWins) {
+TEST_F(ScreensTest, TutorialSoundButtonFlipsTheSwitchAndShowsIt) {
     load();
+    SoundsManager::audioEnabled = false;  // switched off earlier, on the pause screen
     scene.gui->ShowTutorialGUI();
-    scene.tutorial->OnSoundButtonClick();
-    EXPECT_EQ(picture(scene.tutorial->soundButton), "off");
-    EXPECT_EQ(AudioListener::volume(), 0.f);
-    h.step();
-    EXPECT_EQ(AudioListener::volume(), 1.f);  // set back from the switch
-    EXPECT_EQ(picture(scene.tutorial->soundButton), "off");
-    EXPECT_TRUE(SoundsManager::audioEnabled);
+    EXPECT_EQ(picture(scene.tutorial->soundButton), "off") << "the real state from the start";
 
-    // With the volume at 0 the press shows the enabled picture and restores it.
-    AudioListener::setVolume(0);
     scene.tutorial->OnSoundButtonClick();
+    EXPECT_TRUE(SoundsManager::audioEnabled);
     EXPECT_EQ(picture(scene.tutorial->soundButton), "on");
+    h.step();
     EXPECT_EQ(AudioListener::volume(), 1.f);
+
+    scene.tutorial->OnSoundButtonClick();
+    h.step(2);
+    EXPECT_FALSE(SoundsManager::audioEnabled);
+    EXPECT_EQ(AudioListener::volume(), 0.f) << "it stays off, frame after frame";
+    EXPECT_EQ(picture(scene.tutorial->soundButton), "off");
+
+    // Flipped elsewhere, the picture follows on the next frame.
+    SoundsManager::audioEnabled = true;
+    h.step();
+    EXPECT_EQ(picture(scene.tutorial->soundButton), "on");
     EXPECT_TRUE(sounds.played.empty());
 }
 

@@ -1,7 +1,6 @@
 #include "ui/tutorial_gui.h"
 
 #include "audio/sounds_manager.h"
-#include "platform/audio/audio.h"
 #include "platform/engine/engine.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/ui/widgets.h"
@@ -56,20 +55,28 @@ void TutorialGUI::onHomeButtonClick() {
     }
 }
 
+// A write of the master volume would last one frame, until the sounds manager applies the
+// switch again: the button flips the switch itself.
 void TutorialGUI::OnSoundButtonClick() {
-    if (AudioListener::volume() != 0) {
-        setSoundPicture(soundDisabledImage);
-        AudioListener::setVolume(0);
-    } else {
-        setSoundPicture(soundEnabledImage);
-        AudioListener::setVolume(1);
-    }
+    SoundsManager::audioEnabled = !SoundsManager::audioEnabled;
+    showSoundSwitch();
 }
 
-void TutorialGUI::setSoundPicture(const std::shared_ptr<const Sprite>& sprite) {
+// Shown from the first frame the screen is open, and kept in step with the switch whoever
+// flips it.
+void TutorialGUI::onEnable() {
+    showSoundSwitch();
+}
+
+void TutorialGUI::onFrame() {
+    showSoundSwitch();
+}
+
+void TutorialGUI::showSoundSwitch() {
     Button* button = soundButton.get();
     if (!button) return;
-    if (Image* image = button->gameObject().getComponent<Image>()) image->sprite = sprite;
+    if (Image* image = button->gameObject().getComponent<Image>())
+        image->sprite = SoundsManager::audioEnabled ? soundEnabledImage : soundDisabledImage;
 }
 
 }  // namespace tvk

@@ -22,6 +22,8 @@ class TutorialGUI : public Behaviour<TutorialGUI> {
     std::shared_ptr<const Sprite> soundEnabledImage;
     std::shared_ptr<const Sprite> soundDisabledImage;
 
+    void onEnable() override;
+    void onFrame() override;
     void remapRefs(const RefMap& map) override;
 
     void Activate();
@@ -31,12 +33,12 @@ class TutorialGUI : public Behaviour<TutorialGUI> {
 
     void OnCloseButtonClick();
     void onHomeButtonClick();
-    // Writes the master volume, which the sounds manager sets back from the sound switch on
-    // the next frame; only the picture stays.
+    // Flips the game's sound switch, as the pause screen's button does; the picture shows
+    // the switch.
     void OnSoundButtonClick();
 
   private:
-    void setSoundPicture(const std::shared_ptr<const Sprite>& sprite);
+    void showSoundSwitch();
 
     std::string tutorialShownPrefsString = "TUTORIALSHOWN";
 };
