@@ -250,18 +250,22 @@ TEST_F(ScreensTest, AScreenManagerWithoutScreensDoesNothing) {
     h.step();
 }
 
-TEST(InGameGUIFormat, DistanceAlwaysHasOneDecimal) {
+TEST(InGameGUIFormat, DistanceAlwaysHasOneDecimalWithTheDevicesSeparator) {
     struct Case {
         float distance;
+        const char* separator;
         const char* shown;
     };
-    for (Case c : std::vector<Case>{{12, "12.0"},
-                                    {127.4f, "127.4"},
-                                    {0, "0.0"},
-                                    {9.96f, "10.0"},
-                                    {59.9f / 6, "10.0"},
-                                    {-1.5f, "-1.5"}}) {
-        EXPECT_EQ(InGameGUI::formatDistance(c.distance), c.shown) << c.distance;
+    for (Case c : std::vector<Case>{{12, ".", "12.0"},
+                                    {127.4f, ".", "127.4"},
+                                    {0, ".", "0.0"},
+                                    {9.96f, ".", "10.0"},
+                                    {59.9f / 6, ".", "10.0"},
+                                    {-1.5f, ".", "-1.5"},
+                                    {12.5f, ",", "12,5"},
+                                    {1234.56f, ",", "1234,6"},
+                                    {-0.25f, ",", "-0,2"}}) {
+        EXPECT_EQ(InGameGUI::formatDistance(c.distance, c.separator), c.shown) << c.distance;
     }
 }
 
@@ -279,6 +283,14 @@ TEST_F(ScreensTest, InGameDisplayShowsDistanceAndPointsEveryFrame) {
     h.step();
     EXPECT_EQ(text("Distance").text, "16.7");
     EXPECT_EQ(text("Points").text, "33");
+
+    // A device that writes "12,5": that label only, the process keeps the C locale.
+    h.engine().services().decimalSeparator = ",";
+    h.step();
+    EXPECT_EQ(text("Distance").text, "16,7");
+    char plain[16];
+    std::snprintf(plain, sizeof plain, "%.1f", 16.7);
+    EXPECT_STREQ(plain, "16.7");
 }
 
 TEST_F(ScreensTest, PopupShowsThePointsAndTheMatchingMessage) {

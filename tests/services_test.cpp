@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +182,32 @@ TEST(DeviceLanguage, EnvironmentPrecedence) {
             return it == env.end() ? nullptr : it->second.c_str();
         };
         EXPECT_EQ(localeFromEnvironment(lookup), locale);
+    }
+}
+
+TEST(DeviceLanguage, DecimalSeparatorFollowsTheNumericLocaleAndLeavesTheProcessAlone) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"de_DE.UTF-8", ","}, {"ru_RU", ","},       {"pt-BR", ","},   {"fr_FR@euro", ","},
+        {"en_US.UTF-8", "."}, {"ja_JP.UTF-8", "."}, {"zh_CN", "."},   {"C", "."},
+        {"C.UTF-8", "."},     {"POSIX", "."},       {"klingon", "."}, {"", "."},
+    };
+    for (const auto& [locale, separator] : cases)
+        EXPECT_EQ(decimalSeparatorFor(locale), separator) << locale;
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+
+    using Env = std::map<std::string, std::string>;
+    const std::vector<std::pair<Env, std::string>> env = {
+        {{{"LC_ALL", "de_DE"}, {"LC_NUMERIC", "en_US"}, {"LANG", "it_IT"}}, "de_DE"},
+        {{{"LC_ALL", ""}, {"LC_NUMERIC", "en_US"}, {"LANG", "it_IT"}}, "en_US"},
+        {{{"LANGUAGE", "fr"}, {"LC_MESSAGES", "ru_RU"}, {"LANG", "it_IT"}}, "it_IT"},
+        {{}, ""},
+    };
+    for (const auto& [vars, locale] : env) {
+        auto lookup = [&vars](const char* name) -> const char* {
+            auto it = vars.find(name);
+            return it == vars.end() ? nullptr : it->second.c_str();
+        };
+        EXPECT_EQ(numericLocaleFromEnvironment(lookup), locale);
     }
 }
 

@@ -90,6 +90,7 @@ int runApp(const Options& options) {
         return 1;
     }
     rt.engine.services().deviceLanguage = deviceLanguage(options.language);
+    rt.engine.services().decimalSeparator = deviceDecimalSeparator();
 
     // The report sees every event first and passes it on to the trace file.
     RunReport report(rt.trace.get());

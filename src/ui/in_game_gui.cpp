@@ -1,9 +1,10 @@
 #include "ui/in_game_gui.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "audio/sounds_manager.h"
 #include "game/score_handler.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/widgets.h"
 #include "player/player_controller.h"
@@ -23,7 +24,8 @@ void InGameGUI::onFrame() {
     if (TextLabel* label = scoreText.get()) {
         if (PlayerController* player = PlayerController::instance.get()) {
             float x = player->gameObject().position().x;
-            label->text = formatDistance(x / float(player->distanceDivider));
+            label->text = formatDistance(x / float(player->distanceDivider),
+                                         engine().services().decimalSeparator);
         }
     }
     if (TextLabel* label = specialPointsText.get()) {
@@ -51,11 +53,18 @@ void InGameGUI::OnTutorialButtonClick() {
     }
 }
 
-// Always one decimal digit, so the label does not jump between "12" and "12.5".
-std::string InGameGUI::formatDistance(float distance) {
+// Always one decimal digit, so the label does not jump between "12" and "12.5". Written
+// without the C locale, which stays "C" for the files and the trace, then given the device's
+// separator.
+std::string InGameGUI::formatDistance(float distance, std::string_view decimalSeparator) {
     char buf[64];  // the largest float prints as 39 digits
-    std::snprintf(buf, sizeof buf, "%.1f", double(distance));
-    return buf;
+    auto [end, error] =
+        std::to_chars(buf, buf + sizeof buf, double(distance), std::chars_format::fixed, 1);
+    if (error != std::errc()) return "";
+    std::string text(buf, end);
+    size_t point = text.find('.');
+    if (point != std::string::npos) text.replace(point, 1, decimalSeparator);
+    return text;
 }
 
 }  // namespace tvk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/engine/component.h"
 
@@ -29,8 +30,8 @@ class InGameGUI : public Behaviour<InGameGUI> {
     // Opens the tutorial whether or not it was shown before.
     void OnTutorialButtonClick();
 
-    // The run distance with one decimal.
-    static std::string formatDistance(float distance);
+    // The run distance with one decimal, written with the device's decimal separator.
+    static std::string formatDistance(float distance, std::string_view decimalSeparator = ".");
 };
 
 }  // namespace tvk

@@ -51,6 +51,9 @@ struct Services {
     VideoClient* video = nullptr;  // rewarded videos; null: never a video ready
     // The device language as its English name ("English", "ChineseSimplified", ...).
     std::string deviceLanguage = "English";
+    // How the device writes the decimals of a number for the player ("." or ","); only the
+    // labels a player reads use it, never the stored or traced numbers.
+    std::string decimalSeparator = ".";
 };
 
 using SceneBuilder = std::function<void(Engine&)>;

@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include <langinfo.h>
+#include <locale.h>
+
 namespace tvk {
 
 namespace {
@@ -107,6 +110,52 @@ std::string deviceLanguage() {
 std::string deviceLanguage(const std::optional<std::string>& override) {
     if (override.has_value() && !override->empty()) return *override;
     return deviceLanguage();
+}
+
+namespace {
+
+// Languages whose numbers put a comma before the decimals; every other one writes a point.
+constexpr std::string_view kCommaLanguages[] = {
+    "af", "be", "bg", "bs", "ca", "cs", "da", "de", "el", "es", "et", "eu", "fi",
+    "fo", "fr", "hr", "hu", "id", "in", "is", "it", "lt", "lv", "nb", "nl", "nn",
+    "no", "pl", "pt", "ro", "ru", "sh", "sk", "sl", "sr", "sv", "tr", "uk", "vi",
+};
+
+// From the system's locale data, or empty when the locale is not installed.
+std::string installedDecimalSeparator(const std::string& locale) {
+    locale_t numbers = newlocale(LC_NUMERIC_MASK, locale.c_str(), locale_t(0));
+    if (numbers == locale_t(0)) return {};
+    const char* radix = nl_langinfo_l(RADIXCHAR, numbers);
+    std::string separator = radix ? radix : "";
+    freelocale(numbers);
+    return separator;
+}
+
+}  // namespace
+
+std::string decimalSeparatorFor(std::string_view locale) {
+    if (locale.empty() || locale == "C" || locale == "POSIX") return ".";
+    std::string separator = installedDecimalSeparator(std::string(locale));
+    if (!separator.empty()) return separator;
+    std::string_view name = locale.substr(0, locale.find_first_of(".@"));
+    std::string code = lower(name.substr(0, name.find_first_of("_-")));
+    for (std::string_view comma : kCommaLanguages) {
+        if (code == comma) return ",";
+    }
+    return ".";
+}
+
+std::string numericLocaleFromEnvironment(const std::function<const char*(const char*)>& getenv) {
+    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const char* value = getenv(name);
+        if (value != nullptr && *value != '\0') return value;
+    }
+    return {};
+}
+
+std::string deviceDecimalSeparator() {
+    return decimalSeparatorFor(
+        numericLocaleFromEnvironment([](const char* name) { return std::getenv(name); }));
 }
 
 }  // namespace tvk

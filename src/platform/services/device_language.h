@@ -26,4 +26,17 @@ std::string deviceLanguage();
 // is returned as it is: the caller may name any language, known here or not.
 std::string deviceLanguage(const std::optional<std::string>& override);
 
+// The decimal separator of numbers written for the player in this locale ("de_DE.UTF-8"
+// gives ",", "en_US.UTF-8" and "C" give "."). The system's own locale data is asked first,
+// without touching the process's locale; a locale that is not installed falls back to what
+// its language writes.
+std::string decimalSeparatorFor(std::string_view locale);
+
+// The locale numbers are written in: LC_ALL, else LC_NUMERIC, else LANG; the first that is
+// set and not empty. `getenv` is the lookup, as above.
+std::string numericLocaleFromEnvironment(const std::function<const char*(const char*)>& getenv);
+
+// The device's decimal separator, from the process environment ("." with no locale set).
+std::string deviceDecimalSeparator();
+
 }  // namespace tvk
