@@ -89,14 +89,19 @@ class ScreenBuilder {
         return t;
     }
 
-    Button* button(const char* name, const char* key, Place p, float size, Rgba fill, int order) {
+    // `group` names the row of buttons whose captions are drawn at one size.
+    Button* button(const char* name, const char* key, Place p, float size, Rgba fill, int order,
+                   const char* group = nullptr) {
         GameObject* o = part(name, p);
         o->addComponent<Image>()->color = fill;
         auto* b = o->addComponent<Button>();
         GameObject* caption = e_.createObject("Caption", o);
         caption->setLayer(kUiLayer);
         stretch(caption);
+        // Clear of the edges, however long the caption is in the language shown.
+        caption->getComponent<RectTransform>()->sizeDelta = {-0.5f * p.size.y, -0.26f * p.size.y};
         auto* t = caption->addComponent<TextLabel>();
+        if (group) t->sizeGroup = group;
         t->localizationKey = key;
         if (loc_) t->text = std::string(loc_->text(key));
         t->fontSize = size;
@@ -190,10 +195,12 @@ void buildScreens(Engine& e) {
     Button* play =
         b.button("PlayButton", "menu.play", {{0.5f, 0.50f}, {600, 200}}, 96, kPlayButton, 3);
     b.label("Hint", "menu.hint", {{0.5f, 0.39f}, {1000, 80}}, 46, kLight, 4);
-    Button* shop = b.button("ShopButton", "menu.shop", {{0.2f, 0.12f}, {300, 120}}, 44, kButton, 5);
-    Button* rate = b.button("RateButton", "menu.rate", {{0.5f, 0.12f}, {300, 120}}, 44, kButton, 6);
-    Button* free =
-        b.button("FreeGameButton", "menu.freegame", {{0.8f, 0.12f}, {300, 120}}, 40, kButton, 7);
+    Button* shop = b.button("ShopButton", "menu.shop", {{0.2f, 0.12f}, {300, 120}}, 44, kButton, 5,
+                            "menu.row");
+    Button* rate = b.button("RateButton", "menu.rate", {{0.5f, 0.12f}, {300, 120}}, 44, kButton, 6,
+                            "menu.row");
+    Button* free = b.button("FreeGameButton", "menu.freegame", {{0.8f, 0.12f}, {300, 120}}, 44,
+                            kButton, 7, "menu.row");
     GameObject* menu = b.screen("MainMenuGUI", 10);
     auto* mainMenu = menu->addComponent<MainMenuGUI>();
     mainMenu->highscoreText = best;
@@ -216,10 +223,10 @@ void buildScreens(Engine& e) {
     TextLabel* points =
         b.label("SpecialPointsText", nullptr, {{0.88f, 0.95f}, {140, 90}, {36, 0}}, 64, kGold);
     points->alignment = TextAlignment::Left;
-    Button* pause =
-        b.button("PauseButton", "ingame.pause", {{0.12f, 0.95f}, {220, 100}}, 40, kButton, -1);
-    Button* help =
-        b.button("TutorialButton", "ingame.tutorial", {{0.12f, 0.89f}, {220, 90}}, 38, kButton, -1);
+    Button* pause = b.button("PauseButton", "ingame.pause", {{0.12f, 0.95f}, {220, 100}}, 40,
+                             kButton, -1, "ingame.buttons");
+    Button* help = b.button("TutorialButton", "ingame.tutorial", {{0.12f, 0.89f}, {220, 90}}, 40,
+                            kButton, -1, "ingame.buttons");
     GameObject* inGame = b.screen("InGameGUI", 0, false);
     auto* inGameGui = inGame->addComponent<InGameGUI>();
     inGameGui->scoreText = distance;
@@ -259,10 +266,10 @@ void buildScreens(Engine& e) {
     b.label("Title", "pause.title", {{0.5f, 0.70f}, {900, 160}}, 120, kLight, -1);
     Button* resume =
         b.button("CloseButton", "pause.resume", {{0.5f, 0.52f}, {560, 170}}, 80, kPlayButton, -1);
-    Button* pauseHome =
-        b.button("HomeButton", "pause.home", {{0.3f, 0.36f}, {340, 130}}, 50, kButton, -1);
-    Button* pauseSound =
-        b.button("SoundButton", "pause.sound", {{0.7f, 0.36f}, {340, 130}}, 50, kButton, -1);
+    Button* pauseHome = b.button("HomeButton", "pause.home", {{0.3f, 0.36f}, {340, 130}}, 50,
+                                 kButton, -1, "pause.row");
+    Button* pauseSound = b.button("SoundButton", "pause.sound", {{0.7f, 0.36f}, {340, 130}}, 50,
+                                  kButton, -1, "pause.row");
     GameObject* pauseRoot = b.screen("PauseGUI", 20);
     pauseRoot->getComponent<Canvas>()->blocksPresses = true;
     auto* pauseGui = pauseRoot->addComponent<PauseGUI>();
@@ -279,15 +286,17 @@ void buildScreens(Engine& e) {
     b.label("Title", "tutorial.title", {{0.5f, 0.80f}, {1000, 150}}, 100, kLight, -1);
     const char* steps[] = {"tutorial.touch", "tutorial.hold", "tutorial.release", "tutorial.rings",
                            "tutorial.ground"};
+    // The five lines are one text: one size for all, the one the longest fits at.
     for (int i = 0; i < 5; ++i) {
-        b.label("Step", steps[i], {{0.5f, 0.68f - 0.065f * float(i)}, {1000, 100}}, 50, kLight, -1);
+        b.label("Step", steps[i], {{0.5f, 0.68f - 0.065f * float(i)}, {1000, 100}}, 50, kLight, -1)
+            ->sizeGroup = "tutorial.steps";
     }
     Button* gotIt =
         b.button("CloseButton", "tutorial.close", {{0.5f, 0.30f}, {560, 170}}, 80, kPlayButton, -1);
-    Button* tutHome =
-        b.button("HomeButton", "tutorial.home", {{0.3f, 0.16f}, {340, 130}}, 50, kButton, -1);
-    Button* tutSound =
-        b.button("SoundButton", "tutorial.sound", {{0.7f, 0.16f}, {340, 130}}, 50, kButton, -1);
+    Button* tutHome = b.button("HomeButton", "tutorial.home", {{0.3f, 0.16f}, {340, 130}}, 50,
+                               kButton, -1, "tutorial.row");
+    Button* tutSound = b.button("SoundButton", "tutorial.sound", {{0.7f, 0.16f}, {340, 130}}, 50,
+                                kButton, -1, "tutorial.row");
     GameObject* tutorialRoot = b.screen("TutorialGUI", 21);
     tutorialRoot->getComponent<Canvas>()->blocksPresses = true;
     auto* tutorial = tutorialRoot->addComponent<TutorialGUI>();
@@ -316,14 +325,14 @@ void buildScreens(Engine& e) {
         b.button("PlayButton", "gameover.play", {{0.5f, 0.40f}, {640, 190}}, 84, kPlayButton, 6);
     Button* coins =
         b.button("GetCoinButton", "gameover.getcoins", {{0.5f, 0.28f}, {560, 130}}, 52, kButton, 7);
-    Button* overShop =
-        b.button("ShopButton", "gameover.shop", {{0.3f, 0.17f}, {380, 100}}, 40, kButton, 8);
-    Button* share =
-        b.button("ShareButton", "gameover.share", {{0.7f, 0.17f}, {380, 100}}, 40, kButton, 9);
+    Button* overShop = b.button("ShopButton", "gameover.shop", {{0.3f, 0.17f}, {380, 100}}, 40,
+                                kButton, 8, "gameover.row");
+    Button* share = b.button("ShareButton", "gameover.share", {{0.7f, 0.17f}, {380, 100}}, 40,
+                             kButton, 9, "gameover.row");
     Button* overFree = b.button("FreeGameButton", "gameover.freegame", {{0.3f, 0.10f}, {380, 100}},
-                                36, kButton, 10);
+                                40, kButton, 10, "gameover.row");
     Button* board = b.button("LeaderboardButton", "gameover.leaderboard",
-                             {{0.7f, 0.10f}, {380, 100}}, 32, kButton, 11);
+                             {{0.7f, 0.10f}, {380, 100}}, 40, kButton, 11, "gameover.row");
     GameObject* over = b.screen("GameOverGUI", 15);
     auto* gameOver = over->addComponent<GameOverGUI>();
     gameOver->scoreText = score;

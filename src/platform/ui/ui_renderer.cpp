@@ -1,5 +1,6 @@
 #include "platform/ui/ui_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/game_object.h"
@@ -49,6 +50,8 @@ class UiRenderer::Emitter final : public UiVisitor {
         if (color.a <= 0 || label.text.empty() || !r_.fonts_->available()) return;
         TextStyle style{std::max(1, int(std::lround(label.fontSize * e.scale))), label.alignment,
                         label.verticalAlignment, label.fit};
+        if (!label.sizeGroup.empty())
+            style.pixelSize = std::min(style.pixelSize, r_.groupSize(label.sizeGroup));
         r_.shaper_.shape(*r_.fonts_, label.text, e.rect.width(), e.rect.height(), style,
                          label.layout);
         float ox = e.rect.x0, oy = e.rect.y0;
@@ -97,6 +100,44 @@ class UiRenderer::Emitter final : public UiVisitor {
     size_t used_ = 0;
 };
 
+// The frame's elements in drawing order, so the labels' groups are known before any draws.
+class UiRenderer::Gather final : public UiVisitor {
+  public:
+    explicit Gather(std::vector<UiElement>& out) : out_(out) {}
+    void visit(const UiElement& e) override { out_.push_back(e); }
+
+  private:
+    std::vector<UiElement>& out_;
+};
+
+void UiRenderer::sizeGroups() {
+    groups_.clear();
+    if (!fonts_->available()) return;
+    for (const UiElement& e : elements_) {
+        auto* label = e.object->getComponent<TextLabel>();
+        if (!label || !label->enabled() || label->sizeGroup.empty() || label->text.empty())
+            continue;
+        TextStyle own{std::max(1, int(std::lround(label->fontSize * e.scale))), label->alignment,
+                      label->verticalAlignment, label->fit};
+        shaper_.shape(*fonts_, label->text, e.rect.width(), e.rect.height(), own, label->fitLayout);
+        int size = label->fitLayout.drawnPixelSize;
+        auto it = std::find_if(groups_.begin(), groups_.end(),
+                               [&](const auto& g) { return *g.first == label->sizeGroup; });
+        if (it == groups_.end()) {
+            groups_.emplace_back(&label->sizeGroup, size);
+        } else {
+            it->second = std::min(it->second, size);
+        }
+    }
+}
+
+int UiRenderer::groupSize(const std::string& group) const {
+    for (const auto& g : groups_) {
+        if (*g.first == group) return g.second;
+    }
+    return FontLibrary::kMaxPixelSize * 64;
+}
+
 UiRenderer::UiRenderer() : ownFonts_(std::make_unique<FontLibrary>()), fonts_(ownFonts_.get()) {}
 
 UiRenderer::UiRenderer(FontLibrary& fonts) : fonts_(&fonts) {}
@@ -106,8 +147,13 @@ UiRenderer::~UiRenderer() = default;
 void UiRenderer::buildUiDrawList(Engine& engine, int width, int height, UiDrawList& out) {
     out.width = width;
     out.height = height;
+    elements_.clear();
+    Gather gather(elements_);
+    walkUi(engine, width, height, canvases_, gather);
+    sizeGroups();
     Emitter emitter(*this, out);
-    walkUi(engine, width, height, canvases_, emitter);
+    for (const UiElement& e : elements_)
+        emitter.visit(e);
     emitter.finish();
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/ui/draw_list.h"
 #include "platform/ui/text_layout.h"
+#include "platform/ui/ui_layout.h"
 
 namespace tvk {
 
@@ -46,12 +47,19 @@ class UiRenderer {
 
   private:
     class Emitter;
+    class Gather;
+
+    // The size each group's labels are drawn at this frame.
+    void sizeGroups();
+    int groupSize(const std::string& group) const;
 
     std::unique_ptr<FontLibrary> ownFonts_;
     FontLibrary* fonts_;
     SpriteLibrary sprites_;
     TextShaper shaper_;
     std::vector<Canvas*> canvases_;
+    std::vector<UiElement> elements_;
+    std::vector<std::pair<const std::string*, int>> groups_;
 };
 
 // The same with one renderer for the whole process, made on first use.

@@ -50,9 +50,14 @@ class TextLabel : public Behaviour<TextLabel> {
     // draws none.
     Rgba plate{0, 0, 0, 0};
     Vec2 platePadding{28, 10};  // around the lines, reference pixels
+    // Labels of one group on screen together are one text block: all are drawn at the
+    // size the one that needs the most shrinking fits at. Empty: a block of its own.
+    std::string sizeGroup;
 
     // The shaped text, kept by the UI renderer between frames; a copy shapes its own.
     LabelLayout layout;
+    // The same text shaped at its own size, which tells its group what it needs.
+    LabelLayout fitLayout;
 
     TextLabel() = default;
     TextLabel(const TextLabel& o)
@@ -65,7 +70,8 @@ class TextLabel : public Behaviour<TextLabel> {
           verticalAlignment(o.verticalAlignment),
           fit(o.fit),
           plate(o.plate),
-          platePadding(o.platePadding) {}
+          platePadding(o.platePadding),
+          sizeGroup(o.sizeGroup) {}
 
     void onCreate() override;
     void onDestroy() override;

@@ -1,0 +1,153 @@
+// Every text of every screen fits in all eleven languages, in landscape and portrait: inside
+// its rectangle and the window, button captions clear of their button's edges, the lines of
+// one text block (the tutorial's steps, a row of buttons) at one size, and no text shrunk
+// past legibility.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/engine/game_object.h"
+#include "platform/ui/draw_list.h"
+#include "platform/ui/font_library.h"
+#include "platform/ui/ui_layout.h"
+#include "platform/ui/ui_renderer.h"
+#include "platform/ui/widgets.h"
+#include "scene/game_scene.h"
+#include "support/harness.h"
+#include "ui/game_over_gui.h"
+#include "ui/gui_manager.h"
+#include "ui/in_game_gui.h"
+#include "ui/increase_text.h"
+#include "ui/main_menu_gui.h"
+#include "ui/one_more_chance_gui.h"
+#include "ui/pause_gui.h"
+#include "ui/tutorial_gui.h"
+
+namespace tvk {
+namespace {
+
+struct Placed {
+    TextLabel* label;
+    UiRect rect;
+    UiRect parent;
+    bool caption;  // the text of a button
+    float scale;
+};
+
+class Collect final : public UiVisitor {
+  public:
+    std::vector<Placed> labels;
+    void visit(const UiElement& e) override {
+        rects_[e.object] = e.rect;
+        auto* t = e.object->getComponent<TextLabel>();
+        if (!t || !t->enabled() || t->text.empty()) return;
+        GameObject* parent = e.object->parent();
+        bool caption = parent && parent->getComponent<Button>();
+        labels.push_back({t, e.rect, caption ? rects_[parent] : e.rect, caption, e.scale});
+    }
+
+  private:
+    std::map<GameObject*, UiRect> rects_;
+};
+
+void showOnly(GameObject* screen) {
+    GUIManager* gui = GUIManager::instance.get();
+    GameObject* all[] = {&gui->mainMenuGUI->gameObject(),      &gui->inGameGUI->gameObject(),
+                         &gui->pauseGUI->gameObject(),         &gui->tutorialGUI->gameObject(),
+                         &gui->gameOverGUI->gameObject(),      &gui->oneMoreChanceGUI->gameObject(),
+                         &IncreaseText::instance->gameObject()};
+    for (GameObject* o : all)
+        o->setActive(o == screen);
+}
+
+class TextFit : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TextFit, EveryScreenFitsInLandscapeAndPortrait) {
+    static FontLibrary fonts;
+    ASSERT_TRUE(fonts.available());
+    testing::Harness h;
+    h.rt.engine.services().deviceLanguage = GetParam();
+    h.load(kGameSceneName, buildGameScene);
+    h.step(60);
+    GUIManager* gui = GUIManager::instance.get();
+    GameObject* screens[] = {
+        &gui->mainMenuGUI->gameObject(),      &gui->inGameGUI->gameObject(),
+        &gui->pauseGUI->gameObject(),         &gui->tutorialGUI->gameObject(),
+        &gui->gameOverGUI->gameObject(),      &gui->oneMoreChanceGUI->gameObject(),
+        &IncreaseText::instance->gameObject()};
+    UiRenderer ui(fonts);
+    UiDrawList list;
+    std::vector<Canvas*> scratch;
+    for (GameObject* screen : screens) {
+        showOnly(screen);
+        if (screen == &IncreaseText::instance->gameObject())
+            IncreaseText::instance->ActivateEffect(4);
+        // Long numbers where the screens show numbers.
+        h.step(40);
+        for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{1600, 600}, std::pair{720, 1280}}) {
+            ui.buildUiDrawList(h.engine(), w, hgt, list);
+            Collect c;
+            walkUi(h.engine(), w, hgt, scratch, c);
+            std::map<std::string, std::vector<int>> groups;
+            for (const Placed& p : c.labels) {
+                const LabelLayout& l = p.label->layout;
+                std::string what = std::string(GetParam()) + ", " + screen->name() + ", " +
+                                   std::to_string(w) + "x" + std::to_string(hgt) + ", \"" +
+                                   p.label->text + "\"";
+                ASSERT_FALSE(l.quads.empty()) << what;
+                float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+                for (const GlyphQuad& q : l.quads) {
+                    x0 = std::min(x0, q.x0), y0 = std::min(y0, q.y0);
+                    x1 = std::max(x1, q.x1), y1 = std::max(y1, q.y1);
+                }
+                x0 += p.rect.x0, x1 += p.rect.x0, y0 += p.rect.y0, y1 += p.rect.y0;
+                // Inside its rectangle (glyph ink may reach a pixel out) and the window.
+                EXPECT_GE(x0, p.rect.x0 - 2) << what;
+                EXPECT_LE(x1, p.rect.x1 + 2) << what;
+                EXPECT_GE(y0, p.rect.y0 - 2) << what;
+                EXPECT_LE(y1, p.rect.y1 + 2) << what;
+                EXPECT_GE(x0, 0) << what;
+                EXPECT_LE(x1, float(w)) << what;
+                EXPECT_GE(y0, 0) << what;
+                EXPECT_LE(y1, float(hgt)) << what;
+                // A caption keeps a margin of a fifth of the button's height from its sides and
+                // a tenth from its top and bottom.
+                if (p.caption) {
+                    float mx = 0.2f * p.parent.height(), my = 0.1f * p.parent.height();
+                    EXPECT_GE(x0, p.parent.x0 + mx - 1) << what;
+                    EXPECT_LE(x1, p.parent.x1 - mx + 1) << what;
+                    EXPECT_GE(y0, p.parent.y0 + my - 1) << what;
+                    EXPECT_LE(y1, p.parent.y1 - my + 1) << what;
+                }
+                // Never shrunk to less than half the size the screen asks for.
+                int asked = std::max(1, int(std::lround(p.label->fontSize * p.scale)));
+                EXPECT_GE(l.drawnPixelSize * 2, asked)
+                    << what << ": " << l.drawnPixelSize << " of " << asked;
+                // One text block, one size: the lines of one name (the tutorial's steps), and
+                // the captions of a row of like buttons.
+                std::string block =
+                    p.caption ? "captions at " + std::to_string(int(p.parent.y0 + 0.5f)) +
+                                    ", height " + std::to_string(int(p.parent.height() + 0.5f))
+                              : p.label->gameObject().name();
+                groups[block].push_back(l.drawnPixelSize);
+            }
+            for (const auto& [group, sizes] : groups) {
+                EXPECT_EQ(*std::min_element(sizes.begin(), sizes.end()),
+                          *std::max_element(sizes.begin(), sizes.end()))
+                    << GetParam() << ", " << screen->name() << ", " << w << "x" << hgt << ", "
+                    << group;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextFit,
+                         ::testing::Values("English", "German", "Spanish", "French", "Italian",
+                                           "Japanese", "Portuguese", "Russian", "Turkish",
+                                           "Vietnamese", "ChineseSimplified"));
+
+}  // namespace
+}  // namespace tvk
