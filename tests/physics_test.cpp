@@ -498,5 +498,66 @@ TEST_F(PhysicsTest, AJointWhoseBodyIsDestroyedHoldsNothing) {
     EXPECT_FALSE(joint->isJoined());
 }
 
+// At 60 frames a second and 50 steps, one frame in six runs no step. A body drawn between
+// its last two steps still moves in every frame, with what it carries; the physics and
+// what game code reads stay exactly as without it.
+TEST(InterpolationTest, ABodyIsDrawnBetweenItsLastTwoStepsAndTheGameSeesNoDifference) {
+    struct Run {
+        std::vector<float> physicsX, drawnX, childDrawnX;
+    };
+    auto run = [](bool interpolate) {
+        FixedFrameClock clock{1.0 / 60};
+        Engine engine;
+        engine.setFrameClock(&clock);
+        engine.setPhysics(std::make_unique<PhysicsWorld>());
+        PhysicsWorld::of(engine)->setGravity({0, -9.81f, 0});
+        engine.loadScene("drawn", [&](Engine& e) {
+            GameObject* ball = makeBall(e, "ball", {0, 0, 0});
+            ball->getComponent<Rigidbody>()->interpolate = interpolate;
+            ball->getComponent<Rigidbody>()->setVelocity({10, 5, 0});
+            e.createObject("trail", ball)->setLocalPosition({-1, 0, 0});
+        });
+        GameObject* ball = engine.find("ball");
+        GameObject* trail = engine.find("trail");
+        Run r;
+        float lastPhysicsX = 0, previousPhysicsX = 0;
+        for (int frame = 0; frame < 60; ++frame) {
+            uint64_t steps = engine.time().physicsSteps;
+            engine.runFrame();
+            if (engine.time().physicsSteps != steps) {  // at most one a frame here
+                previousPhysicsX = lastPhysicsX;
+                lastPhysicsX = ball->position().x;
+            }
+            r.physicsX.push_back(ball->position().x);
+            r.drawnX.push_back(ball->drawnPosition().x);
+            r.childDrawnX.push_back(trail->drawnPosition().x);
+            if (interpolate && frame > 1) {
+                // Between the last two physics states, as far as the frame ran into the next.
+                float f = engine.time().stepFraction;
+                EXPECT_NEAR(ball->drawnPosition().x,
+                            previousPhysicsX + (lastPhysicsX - previousPhysicsX) * f, 1e-4)
+                    << frame;
+            }
+        }
+        // Put somewhere by code: drawn there at once, not swept across the jump.
+        ball->setPosition({100, 0, 0});
+        engine.runFrame();
+        engine.runFrame();
+        EXPECT_NEAR(ball->drawnPosition().x, ball->position().x, 0.5f);
+        return r;
+    };
+    Run plain = run(false);
+    Run drawn = run(true);
+    EXPECT_EQ(drawn.physicsX, plain.physicsX);
+    EXPECT_EQ(plain.drawnX, plain.physicsX);
+    int stillFrames = 0;
+    for (size_t i = 2; i < drawn.drawnX.size(); ++i) {
+        stillFrames += plain.physicsX[i] == plain.physicsX[i - 1] ? 1 : 0;
+        EXPECT_GT(drawn.drawnX[i], drawn.drawnX[i - 1]) << i;
+        EXPECT_NEAR(drawn.childDrawnX[i], drawn.drawnX[i] - 1, 1e-4) << i;
+    }
+    EXPECT_GE(stillFrames, 8);  // the frames that used to show no movement
+}
+
 }  // namespace
 }  // namespace tvk

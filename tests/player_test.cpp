@@ -400,6 +400,30 @@ TEST_F(PlayerTest, RestingRopeHasNoLengthAtTheBallAfterTheStep) {
     EXPECT_GT(distance(line.positions[0], line.positions[1]), 1.f);
 }
 
+// A ball drawn between its steps carries the camera's picture and the rope with it; the
+// camera's own position, which game code reads, stays the ball's plus the offset.
+TEST_F(PlayerTest, CameraAndRopeFollowTheBallWhereItIsDrawn) {
+    build({.gravity = true});
+    body().interpolate = true;
+    h.frameClock().setStep(1.0 / 60);
+    startRun();
+    const GameObject& camera = *h.find("camera");
+    const LineRenderer& line = *LineToHook::instance->lineRenderer();
+    float lastDrawnY = player->gameObject().drawnPosition().y;
+    for (int i = 0; i < 30; ++i) {
+        h.step();
+        Vec3 drawn = player->gameObject().drawnPosition();
+        expectNear(camera.position(), ballPos() + Vec3{0, 2, -10});
+        expectNear(camera.drawnPosition(), drawn + Vec3{0, 2, -10});
+        expectNear(line.positions[0], drawn);
+        expectNear(line.positions[1], drawn);
+        if (i > 2) {
+            EXPECT_LT(drawn.y, lastDrawnY) << i;  // falling in every frame
+        }
+        lastDrawnY = drawn.y;
+    }
+}
+
 // Something on a layer, in the ball's way as it moves right.
 void placeObstacle(Engine& e, int layer) {
     GameObject* o = e.createObject("obstacle");

@@ -5,10 +5,14 @@
 
 namespace tvk {
 
-// No smoothing: the camera is exactly where the ball is, dead or alive.
+// No smoothing: the camera is exactly where the ball is, dead or alive. It is drawn from
+// where the ball is drawn, so a ball shown between two steps stays still in the view.
 void FollowPlayer::onFrame() {
-    if (PlayerController* player = PlayerController::instance.get())
-        gameObject().setPosition(player->gameObject().position() + positionOffset);
+    PlayerController* player = PlayerController::instance.get();
+    if (!player) return;
+    const GameObject& ball = player->gameObject();
+    gameObject().setPosition(ball.position() + positionOffset);
+    gameObject().setDrawOffset(ball.drawnPosition() - ball.position());
 }
 
 }  // namespace tvk

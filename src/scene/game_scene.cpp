@@ -193,6 +193,7 @@ void buildPlayer(Engine& engine) {
     ball->setPosition(kBallStart);
     auto* body = ball->addComponent<Rigidbody>();
     body->freezeRotation = true;
+    body->interpolate = true;
     auto* shape = ball->addComponent<SphereCollider>();
     shape->radius = kBallRadius;
     shape->isTrigger = true;

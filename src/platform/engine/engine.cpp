@@ -424,6 +424,8 @@ void Engine::runFrame() {
         accumulator_ -= time_.fixedDelta;
         physicsStep();
     }
+    time_.stepFraction = float(std::clamp(accumulator_ / double(time_.fixedDelta), 0.0, 1.0));
+    if (physics_) physics_->interpolate(time_.stepFraction);
 
     runStarts();
     size_t n = frameList_.size();

@@ -31,6 +31,8 @@ class PhysicsSystem {
     virtual void step(float dt) = 0;
     // An object is going away: drop anything that points at it.
     virtual void forget(GameObject& /*object*/) {}
+    // After the frame's steps: place what is drawn between steps, `fraction` into the next.
+    virtual void interpolate(float /*fraction*/) {}
 };
 
 // Draws a frame; the null device draws nothing.

@@ -68,6 +68,13 @@ Vec3 GameObject::position() const {
            parent_->rotation().rotate(localPosition_.scaled(parent_->lossyScale()));
 }
 
+Vec3 GameObject::drawnPosition() const {
+    for (const GameObject* o = this; o; o = o->parent_) {
+        if (o->hasDrawOffset_) return position() + o->drawOffset_;
+    }
+    return position();
+}
+
 Quat GameObject::rotation() const {
     return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
 }

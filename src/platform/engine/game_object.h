@@ -53,6 +53,16 @@ class GameObject final : public Object {
     // Bumped by every change of this object's transform or an ancestor's.
     uint64_t transformVersion() const;
 
+    // For drawing only: how far from its transform the object and its subtree are shown (a
+    // body drawn between two physics steps). Game code keeps reading the transform.
+    void setDrawOffset(Vec3 offset) {
+        drawOffset_ = offset;
+        hasDrawOffset_ = true;
+    }
+    // Where the object is drawn: its position moved by its own offset, else by its nearest
+    // ancestor's.
+    Vec3 drawnPosition() const;
+
     GameObject* parent() const { return parent_; }
     // Keeps the world position (and rotation) unless told otherwise.
     void setParent(GameObject* parent, bool keepWorld = true);
@@ -105,6 +115,8 @@ class GameObject final : public Object {
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
+    Vec3 drawOffset_{};
+    bool hasDrawOffset_ = false;
     uint64_t localVersion_ = 0;
     size_t index_ = 0;  // position in the engine's object list
 };

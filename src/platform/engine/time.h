@@ -16,6 +16,9 @@ struct GameTime {
     double realTime = 0;  // real seconds since launch
     uint64_t frameCount = 0;
     uint64_t physicsSteps = 0;
+    // How far the frame has run into the next physics step, 0 to 1: drawing shows moving
+    // bodies this far from their previous physics state to their last.
+    float stepFraction = 0;
     bool inPhysicsStep = false;
 
     // The frame's step, or the physics step inside a physics callback.

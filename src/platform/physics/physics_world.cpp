@@ -102,15 +102,35 @@ void PhysicsWorld::step(float dt) {
             buildJoint(*j);
         }
     }
-    for (Rigidbody* rb : bodies_)
+    for (Rigidbody* rb : bodies_) {
+        // A body that code put somewhere is drawn there, not swept across the jump.
+        if (rb->interpolate && rb->link_.teleported) rb->hasDrawnPose_ = false;
         rb->link_.teleported = false;
+    }
 
     world_->Step(dt, 8, 3);
 
-    for (Rigidbody* rb : bodies_)
+    for (Rigidbody* rb : bodies_) {
         writeBack(*rb);
+        if (!rb->interpolate) continue;
+        Vec3 p = rb->gameObject().position();
+        rb->drawnFrom_ = rb->hasDrawnPose_ ? rb->drawnTo_ : p;
+        rb->drawnTo_ = p;
+        rb->hasDrawnPose_ = true;
+    }
     triggers_.collect(*world_, colliders_);
     triggers_.deliver();
+}
+
+void PhysicsWorld::interpolate(float fraction) {
+    for (Rigidbody* rb : bodies_) {
+        if (!rb->interpolate) continue;
+        GameObject& o = rb->gameObject();
+        Vec3 p = o.position();
+        // Moved by code since its last step: shown where it is.
+        bool steady = rb->hasDrawnPose_ && p == rb->drawnTo_;
+        o.setDrawOffset(steady ? (rb->drawnFrom_ - rb->drawnTo_) * (1 - fraction) : Vec3{});
+    }
 }
 
 void PhysicsWorld::forget(GameObject& object) {

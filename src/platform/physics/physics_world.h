@@ -53,6 +53,7 @@ class PhysicsWorld final : public PhysicsSystem {
 
     void step(float dt) override;
     void forget(GameObject& object) override;
+    void interpolate(float fraction) override;
 
     // What the world holds, for tests and diagnostics.
     int bodyCount() const;  // the hidden anchor body of world joints not counted

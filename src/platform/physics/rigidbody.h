@@ -17,6 +17,9 @@ class Rigidbody final : public Behaviour<Rigidbody> {
     float drag = 0;  // linear damping
     float angularDrag = 0.05f;
     bool freezeRotation = false;
+    // Drawn between its last two physics positions rather than at the last one, so it moves
+    // smoothly in frames that run no step. Only drawing sees it.
+    bool interpolate = false;
 
     // z is ignored on the way in and reads 0.
     Vec3 velocity() const;
@@ -46,6 +49,10 @@ class Rigidbody final : public Behaviour<Rigidbody> {
     Vec3 velocity_{};
     float angularVelocity_ = 0;
     Unshared<BodyLink> link_;
+    // Positions after the last two steps, for drawing; a move by code starts afresh.
+    Vec3 drawnFrom_{};
+    Vec3 drawnTo_{};
+    bool hasDrawnPose_ = false;
 };
 
 }  // namespace tvk

@@ -181,7 +181,7 @@ void GlRenderer::render(Engine& engine) {
             glClear(bits);
             glDisable(GL_SCISSOR_TEST);
         }
-        drawView_ = camera.view(width_, height_);
+        drawView_ = camera.drawnView(width_, height_);
         if (&camera == Camera::main.get()) view_ = drawView_;
         collectScene(engine, drawView_, frame_, camera.cullingMask);
         drawWorld();

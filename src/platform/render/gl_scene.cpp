@@ -60,7 +60,7 @@ class Collector {
         inst.extra[0] = m.mainTextureOffset.x;
         inst.extra[1] = m.mainTextureOffset.y;
         inst.extra[2] = m.lit ? 1.f : 0.f;
-        add({r.shape, picture, blended}, o.position(), inst);
+        add({r.shape, picture, blended}, o.drawnPosition(), inst);
     }
 
     void sprite(const SpriteRenderer& r, const GameObject& o) {
@@ -68,7 +68,7 @@ class Collector {
         Vec3 s = o.lossyScale();
         if (outOfView(o.position(), 0.5f * std::hypot(r.size.x * s.x, r.size.y * s.y))) return;
         MeshInstance inst = instance(o, {r.size.x * s.x, r.size.y * s.y, s.z}, r.color);
-        add({MeshShape::Quad, pictureName(r.sprite.get()), true}, o.position(), inst);
+        add({MeshShape::Quad, pictureName(r.sprite.get()), true}, o.drawnPosition(), inst);
     }
 
     void emitter(const ParticleEmitter& e) {
@@ -138,7 +138,7 @@ class Collector {
 
     static MeshInstance instance(const GameObject& o, Vec3 scale, Rgba color) {
         MeshInstance inst{};
-        put(inst.position, o.position());
+        put(inst.position, o.drawnPosition());
         put(inst.scale, scale);
         Quat q = o.rotation();
         inst.rotation[0] = q.x;

@@ -12,7 +12,7 @@ void ParticleEmitter::play() {
     playedFor_ = 0;
     hasLastPosition_ = false;
     if (emission.burst > 0 && gameObject().activeInHierarchy()) {
-        Vec3 p = gameObject().position();
+        Vec3 p = gameObject().drawnPosition();
         emit(emission.burst, p, p);
     }
 }
@@ -66,7 +66,8 @@ void ParticleEmitter::onFrame() {
         p.position += p.velocity * dt;
         ++i;
     }
-    Vec3 here = gameObject().position();
+    // Emitted where the emitter is seen, so a trail stays on a body drawn between steps.
+    Vec3 here = gameObject().drawnPosition();
     if (playing_ && emission.enabled) {
         Vec3 from = hasLastPosition_ ? lastPosition_ : here;
         timeCarry_ += emission.rateOverTime * dt;

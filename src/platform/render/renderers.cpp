@@ -59,11 +59,18 @@ void Camera::viewportPixels(int screenWidth, int screenHeight, int& x, int& y, i
 }
 
 CameraView Camera::view(int screenWidth, int screenHeight) const {
+    return viewFrom(gameObject().position(), screenWidth, screenHeight);
+}
+
+CameraView Camera::drawnView(int screenWidth, int screenHeight) const {
+    return viewFrom(gameObject().drawnPosition(), screenWidth, screenHeight);
+}
+
+CameraView Camera::viewFrom(Vec3 eye, int screenWidth, int screenHeight) const {
     int x, y, w, h;
     viewportPixels(screenWidth, screenHeight, x, y, w, h);
-    const GameObject& o = gameObject();
     CameraLens lens = lensFor(float(w) / float(h));
-    return makeCameraView(o.position(), o.rotation(), lens.fieldOfView, nearClip, farClip, w, h,
+    return makeCameraView(eye, gameObject().rotation(), lens.fieldOfView, nearClip, farClip, w, h,
                           lens.shift);
 }
 

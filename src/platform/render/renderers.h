@@ -137,6 +137,8 @@ class Camera : public Behaviour<Camera> {
     void viewportPixels(int screenWidth, int screenHeight, int& x, int& y, int& w, int& h) const;
     // What it sees on a screen of that size, pixels measured within its viewport.
     CameraView view(int screenWidth, int screenHeight) const;
+    // The same from where the camera is drawn (see GameObject::drawnPosition): for drawing.
+    CameraView drawnView(int screenWidth, int screenHeight) const;
     // A screen pixel (from the top left of the screen) at distance z along the view.
     Vec3 ScreenToWorldPoint(Vec3 screen, int screenWidth, int screenHeight) const;
     bool seesLayer(int layer) const {
@@ -148,6 +150,7 @@ class Camera : public Behaviour<Camera> {
 
   private:
     void unregister();
+    CameraView viewFrom(Vec3 eye, int screenWidth, int screenHeight) const;
     bool registered_ = false;
 };
 
