@@ -553,5 +553,31 @@ TEST_F(GameShopTest, TheBotShopsWithThePointerAndPlaysOn) {
                                                      "Deactivate " + name, "Use " + name}));
 }
 
+// The shop's layer does not take every press: the carousel needs the swipes. Its buttons
+// take theirs, and nothing below it is live while it is open (the menu and the game-over
+// screen are hidden, and the ball waits for a run).
+TEST_F(GameShopTest, PressesOnTheButtonsAreTheirsAndTheRestSwipeTheRow) {
+    button("MainMenuGUI", "ShopButton")->click();
+    h.step(30);
+    h.pointer().press(400, 640);
+    h.step();
+    h.pointer().moveTo(300, 640);
+    h.step();
+    EXPECT_TRUE(ScrollHandler::instance->isScrolling);
+    EXPECT_EQ(ScrollHandler::instance->positionVariation, -100);
+    h.pointer().release();
+    h.step(60);
+    EXPECT_TRUE(screen().activeSelf());
+
+    // The back button, top left of a 720 x 1280 screen: the press is the button's.
+    h.pointer().press(115, 77);
+    h.step();
+    EXPECT_FALSE(ScrollHandler::instance->isScrolling);
+    h.pointer().release();
+    h.step();
+    EXPECT_FALSE(screen().activeSelf());
+    EXPECT_TRUE(h.find("MainMenuGUI")->activeSelf());
+}
+
 }  // namespace
 }  // namespace tvk

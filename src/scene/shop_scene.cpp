@@ -154,6 +154,9 @@ ShopGUI* buildScreen(Engine& e) {
     r->anchorMin = {0, 0};
     r->anchorMax = {1, 1};
     r->sizeDelta = {0, 0};
+    // Not a press-blocking layer: one would take the swipes the carousel reads from the
+    // pointer. Nothing below is live while the shop is open (the screen that opened it is
+    // hidden and the ball waits for a run), and its own buttons take their presses.
     root->addComponent<Canvas>()->sortOrder = 18;
     root->addComponent<CanvasRenderer>();
 
