@@ -8,9 +8,13 @@
 #include "app/windowed.h"
 #include "platform/prefs/memory_prefs_store.h"
 #include "platform/prefs/sqlite_prefs_store.h"
+#include "platform/services/curl_http_client.h"
 #include "platform/services/device_language.h"
+#include "platform/services/null_http_client.h"
+#include "platform/services/recorded_url_opener.h"
 #include "platform/services/simulated_ads_client.h"
 #include "platform/services/simulated_video_client.h"
+#include "platform/services/spawn_url_opener.h"
 #include "platform/services/stderr_log.h"
 #include "platform/ui/press_router.h"
 #include "scene/game_scene.h"
@@ -84,6 +88,14 @@ int runApp(const Options& options) {
     rt.prefs = openPrefs(options, *rt.log);
     rt.ads = makeAdsClient(options, rt.engine, seed);
     rt.video = makeVideoClient(options, rt.engine, seed);
+    // Headless runs open nothing and reach no network: they are for tests and the bot.
+    if (options.headless) {
+        rt.urlOpener = std::make_unique<RecordedUrlOpener>(rt.log.get());
+        rt.http = std::make_unique<NullHttpClient>();
+    } else {
+        rt.urlOpener = std::make_unique<SpawnUrlOpener>(*rt.log);
+        rt.http = std::make_unique<CurlHttpClient>();
+    }
     std::string error;
     if (!rt.install(options.tracePath.value_or(""), &error)) {
         std::fprintf(stderr, "tavrik: %s\n", error.c_str());

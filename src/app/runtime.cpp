@@ -2,6 +2,16 @@
 
 namespace tvk {
 
+namespace {
+
+// Backends that finish their work between frames are polled by the engine.
+template <class T>
+void pollIfNeeded(Services& s, T* backend) {
+    if (auto* p = dynamic_cast<FramePolled*>(backend)) s.polled.push_back(p);
+}
+
+}  // namespace
+
 bool Runtime::install(const std::string& tracePath, std::string* error) {
     if (!tracePath.empty()) {
         trace = TraceWriter::open(tracePath, traceClock, error);
@@ -18,6 +28,11 @@ bool Runtime::install(const std::string& tracePath, std::string* error) {
     s.localization = &localization;
     s.ads = ads.get();
     s.video = video.get();
+    s.urlOpener = urlOpener.get();
+    s.http = http.get();
+    s.polled.clear();
+    pollIfNeeded(s, urlOpener.get());
+    pollIfNeeded(s, http.get());
     return true;
 }
 
@@ -29,6 +44,7 @@ Runtime::~Runtime() {
     engine.shutdown();
     engine.services().ads = nullptr;
     engine.services().video = nullptr;
+    engine.services().polled.clear();
 }
 
 }  // namespace tvk

@@ -7,10 +7,12 @@
 #include "platform/prefs/prefs_store.h"
 #include "platform/services/ads_client.h"
 #include "platform/services/clock.h"
+#include "platform/services/http_client.h"
 #include "platform/services/localization.h"
 #include "platform/services/random.h"
 #include "platform/services/tee_log.h"
 #include "platform/services/video_client.h"
+#include "platform/services/url_opener.h"
 #include "tools/trace_writer.h"
 
 namespace tvk {
@@ -50,6 +52,8 @@ struct Runtime {
     std::unique_ptr<Random> random;
     std::unique_ptr<PrefsStore> prefs;
     std::unique_ptr<Clock> clock;
+    std::unique_ptr<UrlOpener> urlOpener;
+    std::unique_ptr<HttpClient> http;
     Localization localization;
     // Made after the engine, as they keep objects in it; may stay null.
     std::unique_ptr<AdsClient> ads;

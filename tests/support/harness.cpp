@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/services/null_http_client.h"
+
 namespace tvk::testing {
 
 Harness::Harness(uint64_t seed) {
@@ -17,6 +19,8 @@ Harness::Harness(uint64_t seed) {
     video.seed = seed;
     video.outcome = VideoOutcome::Finished;
     rt.video = std::make_unique<SimulatedVideoClient>(rt.engine, video);
+    rt.urlOpener = std::make_unique<RecordedUrlOpener>(rt.log.get());
+    rt.http = std::make_unique<NullHttpClient>();
     std::string error;
     if (!rt.install("", &error)) {
         std::fprintf(stderr, "harness: %s\n", error.c_str());

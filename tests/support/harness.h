@@ -10,6 +10,7 @@
 #include "platform/services/clock.h"
 #include "platform/services/memory_log.h"
 #include "platform/services/random.h"
+#include "platform/services/recorded_url_opener.h"
 #include "platform/services/simulated_ads_client.h"
 #include "platform/services/simulated_video_client.h"
 #include "platform/ui/press_router.h"
@@ -34,6 +35,7 @@ class Harness {
     SimulatedAdsClient& ads() { return static_cast<SimulatedAdsClient&>(*rt.ads); }
     // Every video loads by the next frame and is watched to the end unless a test says not.
     SimulatedVideoClient& video() { return static_cast<SimulatedVideoClient&>(*rt.video); }
+    RecordedUrlOpener& urls() { return static_cast<RecordedUrlOpener&>(*rt.urlOpener); }
     ScriptedPointer& pointer() { return pointer_; }
     FixedFrameClock& frameClock() { return frameClock_; }
     UiPressRouter& pressRouter() { return pressRouter_; }

@@ -415,6 +415,8 @@ void Engine::runFrame() {
 
     // Before the clock advances: a press on a pause button stops it in this very frame.
     input_.sample(inputDevice_);
+    for (size_t i = 0; i < services_.polled.size(); ++i)
+        services_.polled[i]->poll();
 
     time_.frameDelta = float(real * time_.timeScale);
     time_.time += time_.frameDelta;

@@ -22,6 +22,19 @@ class Clock;
 class Localization;
 class AdsClient;
 class VideoClient;
+class UrlOpener;
+class HttpClient;
+class DialogService;
+class ShareService;
+
+// A backend that finishes its work between frames. The engine polls it once per frame, after
+// sampling input and before the physics steps; its answers reach the game from there, on the
+// main thread, never inside the call that asked.
+class FramePolled {
+  public:
+    virtual ~FramePolled() = default;
+    virtual void poll() = 0;
+};
 
 // A subsystem stepped by the frame loop: physics runs inside each physics step.
 class PhysicsSystem {
@@ -51,11 +64,17 @@ struct Services {
     Localization* localization = nullptr;
     AdsClient* ads = nullptr;      // banners and interstitials; null: no ads at all
     VideoClient* video = nullptr;  // rewarded videos; null: never a video ready
+    UrlOpener* urlOpener = nullptr;
+    HttpClient* http = nullptr;
+    DialogService* dialogs = nullptr;
+    ShareService* share = nullptr;
     // The device language as its English name ("English", "ChineseSimplified", ...).
     std::string deviceLanguage = "English";
     // How the device writes the decimals of a number for the player ("." or ","); only the
     // labels a player reads use it, never the stored or traced numbers.
     std::string decimalSeparator = ".";
+    // Backends polled every frame, in this order.
+    std::vector<FramePolled*> polled;
 };
 
 using SceneBuilder = std::function<void(Engine&)>;

@@ -36,4 +36,9 @@ int64_t SystemClock::utcOffsetSeconds() const {
     return offsetAt(nowUtc());
 }
 
+int64_t SystemClock::utcMicroseconds() const {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace tvk

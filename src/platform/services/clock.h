@@ -4,7 +4,7 @@
 
 namespace tvk {
 
-// Wall clocks, in whole seconds since 1970-01-01.
+// Wall clocks, counted since 1970-01-01 00:00:00 UTC.
 class Clock {
   public:
     virtual ~Clock() = default;
@@ -14,6 +14,8 @@ class Clock {
     virtual int64_t localSeconds() const = 0;
     // The device's current zone offset (local minus UTC), read at one instant.
     virtual int64_t utcOffsetSeconds() const = 0;
+    // Microseconds since 1970-01-01 00:00:00 UTC, for callers that need the fraction.
+    virtual int64_t utcMicroseconds() const { return utcSeconds() * 1'000'000; }
 };
 
 class SystemClock : public Clock {
@@ -21,25 +23,32 @@ class SystemClock : public Clock {
     int64_t utcSeconds() const override;
     int64_t localSeconds() const override;
     int64_t utcOffsetSeconds() const override;
+    int64_t utcMicroseconds() const override;
 };
 
 // Test clock: stands still until set or advanced; the offset is the zone, 0 (UTC) unless set.
 class FakeClock : public Clock {
   public:
     explicit FakeClock(int64_t utcSeconds = 0, int64_t offsetSeconds = 0)
-        : utc_(utcSeconds), offset_(offsetSeconds) {}
+        : micros_(utcSeconds * 1'000'000), offset_(offsetSeconds) {}
 
-    void setUtcSeconds(int64_t seconds) { utc_ = seconds; }
+    void setUtcSeconds(int64_t seconds) { micros_ = seconds * 1'000'000; }
+    void setUtcMicroseconds(int64_t micros) { micros_ = micros; }
     void setUtcOffsetSeconds(int64_t seconds) { offset_ = seconds; }
     // Negative moves the clock back, as a user setting the device date does.
-    void advance(int64_t seconds) { utc_ += seconds; }
+    void advance(int64_t seconds) { micros_ += seconds * 1'000'000; }
+    void advanceMicroseconds(int64_t micros) { micros_ += micros; }
 
-    int64_t utcSeconds() const override { return utc_; }
-    int64_t localSeconds() const override { return utc_ + offset_; }
+    // Whole seconds round towards minus infinity, as a wall clock's seconds hand does.
+    int64_t utcSeconds() const override {
+        return micros_ >= 0 ? micros_ / 1'000'000 : -((-micros_ + 999'999) / 1'000'000);
+    }
+    int64_t localSeconds() const override { return utcSeconds() + offset_; }
     int64_t utcOffsetSeconds() const override { return offset_; }
+    int64_t utcMicroseconds() const override { return micros_; }
 
   private:
-    int64_t utc_;
+    int64_t micros_;
     int64_t offset_;
 };
 

@@ -6,7 +6,7 @@ namespace tvk {
 
 // The debug log: one plain line per event, two levels only.
 class Log {
-public:
+  public:
     virtual ~Log() = default;
     virtual void debug(std::string_view line) = 0;
     virtual void error(std::string_view line) = 0;

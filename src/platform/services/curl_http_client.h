@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/services/http_client.h"
+
+namespace tvk {
+
+// GET over libcurl's multi interface: each poll moves every transfer as far as it can
+// without waiting, so the frame loop never blocks on the network. No threads of our own.
+class CurlHttpClient final : public HttpClient, public FramePolled {
+  public:
+    explicit CurlHttpClient(HttpLimits limits = {});
+    ~CurlHttpClient() override;
+    CurlHttpClient(const CurlHttpClient&) = delete;
+    CurlHttpClient& operator=(const CurlHttpClient&) = delete;
+
+    void get(const std::string& url, HttpCallback done) override;
+    void poll() override;
+
+    size_t inFlight() const { return transfers_.size(); }
+
+    struct Transfer;
+
+  private:
+    void finish(Transfer& t, HttpResult result);
+
+    HttpLimits limits_;
+    void* multi_ = nullptr;  // CURLM*
+    std::vector<std::unique_ptr<Transfer>> transfers_;
+    // Requests refused before they started; they fail at the next poll.
+    std::vector<std::pair<std::string, HttpCallback>> refused_;
+};
+
+}  // namespace tvk

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/services/http_client.h"
+
+namespace tvk {
+
+// No network: every request fails at the next poll with an error text.
+class NullHttpClient final : public HttpClient, public FramePolled {
+  public:
+    void get(const std::string& url, HttpCallback done) override;
+    void poll() override;
+
+  private:
+    std::vector<std::pair<std::string, HttpCallback>> pending_;
+};
+
+}  // namespace tvk

@@ -1,0 +1,46 @@
+#include "platform/services/url_opener.h"
+
+#include <cctype>
+
+namespace tvk {
+
+namespace {
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool isOpenableUrl(std::string_view url) {
+    size_t rest = 0;
+    if (startsWithNoCase(url, "https://")) {
+        rest = 8;
+    } else if (startsWithNoCase(url, "http://")) {
+        rest = 7;
+    } else {
+        return false;
+    }
+    if (rest >= url.size() || url[rest] == '/' || url[rest] == '?' || url[rest] == '#')
+        return false;
+    for (char c : url) {
+        auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7f) return false;
+    }
+    return true;
+}
+
+std::string loggableUrl(std::string_view url) {
+    std::string out(url.substr(0, 200));
+    for (char& c : out) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) c = '?';
+    }
+    return out;
+}
+
+}  // namespace tvk

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tvk {
+
+// Opens a web address in the player's browser (or the store's page in it).
+class UrlOpener {
+  public:
+    virtual ~UrlOpener() = default;
+    // Only http and https addresses are opened; anything else is refused with one log line
+    // and false. Nothing comes back once an address is handed on.
+    virtual bool open(const std::string& url) = 0;
+};
+
+// An address we hand to the desktop: http:// or https:// (any case) with a host, and no
+// blank or control character anywhere, so it can only ever be one web address.
+bool isOpenableUrl(std::string_view url);
+
+// The address as it may appear in one log line: control characters become '?' and the text
+// is cut at 200 bytes.
+std::string loggableUrl(std::string_view url);
+
+}  // namespace tvk
