@@ -8,10 +8,13 @@
 #include "app/windowed.h"
 #include "platform/prefs/memory_prefs_store.h"
 #include "platform/prefs/sqlite_prefs_store.h"
+#include "platform/render/screenshot.h"
 #include "platform/services/curl_http_client.h"
 #include "platform/services/device_language.h"
 #include "platform/services/null_http_client.h"
+#include "platform/services/picture_share.h"
 #include "platform/services/recorded_url_opener.h"
+#include "platform/services/scripted_dialogs.h"
 #include "platform/services/simulated_ads_client.h"
 #include "platform/services/simulated_video_client.h"
 #include "platform/services/spawn_url_opener.h"
@@ -76,6 +79,11 @@ SceneSettings sceneSettings(const Options& options) {
     if (options.bannerId) s.bannerId = *options.bannerId;
     if (options.interstitialId) s.interstitialId = *options.interstitialId;
     if (options.videoPlacement) s.rewardVideoId = *options.videoPlacement;
+    if (options.storeUrl) s.storeUrl = *options.storeUrl;
+    if (options.pageUrl) s.pageUrl = *options.pageUrl;
+    if (options.flagEndpoint) s.flagEndpoint = *options.flagEndpoint;
+    if (options.bundleId) s.bundleId = *options.bundleId;
+    if (options.rateEverySeconds) s.rateEverySeconds = *options.rateEverySeconds;
     return s;
 }
 
@@ -92,6 +100,16 @@ int runApp(const Options& options) {
     if (options.headless) {
         rt.urlOpener = std::make_unique<RecordedUrlOpener>(rt.log.get());
         rt.http = std::make_unique<NullHttpClient>();
+        std::optional<RateAnswer> fixed;
+        RateAnswer a;
+        if (options.dialogAnswer && rateAnswerFromName(*options.dialogAnswer, &a)) fixed = a;
+        rt.dialogs = std::make_unique<ScriptedDialogs>(options.seedGiven ? options.seed : 1, fixed);
+        // Headless shares leave a file only where one was asked for.
+        if (options.shareFolder) {
+            PictureShare::Config config;
+            config.folder = *options.shareFolder;
+            rt.share = std::make_unique<PictureShare>(config);
+        }
     } else {
         rt.urlOpener = std::make_unique<SpawnUrlOpener>(*rt.log);
         rt.http = std::make_unique<CurlHttpClient>();

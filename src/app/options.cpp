@@ -5,6 +5,9 @@
 #include <functional>
 #include <sstream>
 
+#include "platform/services/dialog_service.h"
+#include "platform/services/url_opener.h"
+
 namespace tvk {
 namespace {
 
@@ -45,6 +48,10 @@ std::string fraction(const std::string& text, std::optional<double>& out) {
     } catch (...) {
     }
     return "a fraction from 0 to 1";
+}
+
+std::string webAddress(const std::string& text) {
+    return isOpenableUrl(text) ? std::string() : std::string("an http or https address");
 }
 
 const std::vector<OptionDef>& optionTable() {
@@ -156,6 +163,46 @@ const std::vector<OptionDef>& optionTable() {
              o.videoOutcome = v;
              bool known = v == "failed" || v == "skipped" || v == "finished";
              return known ? std::string() : std::string("failed, skipped or finished");
+         }},
+        {"--store-url", "URL", "the game's store page (the rate buttons open it)",
+         [](Options& o, const std::string& v) {
+             o.storeUrl = v;
+             return webAddress(v);
+         }},
+        {"--page-url", "URL", "the game's social page (the like button opens it)",
+         [](Options& o, const std::string& v) {
+             o.pageUrl = v;
+             return webAddress(v);
+         }},
+        {"--flag-endpoint", "URL", "base address of the remote flag service (default: none)",
+         [](Options& o, const std::string& v) {
+             o.flagEndpoint = v;
+             return v.empty() ? std::string() : webAddress(v);
+         }},
+        {"--bundle-id", "ID", "the bundle identifier sent to the remote flag service",
+         [](Options& o, const std::string& v) {
+             o.bundleId = v;
+             return v.empty() ? std::string("an identifier") : std::string();
+         }},
+        {"--rate-every", "S", "play seconds before the rate prompt (default 600)",
+         [](Options& o, const std::string& v) {
+             long long n = 0;
+             std::string e = wholeNumber(v, 0, 1000000000, n);
+             o.rateEverySeconds = int(n);
+             return e;
+         }},
+        {"--dialog-answer", "A",
+         "headless: answer rate dialogs with rated, later, declined or closed",
+         [](Options& o, const std::string& v) {
+             o.dialogAnswer = v;
+             RateAnswer a;
+             return rateAnswerFromName(v, &a) ? std::string()
+                                              : std::string("rated, later, declined or closed");
+         }},
+        {"--share-folder", "DIR", "where shared pictures go (default: pictures folder/Tavrik)",
+         [](Options& o, const std::string& v) {
+             o.shareFolder = v;
+             return v.empty() ? std::string("a folder") : std::string();
          }},
     };
     return table;

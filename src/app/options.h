@@ -33,6 +33,14 @@ struct Options {
     std::optional<double> adFill;
     std::optional<double> videoFill;
     std::optional<std::string> videoOutcome;  // "failed", "skipped" or "finished"
+    // Outside services; unset values keep the scene's defaults.
+    std::optional<std::string> storeUrl;
+    std::optional<std::string> pageUrl;
+    std::optional<std::string> flagEndpoint;
+    std::optional<std::string> bundleId;
+    std::optional<int> rateEverySeconds;
+    std::optional<std::string> dialogAnswer;  // headless: "rated", "later", "declined", "closed"
+    std::optional<std::string> shareFolder;   // where shared pictures go
 };
 
 struct ParseResult {

@@ -20,6 +20,11 @@ bool Runtime::install(const std::string& tracePath, std::string* error) {
         log->setTrace(trace.get());
         if (prefs) prefs->setObserver(&prefsTracer);
     }
+    wireServices();
+    return true;
+}
+
+void Runtime::wireServices() {
     Services& s = engine.services();
     s.log = log.get();
     s.random = random.get();
@@ -30,10 +35,13 @@ bool Runtime::install(const std::string& tracePath, std::string* error) {
     s.video = video.get();
     s.urlOpener = urlOpener.get();
     s.http = http.get();
+    s.dialogs = dialogs.get();
+    s.share = share.get();
     s.polled.clear();
     pollIfNeeded(s, urlOpener.get());
     pollIfNeeded(s, http.get());
-    return true;
+    pollIfNeeded(s, dialogs.get());
+    pollIfNeeded(s, share.get());
 }
 
 Runtime::~Runtime() {

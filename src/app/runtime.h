@@ -7,12 +7,14 @@
 #include "platform/prefs/prefs_store.h"
 #include "platform/services/ads_client.h"
 #include "platform/services/clock.h"
+#include "platform/services/dialog_service.h"
 #include "platform/services/http_client.h"
 #include "platform/services/localization.h"
 #include "platform/services/random.h"
+#include "platform/services/share_service.h"
 #include "platform/services/tee_log.h"
-#include "platform/services/video_client.h"
 #include "platform/services/url_opener.h"
+#include "platform/services/video_client.h"
 #include "tools/trace_writer.h"
 
 namespace tvk {
@@ -54,6 +56,8 @@ struct Runtime {
     std::unique_ptr<Clock> clock;
     std::unique_ptr<UrlOpener> urlOpener;
     std::unique_ptr<HttpClient> http;
+    std::unique_ptr<DialogService> dialogs;
+    std::unique_ptr<ShareService> share;
     Localization localization;
     // Made after the engine, as they keep objects in it; may stay null.
     std::unique_ptr<AdsClient> ads;
@@ -65,6 +69,8 @@ struct Runtime {
     // Wires the services into the engine; opens the trace when a path is given.
     // Returns false (with a message) when the trace file cannot be opened.
     bool install(const std::string& tracePath, std::string* error);
+    // Hands the backends to the engine again, after one was replaced.
+    void wireServices();
     ~Runtime();
 };
 

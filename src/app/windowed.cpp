@@ -3,12 +3,15 @@
 #include <chrono>
 #include <cstdio>
 
+#include <SDL.h>
 #include "app/app.h"
+
 #include "assets/textures.h"
 #include "platform/audio/sdl_mixer_device.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/screenshot.h"
 #include "platform/services/log.h"
+#include "platform/services/picture_share.h"
 #include "platform/ui/press_router.h"
 #include "platform/ui/ui_renderer.h"
 #include "platform/ui/widgets.h"
@@ -90,6 +93,17 @@ int runWindowed(Runtime& rt, const Options& options, RunReport& report) {
     std::unique_ptr<SdlMixerDevice> audio = SdlMixerDevice::open(log);
     if (audio) AudioListener::setDevice(audio.get());
 
+    // Shares take the frame the window has just drawn.
+    PictureShare::Config shareConfig;
+    shareConfig.folder = options.shareFolder ? std::filesystem::path(*options.shareFolder)
+                                             : picturesFolder() / "Tavrik";
+    shareConfig.framesFromWindow = true;
+    shareConfig.toClipboard = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
+    auto share = std::make_unique<PictureShare>(shareConfig);
+    PictureShare* frameShare = share.get();
+    rt.share = std::move(share);
+    rt.wireServices();
+
     Engine& engine = rt.engine;
     SteadyFrameClock frameClock;
     ScriptedPointer botPointer;
@@ -128,6 +142,8 @@ int runWindowed(Runtime& rt, const Options& options, RunReport& report) {
         pressRouter.setScreenSize(renderer->width(), renderer->height());
         engine.runFrame();
         report.observe(engine);
+        if (frameShare->wantsFrame())
+            frameShare->takeFrame(readBackBuffer(renderer->width(), renderer->height()));
 
         if (ev.screenshot) {
             std::string why;
@@ -162,6 +178,8 @@ int runWindowed(Runtime& rt, const Options& options, RunReport& report) {
     engine.setInputDevice(nullptr);
     engine.input().setPressRouter(nullptr);
     AudioListener::setDevice(nullptr);
+    rt.share.reset();
+    rt.wireServices();
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/particles.h"
 #include "platform/render/renderers.h"
+#include "platform/services/localization.h"
 #include "player/follow_player.h"
 #include "player/hook.h"
 #include "player/line_to_hook.h"
@@ -24,9 +25,15 @@
 #include "scene/shop_scene.h"
 #include "scene/sound_table.h"
 #include "scene/start_gate.h"
+#include "scene/texts.h"
 #include "scene/themes.h"
 #include "services/ad_networks.h"
+#include "services/fb_like_to_unlock.h"
+#include "services/one_minute_ad.h"
+#include "services/rate_us_popup.h"
 #include "services/video_reward_ads.h"
+#include "services/web_plugin.h"
+#include "ui/main_menu_gui.h"
 #include "world/circles_spawner.h"
 #include "world/left_behind.h"
 #include "world/level_separator_effect.h"
@@ -331,6 +338,30 @@ void buildGameFlow(Engine& engine) {
     music->addComponent<BackgroundMusic>()->audio = musicSource;
 }
 
+void buildOutsideServices(Engine& engine, const SceneSettings& settings) {
+    auto* rate = engine.createObject("RateUsPopup")->addComponent<RateUsPopup>();
+    rate->showEveryXSeconds = settings.rateEverySeconds;
+    rate->appleID = settings.appleId;
+    rate->androidAppURL = settings.storeUrl;
+    engine.createObject("RateManager")->addComponent<RateManager>()->androidAppStoreUrl =
+        settings.storeUrl;
+    engine.createObject("FBLikeToUnlock")->addComponent<FBLikeToUnlock>()->facebookURL =
+        settings.pageUrl;
+    auto* share = engine.createObject("ShareManager")->addComponent<ShareManager>();
+    if (Localization* loc = engine.services().localization) {
+        loadGameTexts(*loc);
+        share->shareMessage = std::string(loc->text("share.message"));
+    }
+    // No caller in the game asks these two yet; they stand ready.
+    engine.createObject("OneMinuteAd")->addComponent<OneMinuteAd>();
+    auto* flag = engine.createObject("WebPlugin")->addComponent<WebPlugin>();
+    flag->endpoint = settings.flagEndpoint;
+    flag->bundleIdentifier = settings.bundleId;
+    if (GameObject* menu = engine.find("MainMenuGUI")) {
+        if (auto* gui = menu->getComponent<MainMenuGUI>()) gui->storeUrl = settings.storeUrl;
+    }
+}
+
 void buildScene(Engine& engine, const SceneSettings& settings) {
     setUpPhysics(engine);
     buildCameraAndLight(engine);
@@ -340,6 +371,8 @@ void buildScene(Engine& engine, const SceneSettings& settings) {
     buildWorld(engine);
     buildScreens(engine);
     buildShop(engine);
+    // After the screens: they pick the interface language the share text is read in.
+    buildOutsideServices(engine, settings);
     // The sounds manager plays the fire loop that the ball carries.
     if (SoundsManager* sm = engine.find("SoundsManager")->getComponent<SoundsManager>()) {
         sm->fireloop = engine.find("FireTrail")->getComponent<AudioSource>();

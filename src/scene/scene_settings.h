@@ -11,6 +11,13 @@ struct SceneSettings {
     std::string interstitialId = "tavrik-interstitial-gameover";
     // Placement of the rewarded video; empty: no video is ever ready.
     std::string rewardVideoId = "rewardedVideo";
+    // The outside services' addresses; none points at a real outside service.
+    std::string storeUrl = "https://store.example.org/apps/tavrik";  // the game's store page
+    std::string pageUrl = "https://social.example.org/tavrik";       // the game's social page
+    std::string appleId = "0";  // store identifier of the other phone edition
+    std::string flagEndpoint;   // base address of the remote flag service; empty: none
+    std::string bundleId = "com.ZelvantoriumKordFree";  // identifier sent to the flag service
+    int rateEverySeconds = 600;  // play seconds before the rate prompt and between two
 };
 
 }  // namespace tvk

@@ -7,10 +7,14 @@
 #include "game/language_choice.h"
 #include "platform/engine/engine.h"
 #include "platform/services/localization.h"
+#include "platform/services/url_opener.h"
 #include "platform/ui/animation_clips.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/widgets.h"
+#include "scene/scene_settings.h"
 #include "scene/texts.h"
+#include "services/fb_like_to_unlock.h"
+#include "services/rate_us_popup.h"
 #include "ui/enlarge.h"
 #include "ui/game_over_gui.h"
 #include "ui/gui_canvas.h"
@@ -18,6 +22,7 @@
 #include "ui/gui_manager.h"
 #include "ui/in_game_gui.h"
 #include "ui/increase_text.h"
+#include "ui/like_us_button.h"
 #include "ui/main_menu_gui.h"
 #include "ui/one_more_chance_gui.h"
 #include "ui/pause_gui.h"
@@ -201,11 +206,22 @@ void buildScreens(Engine& e) {
                             "menu.row");
     Button* free = b.button("FreeGameButton", "menu.freegame", {{0.8f, 0.12f}, {300, 120}}, 44,
                             kButton, 7, "menu.row");
+    // The like button leaves for good once the page is liked.
+    Button* like = b.button("LikeButton", "menu.like", {{0.5f, 0.26f}, {420, 110}}, 44, kButton, 8);
+    auto* likeUs = like->gameObject().addComponent<LikeUsButton>();
+    likeUs->descriptionText = like->gameObject().getComponentInChildren<TextLabel>();
+    likeUs->animationVelocity = 0.25f;
+    like->addListener([] {
+        if (FBLikeToUnlock* page = FBLikeToUnlock::instance.get()) page->LikePage();
+    });
     GameObject* menu = b.screen("MainMenuGUI", 10);
     auto* mainMenu = menu->addComponent<MainMenuGUI>();
     mainMenu->highscoreText = best;
     mainMenu->gamesPlayedText = games;
-    mainMenu->storeUrl = "https://play.example.com/store/apps/details?id=com.tavrik.game";
+    mainMenu->storeUrl = SceneSettings{}.storeUrl;  // the scene's settings may set another
+    mainMenu->openUrl = [&e](const std::string& url) {
+        if (UrlOpener* opener = e.services().urlOpener) opener->open(url);
+    };
     onClick(play, mainMenu, &MainMenuGUI::OnPlayButtonClick);
     onClick(shop, mainMenu, &MainMenuGUI::OnShopButtonClick);
     onClick(rate, mainMenu, &MainMenuGUI::OnRateButtonClick);
@@ -339,6 +355,9 @@ void buildScreens(Engine& e) {
     gameOver->highScoreText = high;
     gameOver->diamondText = diamonds;
     gameOver->GetCoinButton = coins;
+    gameOver->shareScreen = [] {
+        if (ShareManager* sharing = ShareManager::instance.get()) sharing->share();
+    };
     onClick(again, gameOver, &GameOverGUI::OnPlayButtonClick);
     onClick(coins, gameOver, &GameOverGUI::OnGetCoinButtonClick);
     onClick(overShop, gameOver, &GameOverGUI::OnBallShopClick);

@@ -9,6 +9,7 @@
 #include "platform/services/log.h"
 #include "platform/ui/widgets.h"
 #include "services/ad_networks.h"
+#include "services/rate_us_popup.h"
 #include "ui/gui_manager.h"
 
 namespace tvk {
@@ -74,11 +75,14 @@ void MainMenuGUI::OnShopButtonClick() {
     if (GUIManager* gui = GUIManager::instance.get()) gui->ShowShopGUI();
 }
 
-// The store page, as the rate prompt opens it.
+// The store page that the rate manager holds, as the rate prompt opens it; the menu's own
+// address when there is no rate manager.
 void MainMenuGUI::OnRateButtonClick() {
     playMenuButtonSound();
-    if (engine().tracing()) engine().trace("url", {{"url", storeUrl}});
-    if (openUrl) openUrl(storeUrl);
+    RateManager* rate = RateManager::instance.get();
+    const std::string& url = rate ? rate->androidAppStoreUrl : storeUrl;
+    if (engine().tracing()) engine().trace("url", {{"url", url}});
+    if (openUrl) openUrl(url);
 }
 
 void MainMenuGUI::OnFreeGameButtonClick() {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace tvk {
+
+// Where a share left its picture, or why it could not.
+struct ShareResult {
+    bool ok = false;
+    std::string file;   // the picture written, when ok
+    std::string error;  // when not ok
+};
+using ShareCallback = std::function<void(const ShareResult&)>;
+
+// Shares a capture of the screen as shown with a text. The result comes back once, on the
+// main thread, in a later frame than the call.
+class ShareService {
+  public:
+    virtual ~ShareService() = default;
+    virtual void share(const std::string& text, ShareCallback done) = 0;
+};
+
+}  // namespace tvk

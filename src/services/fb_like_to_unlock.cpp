@@ -1,0 +1,110 @@
+#include "services/fb_like_to_unlock.h"
+
+#include <cmath>
+#include <memory>
+
+#include "platform/engine/engine.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/services/clock.h"
+#include "platform/services/dialog_service.h"
+#include "platform/services/log.h"
+#include "platform/services/share_service.h"
+#include "services/ad_free_hour.h"
+#include "services/rate_us_popup.h"
+
+namespace tvk {
+
+Ref<FBLikeToUnlock> FBLikeToUnlock::instance;
+Ref<ShareManager> ShareManager::instance;
+
+void FBLikeToUnlock::onCreate() {
+    if (instance && instance.get() != this) {
+        engine().destroy(&gameObject());
+        return;
+    }
+    instance = this;
+    engine().keepAcrossLoads(&gameObject());
+}
+
+void FBLikeToUnlock::onStart() {
+    startRoutine(AdFreeCheckRoutine());
+}
+
+void FBLikeToUnlock::LikePage() {
+    startRoutine(LikePageRoutine());
+}
+
+Routine FBLikeToUnlock::LikePageRoutine() {
+    if (Liked()) {
+        SetPageLiked();
+        co_return;
+    }
+    openAddress(engine(), facebookURL);
+    co_await waitSeconds(2);
+    const char* title = "Thanks!";
+    const char* text = "Thanks for liking our page! Enjoy the game without ads for one hour!";
+    if (engine().tracing()) engine().trace("dialog", {{"kind", "message"}, {"answer", nullptr}});
+    if (DialogService* dialogs = engine().services().dialogs) dialogs->showMessage(title, text);
+    SetPageLiked();
+}
+
+void FBLikeToUnlock::SetPageLiked() {
+    engine().prefs().setInt(likedKey_, 1);
+    engine().prefs().setInt(likedDateKey_, GetCurrentTime());
+}
+
+bool FBLikeToUnlock::Liked() {
+    return engine().prefs().getInt(likedKey_) != 0;
+}
+
+int32_t FBLikeToUnlock::GetPageLikedDate() {
+    return engine().prefs().getInt(likedDateKey_);
+}
+
+// Past 2038 the seconds no longer fit the stored 32 bits; they stop at the largest value
+// instead of wrapping into the past.
+int32_t FBLikeToUnlock::GetCurrentTime() {
+    double seconds = double(engine().services().clock->utcMicroseconds()) / 1e6;
+    seconds = std::trunc(seconds);
+    if (seconds >= 2147483647.0) return INT32_MAX;
+    if (seconds <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(seconds);
+}
+
+// Every 2 seconds of game time, for as long as the instance lives.
+Routine FBLikeToUnlock::AdFreeCheckRoutine() {
+    for (;;) {
+        adFree_ = adFreeHourActive(engine());
+        co_await waitSeconds(2);
+    }
+}
+
+void ShareManager::onCreate() {
+    instance = this;
+}
+
+void ShareManager::share() {
+    startRoutine(ShareRoutine(shareMessage));
+}
+
+// Stopped with its scene, it leaves the late result to a record nobody reads.
+Routine ShareManager::ShareRoutine(std::string text) {
+    ShareService* service = engine().services().share;
+    if (!service) co_return;
+    struct Outcome {
+        bool done = false;
+        ShareResult result;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    service->share(text, [outcome](const ShareResult& r) {
+        outcome->result = r;
+        outcome->done = true;
+    });
+    while (!outcome->done)
+        co_await waitFrame();
+    Engine& e = engine();
+    if (e.tracing()) e.trace("share", {{"file", outcome->result.file}});
+    if (!outcome->result.ok) e.log().error("share: " + outcome->result.error);
+}
+
+}  // namespace tvk

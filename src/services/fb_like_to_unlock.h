@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/engine/component.h"
+
+namespace tvk {
+
+// Sends the player to the game's social page, thanks them, and records the like and when.
+// The like is not confirmed: it is recorded 2 seconds of game time after the page opens.
+// One instance lives for the whole launch.
+//
+// Scene: its own object; `facebookURL`.
+class FBLikeToUnlock : public Behaviour<FBLikeToUnlock> {
+  public:
+    static Ref<FBLikeToUnlock> instance;
+
+    std::string facebookURL;  // the game's social page
+
+    void onCreate() override;
+    void onStart() override;
+
+    void LikePage();
+    Routine LikePageRoutine();
+    void SetPageLiked();
+    bool Liked();
+    int32_t GetPageLikedDate();
+    // Whole seconds since 1970-01-01 UTC, the fraction dropped.
+    int32_t GetCurrentTime();
+
+    const std::string& likedKey() const { return likedKey_; }
+    // Whether the hour without ads that a like earns is running, as last checked.
+    bool adFree() const { return adFree_; }
+
+  private:
+    Routine AdFreeCheckRoutine();
+
+    std::string likedKey_ = "FACEBOOKLIKED";
+    std::string likedDateKey_ = "FACEBOOKLIKEDDATE";
+    bool adFree_ = false;
+};
+
+// Shares a capture of the screen as shown with the game's text.
+//
+// Scene: any object; `shareMessage`.
+class ShareManager : public Behaviour<ShareManager> {
+  public:
+    static Ref<ShareManager> instance;
+
+    std::string shareMessage;  // the text shared with the capture
+
+    void onCreate() override;
+    void share();
+    // Shares `text` with the capture; it ends once the picture is written.
+    Routine ShareRoutine(std::string text);
+};
+
+}  // namespace tvk

@@ -1,0 +1,121 @@
+#include "services/rate_us_popup.h"
+
+#include "game/tavrik_game_manager.h"
+#include "platform/engine/engine.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/services/url_opener.h"
+
+namespace tvk {
+
+Ref<RateUsPopup> RateUsPopup::instance;
+Ref<RateManager> RateManager::instance;
+
+void openAddress(Engine& engine, const std::string& url) {
+    if (engine.tracing()) engine.trace("url", {{"url", url}});
+    if (UrlOpener* opener = engine.services().urlOpener) opener->open(url);
+}
+
+// The first one of the launch lives on; a reload's copy removes itself at once.
+void RateUsPopup::onCreate() {
+    if (instance && instance.get() != this) {
+        engine().destroy(&gameObject());
+        return;
+    }
+    instance = this;
+    engine().keepAcrossLoads(&gameObject());
+}
+
+void RateUsPopup::onStart() {
+    startRoutine(PopUpShowRoutine());
+}
+
+Routine RateUsPopup::PopUpShowRoutine() {
+    const double pause = 1;
+    totalSecondsElapsed = GetSecondsElapsed();
+    while (GetRateStatusFromPrefs() == remind) {
+        while (totalSecondsElapsed < showEveryXSeconds) {
+            co_await waitSeconds(pause);
+            totalSecondsElapsed += 1;
+            SaveSecondsElapsed(totalSecondsElapsed);
+        }
+        if (GetRateStatusFromPrefs() == remind && !showing) {
+            for (;;) {
+                TavrikGameManager* gm = TavrikGameManager::instance.get();
+                if (!gm || gm->gameState != TavrikGameManager::GameState::game) break;
+                co_await waitEndOfFrame();
+            }
+            Show();
+            ResetTotalSecondsElapsed();
+        }
+        co_await waitEndOfFrame();
+    }
+}
+
+void RateUsPopup::Show() {
+    showing = true;
+    DialogService* dialogs = engine().services().dialogs;
+    if (!dialogs) return;
+    RateDialog d;
+    d.title = "Like this game?";
+    d.message = "Please rate to support future updates!";
+    d.rateButton = "Rate";
+    d.declineButton = "Decline";
+    d.laterButton = "Later";
+    d.appleId = appleID;
+    d.androidUrl = androidAppURL;
+    Ref<RateUsPopup> self = this;
+    dialogs->showRateDialog(d, [self](RateAnswer answer) {
+        if (RateUsPopup* p = self.get()) p->OnRatePopUpClose(answer);
+    });
+}
+
+void RateUsPopup::OnRatePopUpClose(RateAnswer answer) {
+    if (engine().tracing())
+        engine().trace("dialog", {{"kind", "rate"}, {"answer", rateAnswerName(answer)}});
+    PrefsStore& prefs = engine().prefs();
+    switch (answer) {
+        case RateAnswer::Rated:
+            prefs.setString(statusKey, rated);
+            showing = false;
+            break;
+        case RateAnswer::RemindLater:
+            prefs.setString(statusKey, remind);
+            showing = false;
+            break;
+        case RateAnswer::Declined:
+            prefs.setString(statusKey, decline);
+            showing = false;
+            break;
+        case RateAnswer::Closed:
+            break;
+    }
+}
+
+std::string RateUsPopup::GetRateStatusFromPrefs() {
+    return engine().prefs().getString(statusKey, remind);
+}
+
+// A negative count is no count: it would hold the offer back for ever.
+int RateUsPopup::GetSecondsElapsed() {
+    int seconds = engine().prefs().getInt(secondsKey, 0);
+    return seconds < 0 ? 0 : seconds;
+}
+
+void RateUsPopup::SaveSecondsElapsed(int seconds) {
+    engine().prefs().setInt(secondsKey, seconds);
+}
+
+void RateUsPopup::ResetTotalSecondsElapsed() {
+    totalSecondsElapsed = 0;
+    SaveSecondsElapsed(0);
+}
+
+void RateManager::onCreate() {
+    instance = this;
+}
+
+void RateManager::rateGame() {
+    openAddress(engine(), androidAppStoreUrl);
+}
+
+}  // namespace tvk
