@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include <SDL.h>
-#include "app/app.h"
 
+#include "app/app.h"
 #include "assets/textures.h"
 #include "platform/audio/sdl_mixer_device.h"
 #include "platform/render/gl_renderer.h"
