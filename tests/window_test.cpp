@@ -663,7 +663,8 @@ TEST_F(WindowTest, ReportsKeysFocusAndClosing) {
     EXPECT_FALSE(ev.escape);
     EXPECT_FALSE(window->pointer().held());
 
-    // The arrows and the wheel step: Right and a notch down go on, Left and a notch up back.
+    // The arrows move the focus, Enter presses it; the wheel steps: a notch down goes on, a
+    // notch up back.
     auto wheel = [](int y) {
         SDL_Event e{};
         e.type = SDL_MOUSEWHEEL;
@@ -672,10 +673,15 @@ TEST_F(WindowTest, ReportsKeysFocusAndClosing) {
         SDL_PushEvent(&e);
     };
     key(SDLK_RIGHT);
-    EXPECT_EQ(window->pollEvents().step, 1);
-    key(SDLK_LEFT);
-    key(SDLK_LEFT);
-    EXPECT_EQ(window->pollEvents().step, -2);
+    key(SDLK_UP);
+    key(SDLK_RETURN);
+    WindowEvents nav = window->pollEvents();
+    ASSERT_EQ(nav.nav.moveCount, 2);
+    EXPECT_EQ(nav.nav.moves[0], FocusMove::Right);
+    EXPECT_EQ(nav.nav.moves[1], FocusMove::Up);
+    EXPECT_TRUE(nav.nav.activate);
+    EXPECT_EQ(nav.step, 0);
+    EXPECT_FALSE(window->pollEvents().nav.used);
     wheel(-1);
     EXPECT_EQ(window->pollEvents().step, 1);
     wheel(3);

@@ -6,7 +6,9 @@
 #include <SDL.h>
 
 #include "app/app.h"
+#include "app/navigation_driver.h"
 #include "assets/textures.h"
+#include "game/tavrik_game_manager.h"
 #include "platform/audio/sdl_mixer_device.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/screenshot.h"
@@ -21,6 +23,8 @@
 #include "shop/shop_gui.h"
 #include "shop/shop_handler.h"
 #include "ui/gui_manager.h"
+#include "ui/in_game_gui.h"
+#include "ui/tutorial_gui.h"
 
 namespace tvk {
 namespace {
@@ -43,6 +47,14 @@ bool shopKeys(const WindowEvents& ev) {
     if (!ev.escape) return false;
     gui->OnBackButtonClick();
     return true;
+}
+
+// A run is on screen (its display shows), paused or not.
+bool runShown() {
+    TavrikGameManager* gm = TavrikGameManager::instance.get();
+    InGameGUI* inGame = InGameGUI::instance.get();
+    return gm && gm->gameState == TavrikGameManager::GameState::game && inGame &&
+           inGame->gameObject().activeInHierarchy();
 }
 
 bool savePng(Log& log, const std::filesystem::path& path, int w, int h) {
@@ -85,8 +97,11 @@ int runWindowed(Runtime& rt, const Options& options, RunReport& report) {
     rt.engine.input().setScreenSize(renderer->width(), renderer->height());
     UiRenderer ui;
     ui.setSpriteLibrary([](const Sprite& s) { return proceduralPicture(s.name); });
-    renderer->setUiSource(
-        [&ui](Engine& e, int w, int h, UiDrawList& list) { ui.buildUiDrawList(e, w, h, list); });
+    NavigationDriver navigation;
+    renderer->setUiSource([&ui, &navigation](Engine& e, int w, int h, UiDrawList& list) {
+        ui.buildUiDrawList(e, w, h, list);
+        navigation.appendFocusRing(e, w, h, list);
+    });
 
     // Sound is welcome but never required: without a device the game runs silent.
     useSynthesizedSounds();
@@ -129,13 +144,24 @@ int runWindowed(Runtime& rt, const Options& options, RunReport& report) {
             }
             break;
         }
-        // A phone game pauses when it goes to the background; Escape pauses and resumes,
-        // unless the shop took it as its back button.
+        // A phone game pauses when it goes to the background. Escape, or a gamepad's Back,
+        // pauses and resumes a run and elsewhere takes the shown screen's way back, unless the
+        // shop took it as its back button; a gamepad's Start pauses and resumes.
         bool shopEscape = shopKeys(ev);
         if (GUIManager* gui = GUIManager::instance.get()) {
-            if (ev.escape && !shopEscape) gui->OnEscapeKey();
+            if ((ev.escape && !shopEscape) || ev.nav.back) {
+                bool tutorial =
+                    gui->tutorialGUI && gui->tutorialGUI->gameObject().activeInHierarchy();
+                if (!tutorial && (gui->ClockStoppingScreenShown() || runShown())) {
+                    gui->OnEscapeKey();
+                } else {
+                    navigation.back(engine, renderer->width(), renderer->height());
+                }
+            }
+            if (ev.nav.start) gui->OnEscapeKey();
             if (ev.focusLost) gui->OnFocusLost();
         }
+        if (!options.autoplay) navigation.beforeFrame(engine, *window, ev);
 
         engine.input().setScreenSize(renderer->width(), renderer->height());
         if (options.autoplay) bot.act();

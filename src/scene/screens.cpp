@@ -244,6 +244,7 @@ void buildScreens(Engine& e) {
     Button* help = b.button("TutorialButton", "ingame.tutorial", {{0.12f, 0.89f}, {220, 90}}, 40,
                             kButton, -1, "ingame.buttons");
     GameObject* inGame = b.screen("InGameGUI", 0, false);
+    inGame->getComponent<Canvas>()->navigable = false;
     auto* inGameGui = inGame->addComponent<InGameGUI>();
     inGameGui->scoreText = distance;
     inGameGui->specialPointsText = points;
@@ -292,6 +293,7 @@ void buildScreens(Engine& e) {
     pauseGui->soundButton = pauseSound;
     pauseGui->soundEnabledImage = sprite(kSoundOn);
     pauseGui->soundDisabledImage = sprite(kSoundOff);
+    resume->cancel = true;  // a second Escape resumes
     onClick(resume, pauseGui, &PauseGUI::OnCloseButtonClick);
     onClick(pauseHome, pauseGui, &PauseGUI::onHomeButtonClick);
     onClick(pauseSound, pauseGui, &PauseGUI::OnSoundButtonClick);
@@ -319,6 +321,7 @@ void buildScreens(Engine& e) {
     tutorial->soundButton = tutSound;
     tutorial->soundEnabledImage = sprite(kSoundOn);
     tutorial->soundDisabledImage = sprite(kSoundOff);
+    gotIt->cancel = true;
     onClick(gotIt, tutorial, &TutorialGUI::OnCloseButtonClick);
     onClick(tutHome, tutorial, &TutorialGUI::onHomeButtonClick);
     onClick(tutSound, tutorial, &TutorialGUI::OnSoundButtonClick);

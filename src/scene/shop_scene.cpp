@@ -189,6 +189,7 @@ ShopGUI* buildScreen(Engine& e) {
     gui->unlockButton = &unlock->gameObject();
     gui->playButton = &play->gameObject();
     gui->bottomSpecialPointImage = iconImage;
+    back->cancel = true;
     onClick(back, gui, &ShopGUI::OnBackButtonClick);
     onClick(unlock, gui, &ShopGUI::onUnlockButtonClick);
     onClick(play, gui, &ShopGUI::onPlayButtonClick);

@@ -33,6 +33,9 @@ class Canvas : public Behaviour<Canvas> {
     // A full-screen layer: while active it takes every press in the window, so nothing drawn
     // below it is reachable. Buttons on it and on canvases above it still take their presses.
     bool blocksPresses = false;
+    // Its buttons take the keyboard's and gamepads' focus. Off for a screen shown during play,
+    // whose buttons have keys of their own, so a gamepad's buttons stay the finger.
+    bool navigable = true;
 
     Canvas() = default;
     Canvas(const Canvas& o)
@@ -41,7 +44,8 @@ class Canvas : public Behaviour<Canvas> {
           scaleMode(o.scaleMode),
           matchWidthOrHeight(o.matchWidthOrHeight),
           sortOrder(o.sortOrder),
-          blocksPresses(o.blocksPresses) {}
+          blocksPresses(o.blocksPresses),
+          navigable(o.navigable) {}
     ~Canvas() override;
 
     // Reference pixels to window pixels.

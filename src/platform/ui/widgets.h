@@ -92,6 +92,9 @@ class Image : public Behaviour<Image> {
 class Button : public Behaviour<Button> {
   public:
     bool interactable = true;
+    // The screen's way back (home, back, close): Escape or a gamepad's Back press it while
+    // it is reachable.
+    bool cancel = false;
     std::vector<std::function<void()>> onClick;
 
     void addListener(std::function<void()> action) { onClick.push_back(std::move(action)); }

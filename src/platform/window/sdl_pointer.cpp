@@ -61,8 +61,14 @@ bool SdlPointer::handle(const SDL_Event& e, float scaleX, float scaleY, int pixe
     }
 }
 
+void SdlPointer::setPadHeld(bool held) {
+    const bool wasHeld = this->held();
+    pad_ = held;
+    changed(wasHeld);
+}
+
 void SdlPointer::releaseAll() {
-    mouse_ = finger_ = space_ = false;
+    mouse_ = finger_ = space_ = pad_ = false;
 }
 
 PointerReport SdlPointer::samplePointer() {

@@ -17,8 +17,11 @@ class SdlPointer final : public InputDevice {
     // Focus went elsewhere: whatever was held is let go, since its release will not come.
     void releaseAll();
 
+    // A gamepad's face button held as the finger, where the pointer last was.
+    void setPadHeld(bool held);
+
     PointerReport samplePointer() override;
-    bool held() const { return mouse_ || finger_ || space_; }
+    bool held() const { return mouse_ || finger_ || space_ || pad_; }
 
   private:
     // Runs after every change of a source; a press counts once the pointer as a whole
@@ -28,6 +31,7 @@ class SdlPointer final : public InputDevice {
     bool mouse_ = false;
     bool finger_ = false;
     bool space_ = false;
+    bool pad_ = false;
     bool pressed_ = false;
     SDL_TouchID touch_ = 0;
     SDL_FingerID fingerId_ = 0;

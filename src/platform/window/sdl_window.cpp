@@ -32,6 +32,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
         return nullptr;
     }
     w->videoStarted_ = true;
+    // Gamepads are welcome but never required.
+    w->gamepads_.start();
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -95,7 +97,9 @@ WindowEvents SdlWindow::pollEvents() {
     const Uint32 id = SDL_GetWindowID(window_);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN) out.pointerPressed = true;
         if (pointer_.handle(e, scaleX_, scaleY_, pixelWidth_, pixelHeight_)) continue;
+        if (gamepads_.handle(e, out.nav)) continue;
         switch (e.type) {
             case SDL_QUIT:
                 out.quit = true;
@@ -106,6 +110,7 @@ WindowEvents SdlWindow::pollEvents() {
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     out.focusLost = true;
                     pointer_.releaseAll();
+                    gamepads_.releaseAll();
                 }
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) refreshSize();
                 break;
@@ -114,8 +119,27 @@ WindowEvents SdlWindow::pollEvents() {
                 if (e.key.keysym.sym == SDLK_ESCAPE) out.escape = true;
                 if (e.key.keysym.sym == SDLK_F11) setFullscreen(!fullscreen_);
                 if (e.key.keysym.sym == SDLK_F12) out.screenshot = true;
-                if (e.key.keysym.sym == SDLK_LEFT) out.step -= 1;
-                if (e.key.keysym.sym == SDLK_RIGHT) out.step += 1;
+                switch (e.key.keysym.sym) {
+                    case SDLK_UP:
+                        out.nav.addMove(FocusMove::Up);
+                        break;
+                    case SDLK_DOWN:
+                        out.nav.addMove(FocusMove::Down);
+                        break;
+                    case SDLK_LEFT:
+                        out.nav.addMove(FocusMove::Left);
+                        break;
+                    case SDLK_RIGHT:
+                        out.nav.addMove(FocusMove::Right);
+                        break;
+                    case SDLK_RETURN:
+                    case SDLK_KP_ENTER:
+                        out.nav.activate = true;
+                        out.nav.used = true;
+                        break;
+                    default:
+                        break;
+                }
                 break;
             case SDL_MOUSEWHEEL: {
                 // Down or to the right goes on; a flipped wheel reports its notches reversed.

@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/input/navigation.h"
 #include "platform/window/frame_pacer.h"
+#include "platform/window/sdl_gamepads.h"
 #include "platform/window/sdl_pointer.h"
 
 namespace tvk {
@@ -21,13 +23,15 @@ struct WindowOptions {
 
 // What happened since the last poll. The window handles F11 itself.
 struct WindowEvents {
-    bool quit = false;          // the window was closed
-    bool escape = false;        // Escape went down
-    bool focusLost = false;     // the window lost the keyboard focus
-    bool screenshot = false;    // F12 went down
-    int step = 0;               // Left or Right arrow, or a wheel notch: -1 back, +1 on
-    bool resized = false;       // the drawable size changed; see width and height
-    int width = 0, height = 0;  // drawable size in pixels
+    bool quit = false;            // the window was closed
+    bool escape = false;          // Escape went down
+    bool focusLost = false;       // the window lost the keyboard focus
+    bool screenshot = false;      // F12 went down
+    int step = 0;                 // a wheel notch: -1 back, +1 on
+    bool resized = false;         // the drawable size changed; see width and height
+    int width = 0, height = 0;    // drawable size in pixels
+    bool pointerPressed = false;  // a mouse button or a finger went down
+    NavigationInput nav;          // arrows and Enter, and the gamepads' D-pad, stick, Start, Back
 };
 
 // A resizable, high-DPI aware window with an OpenGL 3.3 core context, current on the
@@ -44,6 +48,7 @@ class SdlWindow {
     void swap(int targetFrameRate = 60);
 
     SdlPointer& pointer() { return pointer_; }
+    SdlGamepads& gamepads() { return gamepads_; }
     int pixelWidth() const { return pixelWidth_; }
     int pixelHeight() const { return pixelHeight_; }
     bool fullscreen() const { return fullscreen_; }
@@ -61,6 +66,7 @@ class SdlWindow {
     SDL_GLContext context_ = nullptr;
     bool videoStarted_ = false;
     SdlPointer pointer_;
+    SdlGamepads gamepads_;
     FramePacer pacer_;
     int pixelWidth_ = 1, pixelHeight_ = 1;
     float scaleX_ = 1, scaleY_ = 1;
