@@ -68,6 +68,20 @@ bool isPlayYellow(Rgb c) {
     return c.r > 220 && c.g > 160 && c.g < 225 && c.b < 120;
 }
 
+// The keyboard's and gamepads' focus ring: a brighter, greener yellow than the buttons'.
+bool isFocusRing(Rgb c) {
+    return c.r > 240 && c.g > 226 && c.b > 60 && c.b < 130;
+}
+
+bool anyPixel(const Picture& p, bool (*pred)(Rgb)) {
+    for (float fy = 0.01f; fy < 1; fy += 0.004f) {
+        for (float fx = 0.01f; fx < 1; fx += 0.004f) {
+            if (pred(p.at(fx, fy))) return true;
+        }
+    }
+    return false;
+}
+
 int run(const std::string& cmd) {
     return std::system(cmd.c_str());
 }
@@ -288,6 +302,63 @@ TEST_P(GameWindowTest, ShopDragBuyChooseAndPlay) {
     EXPECT_NE(chosen, "Classic");
     EXPECT_EQ(prefs->getString("BOUGHTITEMS"), chosen + ",");
     EXPECT_LT(prefs->getInt("SPECIALPOINTS"), 500);
+}
+
+// The same road with the keyboard alone: arrows and Enter on the menus, Space as the finger,
+// Escape to pause, resume and leave the shop.
+TEST_P(GameWindowTest, EveryScreenFromTheKeyboard) {
+    auto [w, h] = GetParam();
+    launch(w, h);
+    auto key = [&](const char* k) {
+        xdo(std::string("key --window ") + wid_ + " " + k);
+        std::this_thread::sleep_for(250ms);
+    };
+    auto menuShown = [](const Picture& p) { return p.rowHas(0.5f, isPlayYellow); };
+    Picture menu(screenshotOnce(menuShown, 20s));
+    ASSERT_TRUE(menuShown(menu));
+    EXPECT_FALSE(anyPixel(menu, isFocusRing)) << "no focus before a key is used";
+
+    // Down from Play reaches the row of small buttons; left of the middle one is the shop.
+    key("Down");
+    Picture focused(screenshot());
+    EXPECT_TRUE(anyPixel(focused, isFocusRing)) << "the focus shows once a key is used";
+    key("Left");
+    key("Return");
+    std::this_thread::sleep_for(700ms);
+    Picture shop(screenshot());
+    EXPECT_FALSE(menuShown(shop)) << "the shop covers the menu";
+    key("Right");
+    key("Escape");
+    Picture back(screenshotOnce(menuShown, 10s));
+    EXPECT_TRUE(menuShown(back)) << "Escape leaves the shop for the menu";
+
+    // Enter presses Play wherever the focus was left; Space swings.
+    key("Up");
+    key("Return");
+    std::this_thread::sleep_for(500ms);
+    xdo("keydown --window " + wid_ + " space");
+    std::this_thread::sleep_for(500ms);
+    xdo("keyup --window " + wid_ + " space");
+    key("Escape");
+    std::this_thread::sleep_for(300ms);
+    Picture paused(screenshot());
+    Rgb dim = paused.at(0.04f, 0.5f);
+    EXPECT_LT(dim.r + dim.g + dim.b, 3 * 120) << "the pause screen's backdrop";
+    EXPECT_TRUE(anyPixel(paused, isFocusRing)) << "the focus on the pause screen";
+    key("Escape");
+    std::this_thread::sleep_for(300ms);
+    Picture resumed(screenshot());
+    Rgb clear = resumed.at(0.04f, 0.5f);
+    EXPECT_GT(clear.r + clear.g + clear.b, dim.r + dim.g + dim.b + 60) << "Escape resumed";
+
+    auto overShown = [](const Picture& p) { return p.rowHas(0.6f, isPlayYellow); };
+    Picture over(screenshotOnce(overShown, 25s));
+    ASSERT_TRUE(overShown(over)) << "the ball fell and the game-over screen came";
+    key("Up");
+    key("Return");
+    std::this_thread::sleep_for(1500ms);
+    Picture again(screenshot());
+    EXPECT_FALSE(overShown(again)) << "Enter on the game-over screen starts the next run";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, GameWindowTest,
