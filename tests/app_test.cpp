@@ -1,5 +1,7 @@
 // Runs the real binary: the command line, the saved-data file and the trace.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,8 +39,9 @@ class AppTest : public ::testing::Test {
         return s.str();
     }
 
-    Outcome run(const std::string& args) {
-        std::string cmd = std::string("'") + TAVRIK_BINARY + "' " + args + " >'" +
+    // `env` goes before the binary: "env -u DISPLAY", "SDL_VIDEODRIVER=offscreen", ...
+    Outcome run(const std::string& args, const std::string& env = "") {
+        std::string cmd = env + " '" + TAVRIK_BINARY + "' " + args + " >'" +
                           (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
         int raw = std::system(cmd.c_str());
         Outcome r;
@@ -51,14 +55,43 @@ class AppTest : public ::testing::Test {
 };
 
 TEST_F(AppTest, BadCommandLinesGetOneErrorLineAndStatusTwo) {
-    for (const char* args :
-         {"--bogus", "--seed", "--seed x", "--runs 0", "--game-seconds -1", "--headless=yes",
-          "--ad-fill 1.5", "--video-fill x", "--video-outcome maybe"}) {
+    // Every number is plain decimal digits (seconds may have a fraction): no sign, space,
+    // hex or exponent, whichever option takes it.
+    for (const char* args : {"--bogus",
+                             "--seed",
+                             "--seed x",
+                             "--runs 0",
+                             "--game-seconds -1",
+                             "--headless=yes",
+                             "--ad-fill 1.5",
+                             "--video-fill x",
+                             "--video-outcome maybe",
+                             "--ad-fill ' 0.5'",
+                             "--ad-fill 1e-1",
+                             "--game-seconds 0x10",
+                             "--game-seconds ' 2'",
+                             "--seed ' 5'",
+                             "--quit-after 1e3",
+                             "--game-seconds inf",
+                             "--runs +3",
+                             "--game-seconds .5",
+                             "--game-seconds 2.",
+                             "--language Klingon",
+                             "--language english",
+                             "--language="}) {
         Outcome r = run(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
         EXPECT_TRUE(r.out.empty()) << args;
     }
+    Outcome language = run("--language Klingon");
+    for (const char* name : {"English", "German", "Spanish", "French", "Italian", "Japanese",
+                             "Portuguese", "Russian", "Turkish", "Vietnamese", "Chinese"}) {
+        EXPECT_NE(language.err.find(name), std::string::npos) << name << ": " << language.err;
+    }
+    Outcome good =
+        run("--headless --game-seconds 0.5 --seed 05 --runs 3 --language ChineseSimplified");
+    EXPECT_EQ(good.status, 0) << good.err;
     Outcome help = run("--help");
     EXPECT_EQ(help.status, 0);
     for (const char* option : {"--headless", "--seed", "--prefs", "--trace", "--language"}) {
@@ -109,6 +142,57 @@ TEST_F(AppTest, TraceIsOneJsonEventPerLine) {
     }
     EXPECT_GT(lines, 0);
     EXPECT_TRUE(sawScene);
+}
+
+TEST_F(AppTest, ATraceThatCannotBeWrittenIsOneErrorAndAFailedExit) {
+    Outcome r = run("--headless --game-seconds 2 --trace /dev/full");
+    EXPECT_EQ(r.status, 1) << r.err;
+    size_t errors = 0;
+    for (size_t at = r.err.find("error:"); at != std::string::npos;
+         at = r.err.find("error:", at + 1))
+        ++errors;
+    EXPECT_EQ(errors, 1u) << r.err;
+    EXPECT_NE(r.err.find("/dev/full"), std::string::npos) << r.err;
+}
+
+TEST_F(AppTest, ScreenshotPlaceIsCheckedAtStartAndOnlyAFileIsReplaced) {
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    std::ofstream(dir / "target") << "keep";
+    fs::create_symlink(dir / "target", dir / "link");
+    std::vector<std::string> places = {"fifo", "link", "missing/shot.png"};
+    // Run as root the old game replaced a device node; a copy of /dev/full stands in for it.
+    if (mknod((dir / "device").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0)
+        places.push_back("device");
+    for (const std::string& place : places) {
+        SCOPED_TRACE(place);
+        fs::file_type before = fs::symlink_status(dir / place).type();
+        // Refused before any window opens, so no display is needed.
+        Outcome r = run("--quit-after 0.2 --prefs '" + (dir / "p.sqlite").string() +
+                            "' --screenshot '" + (dir / place).string() + "'",
+                        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("cannot save a picture"), std::string::npos) << r.err;
+        EXPECT_EQ(fs::symlink_status(dir / place).type(), before);
+    }
+    EXPECT_EQ(slurp(dir / "target"), "keep");
+}
+
+TEST_F(AppTest, WithoutADisplayTheWindowedGameSaysSoAndStops) {
+    const std::string args = "--quit-after 0.5 --prefs '" + (dir / "p.sqlite").string() + "'";
+    // The GL driver's leftovers at exit are not ours.
+    const std::string env =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+        "LSAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy";
+    Outcome r = run(args, env);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot open a window ("), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("); try --headless"), std::string::npos) << r.err;
+
+    // Asked for by name, the off-screen driver is used.
+    Outcome asked = run(args, env + " SDL_VIDEODRIVER=offscreen");
+    if (asked.status != 0 && asked.err.find("invisible") == std::string::npos)
+        GTEST_SKIP() << "the off-screen driver does not work here: " << asked.err;
+    EXPECT_EQ(asked.status, 0) << asked.err;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // a private Xvfb when DISPLAY is unset, draw with Mesa's software renderer, and skip when
 // no server can start.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -251,6 +253,45 @@ TEST(Screenshots, OnlyWholePicturesAppear) {
     img.rgba.resize(4);  // too short for its size
     EXPECT_FALSE(writePng(dir / "c.png", img, &error));
     EXPECT_FALSE(fs::exists(dir / "c.png"));
+    fs::remove_all(dir);
+}
+
+TEST(Screenshots, OnlyARegularFileOrNothingIsReplaced) {
+    fs::path dir = fs::temp_directory_path() / ("tavrik-kinds-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    PixelImage img;
+    img.width = 1;
+    img.height = 1;
+    img.rgba = {1, 2, 3, 255};
+    std::string error;
+    std::ofstream(dir / "target").put('t');
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    fs::create_symlink(dir / "target", dir / "link");
+    fs::create_directory(dir / "folder");
+    // A device node needs the right to make one; where that is missing the others still run.
+    bool device = mknod((dir / "device").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+    std::vector<std::string> kinds = {"fifo", "link", "folder"};
+    if (device) kinds.push_back("device");
+    for (const std::string& kind : kinds) {
+        SCOPED_TRACE(kind);
+        fs::file_type before = fs::symlink_status(dir / kind).type();
+        EXPECT_FALSE(checkPngTarget(dir / kind).empty());
+        EXPECT_FALSE(writePng(dir / kind, img, &error));
+        EXPECT_NE(error.find(kind), std::string::npos) << error;
+        EXPECT_EQ(fs::symlink_status(dir / kind).type(), before);
+    }
+    EXPECT_EQ(std::ifstream(dir / "target").get(), 't') << "the link's target is untouched";
+    EXPECT_TRUE(checkPngTarget(dir / "target").empty());
+    EXPECT_TRUE(checkPngTarget(dir / "new.png").empty());
+    EXPECT_FALSE(checkPngTarget(dir / "missing" / "new.png").empty());
+    EXPECT_TRUE(writePng(dir / "target", img, &error)) << error;
+    EXPECT_EQ(fs::symlink_status(dir / "target").type(), fs::file_type::regular);
+    // Neither the checks nor the writes leave anything behind.
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+        ++entries;
+    EXPECT_EQ(entries, kinds.size() + 1);
     fs::remove_all(dir);
 }
 

@@ -119,6 +119,13 @@ int runApp(const Options& options) {
         std::fprintf(stderr, "tavrik: %s\n", error.c_str());
         return 1;
     }
+    // Found out now, not after a whole session: the picture saved on quitting has a place.
+    if (!options.headless && options.screenshotPath) {
+        if (std::string why = checkPngTarget(*options.screenshotPath); !why.empty()) {
+            std::fprintf(stderr, "tavrik: %s\n", why.c_str());
+            return 1;
+        }
+    }
     rt.engine.services().deviceLanguage = deviceLanguage(options.language);
     rt.engine.services().decimalSeparator = deviceDecimalSeparator();
 
@@ -137,7 +144,8 @@ int runApp(const Options& options) {
         if (options.report) std::printf("%s\n", report.toJson(rt.engine, wall).dump().c_str());
         rt.engine.setTrace(rt.trace.get());
         rt.log->setTrace(rt.trace.get());
-        return status;
+        bool traced = rt.close();
+        return status != 0 ? status : traced ? 0 : 1;
     }
 
     FixedFrameClock frameClock;
@@ -171,7 +179,7 @@ int runApp(const Options& options) {
     rt.engine.input().setPressRouter(nullptr);
     rt.engine.setTrace(rt.trace.get());
     rt.log->setTrace(rt.trace.get());
-    return 0;
+    return rt.close() ? 0 : 1;
 }
 
 }  // namespace tvk

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <functional>
 #include <sstream>
+#include <string_view>
+
+#include "game/language_choice.h"
 
 #include "platform/services/dialog_service.h"
 #include "platform/services/url_opener.h"
@@ -18,36 +21,55 @@ struct OptionDef {
     std::function<std::string(Options&, const std::string&)> apply;
 };
 
+// Every number on the command line is written the same way: decimal digits, for seconds
+// and fractions with an optional part after a point. No sign, no spaces, no hex, no exponent, so a
+// value that one option takes is never refused by another.
+bool plainDecimal(std::string_view text, bool fraction) {
+    size_t digits = 0, point = std::string_view::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (c == '.' && fraction && point == std::string_view::npos && i > 0) {
+            point = i;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0 && point != text.size() - 1;
+}
+
 std::string wholeNumber(const std::string& text, long long min, long long max, long long& out) {
     const char* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, out);
-    if (ec != std::errc() || p != end || out < min || out > max) {
+    std::from_chars_result r{};
+    if (plainDecimal(text, false)) r = std::from_chars(text.data(), end, out);
+    if (!plainDecimal(text, false) || r.ec != std::errc() || r.ptr != end || out < min ||
+        out > max) {
         return "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
     }
     return {};
 }
 
 std::string seconds(const std::string& text, double& out) {
-    try {
-        size_t used = 0;
-        out = std::stod(text, &used);
-        if (used == text.size() && std::isfinite(out) && out >= 0) return {};
-    } catch (...) {
+    const char* end = text.data() + text.size();
+    if (plainDecimal(text, true)) {
+        auto [p, ec] = std::from_chars(text.data(), end, out, std::chars_format::fixed);
+        if (ec == std::errc() && p == end && std::isfinite(out)) return {};
     }
-    return "a number of seconds, 0 or more";
+    return "a number of seconds like 2 or 0.5";
 }
 
 std::string fraction(const std::string& text, std::optional<double>& out) {
-    try {
-        size_t used = 0;
-        double v = std::stod(text, &used);
-        if (used == text.size() && v >= 0 && v <= 1) {
+    const char* end = text.data() + text.size();
+    double v = 0;
+    if (plainDecimal(text, true)) {
+        auto [p, ec] = std::from_chars(text.data(), end, v, std::chars_format::fixed);
+        if (ec == std::errc() && p == end && v <= 1) {
             out = v;
             return {};
         }
-    } catch (...) {
     }
-    return "a fraction from 0 to 1";
+    return "a fraction from 0 to 1, like 0.5";
 }
 
 std::string webAddress(const std::string& text) {
@@ -112,7 +134,11 @@ const std::vector<OptionDef>& optionTable() {
          "interface language by name (English, German, ChineseSimplified, ...)",
          [](Options& o, const std::string& v) {
              o.language = v;
-             return v.empty() ? std::string("a language name") : std::string();
+             if (isKnownDeviceLanguage(v)) return std::string();
+             std::string names;
+             for (std::string_view name : interfaceLanguages())
+                 names += (names.empty() ? "" : ", ") + std::string(name);
+             return "one of " + names;
          }},
         {"--window", "WxH", "window size in pixels (default 1280x720)",
          [](Options& o, const std::string& v) {

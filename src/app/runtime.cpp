@@ -14,7 +14,7 @@ void pollIfNeeded(Services& s, T* backend) {
 
 bool Runtime::install(const std::string& tracePath, std::string* error) {
     if (!tracePath.empty()) {
-        trace = TraceWriter::open(tracePath, traceClock, error);
+        trace = TraceWriter::open(tracePath, traceClock, error, log.get());
         if (!trace) return false;
         engine.setTrace(trace.get());
         log->setTrace(trace.get());
@@ -44,10 +44,22 @@ void Runtime::wireServices() {
     pollIfNeeded(s, share.get());
 }
 
-Runtime::~Runtime() {
+void Runtime::detachTrace() {
     if (prefs) prefs->setObserver(nullptr);
     if (log) log->setTrace(nullptr);
     engine.setTrace(nullptr);
+}
+
+bool Runtime::close() {
+    // The objects go while the trace still hears their last events.
+    engine.shutdown();
+    detachTrace();
+    return !trace || trace->finish();
+}
+
+Runtime::~Runtime() {
+    // Whatever trace the owner attached may be gone already.
+    detachTrace();
     // Every object goes first, while the services its last callbacks may use still exist.
     engine.shutdown();
     engine.services().ads = nullptr;

@@ -71,7 +71,13 @@ struct Runtime {
     bool install(const std::string& tracePath, std::string* error);
     // Hands the backends to the engine again, after one was replaced.
     void wireServices();
+    // Ends the session: the scene goes, then the trace is closed. False when a trace was
+    // asked for and part of it could not be written (already said in the log).
+    bool close();
     ~Runtime();
+
+  private:
+    void detachTrace();
 };
 
 }  // namespace tvk

@@ -133,6 +133,7 @@ int runWindowed(Runtime& rt, const Options& options, RunReport& report) {
     engine.loadScene(kGameSceneName, gameSceneBuilder(sceneSettings(options)));
 
     bool firstFrame = true;
+    bool shotFailed = false;
     WallClock::time_point started = WallClock::now();
     for (;;) {
         WindowEvents ev = window->pollEvents();
@@ -140,7 +141,8 @@ int runWindowed(Runtime& rt, const Options& options, RunReport& report) {
         if (ev.quit) {
             if (options.screenshotPath) {
                 renderer->render(engine);
-                savePng(log, *options.screenshotPath, renderer->width(), renderer->height());
+                shotFailed =
+                    !savePng(log, *options.screenshotPath, renderer->width(), renderer->height());
             }
             break;
         }
@@ -185,7 +187,8 @@ int runWindowed(Runtime& rt, const Options& options, RunReport& report) {
                     (options.runs > 0 && report.finishedRuns() >= options.runs) ||
                     (options.gameSeconds > 0 && engine.time().time >= options.gameSeconds);
         if (stop && options.screenshotPath) {
-            savePng(log, *options.screenshotPath, renderer->width(), renderer->height());
+            shotFailed =
+                !savePng(log, *options.screenshotPath, renderer->width(), renderer->height());
         }
         window->swap(engine.time().targetFrameRate);
         if (firstFrame) {
@@ -206,7 +209,7 @@ int runWindowed(Runtime& rt, const Options& options, RunReport& report) {
     AudioListener::setDevice(nullptr);
     rt.share.reset();
     rt.wireServices();
-    return 0;
+    return shotFailed ? 1 : 0;
 }
 
 }  // namespace tvk

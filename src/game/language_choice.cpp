@@ -26,7 +26,23 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kLanguag
     {"ChineseTraditional", "Chinese"},
     {"Chinese", "Chinese"},
 }};
+
+constexpr std::array<std::string_view, 11> kInterfaceLanguages{
+    "English",    "German",  "Spanish", "French",     "Italian", "Japanese",
+    "Portuguese", "Russian", "Turkish", "Vietnamese", "Chinese",
+};
 }  // namespace
+
+bool isKnownDeviceLanguage(std::string_view name) {
+    for (const auto& entry : kLanguages) {
+        if (entry.first == name) return true;
+    }
+    return false;
+}
+
+std::span<const std::string_view> interfaceLanguages() {
+    return kInterfaceLanguages;
+}
 
 std::string interfaceLanguageFor(std::string_view deviceLanguage) {
     for (const auto& [device, language] : kLanguages) {

@@ -6,10 +6,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/trace.h"
+#include "platform/services/log.h"
 
 namespace tvk {
 
@@ -26,9 +28,11 @@ struct TraceClock {
 class TraceWriter : public Trace {
   public:
     // Null when the file cannot be created; `error` (when given) then says why, as one line.
-    // The clock must outlive the writer.
+    // The clock, and the log when given, must outlive the writer. The first line that cannot
+    // be written is reported there as one error line; later failures are not.
     static std::unique_ptr<TraceWriter> open(const std::filesystem::path& path,
-                                             const TraceClock& clock, std::string* error = nullptr);
+                                             const TraceClock& clock, std::string* error = nullptr,
+                                             Log* log = nullptr);
     ~TraceWriter() override;
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
@@ -40,13 +44,20 @@ class TraceWriter : public Trace {
 
     // True once a line could not be written (a full disk): later lines are still tried.
     bool failed() const { return failed_; }
+    // Closes the file; false when anything written since open was lost, including at close.
+    bool finish();
 
   private:
-    TraceWriter(std::FILE* file, const TraceClock& clock) : file_(file), clock_(clock) {}
+    TraceWriter(std::FILE* file, std::filesystem::path path, const TraceClock& clock, Log* log)
+        : file_(file), path_(std::move(path)), clock_(clock), log_(log) {}
+    void fail(int err);
 
     std::FILE* file_;
+    std::filesystem::path path_;
     const TraceClock& clock_;
+    Log* log_;
     bool failed_ = false;
+    bool reporting_ = false;
 };
 
 }  // namespace tvk

@@ -1,11 +1,15 @@
 #include "platform/render/screenshot.h"
 
 #include <epoxy/gl.h>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -45,33 +49,112 @@ PixelImage readBackBuffer(int width, int height) {
     return image;
 }
 
+namespace {
+
+// Only a regular file, or nothing, may be replaced by a picture: a device, a pipe, a folder
+// or a symbolic link at the path stays as it is. Empty when the path may be written.
+std::string replaceableProblem(const fs::path& path) {
+    std::error_code ec;
+    fs::file_status st = fs::symlink_status(path, ec);
+    if (ec && st.type() != fs::file_type::not_found) return ec.message();
+    switch (st.type()) {
+        case fs::file_type::not_found:
+        case fs::file_type::regular:
+            return {};
+        case fs::file_type::symlink:
+            return "it is a symbolic link";
+        case fs::file_type::directory:
+            return "it is a folder";
+        default:
+            return "it is not a regular file";
+    }
+}
+
+fs::path folderOf(const fs::path& path) {
+    fs::path folder = path.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
+// A new, empty file of our own beside `path`, never one that was there already; its name
+// goes to `name`. -1 with errno set when the folder takes no new file.
+int createPartial(const fs::path& path, fs::path& name) {
+    std::string pattern = path.string() + ".part-XXXXXX";
+    int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    // mkostemp makes it private; a picture gets the usual permissions.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    name = pattern;
+    return fd;
+}
+
+bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string checkPngTarget(const fs::path& path) {
+    if (path.empty()) return "no file named";
+    if (std::string why = replaceableProblem(path); !why.empty())
+        return "cannot save a picture as " + path.string() + ": " + why;
+    fs::path probe;
+    int fd = createPartial(path, probe);
+    if (fd < 0)
+        return "cannot save a picture in " + folderOf(path).string() + ": " + std::strerror(errno);
+    ::close(fd);
+    std::error_code ec;
+    fs::remove(probe, ec);
+    return {};
+}
+
 bool writePng(const fs::path& path, const PixelImage& image, std::string* error) {
+    auto failed = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() < size_t(image.width) * size_t(image.height) * 4) {
-        if (error) *error = "no picture to write";
-        return false;
+        return failed("no picture to write");
     }
+    if (std::string why = replaceableProblem(path); !why.empty())
+        return failed("cannot write " + path.string() + ": " + why + "; left as it is");
+    std::vector<uint8_t> png;
+    auto sink = [](void* context, void* data, int size) {
+        auto* bytes = static_cast<const uint8_t*>(data);
+        static_cast<std::vector<uint8_t>*>(context)->insert(
+            static_cast<std::vector<uint8_t>*>(context)->end(), bytes, bytes + size);
+    };
+    if (!stbi_write_png_to_func(sink, &png, image.width, image.height, 4, image.rgba.data(),
+                                image.width * 4))
+        return failed("cannot encode the picture for " + path.string());
+
     // Written beside it and renamed when complete, so nobody watching the folder ever
     // opens half a picture.
-    fs::path partial = path;
-    partial += ".part";
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        if (error) *error = "cannot open " + partial.string() + " for writing";
-        return false;
-    }
-    auto sink = [](void* context, void* data, int size) {
-        static_cast<std::ofstream*>(context)->write(static_cast<const char*>(data), size);
-    };
-    int ok = stbi_write_png_to_func(sink, &out, image.width, image.height, 4, image.rgba.data(),
-                                    image.width * 4);
-    out.close();
+    fs::path partial;
+    int fd = createPartial(path, partial);
+    if (fd < 0) return failed("cannot write " + path.string() + ": " + std::strerror(errno));
+    bool ok = writeAll(fd, png);
+    int err = errno;
+    ok = (::close(fd) == 0) && ok;
     std::error_code ec;
-    if (ok && out) fs::rename(partial, path, ec);
-    if (!ok || !out || ec) {
+    // Looked at again just before: something may have appeared there while we encoded.
+    std::string why = ok ? replaceableProblem(path) : std::string(std::strerror(err));
+    if (why.empty()) {
+        fs::rename(partial, path, ec);
+        if (ec) why = ec.message();
+    }
+    if (!why.empty()) {
         fs::remove(partial, ec);
-        if (error) *error = "cannot write " + path.string();
-        return false;
+        return failed("cannot write " + path.string() + ": " + why);
     }
     return true;
 }

@@ -13,8 +13,14 @@ namespace tvk {
 // drawing and before the swap. Rows from the top, alpha opaque.
 PixelImage readBackBuffer(int width, int height);
 
-// Writes the picture as PNG; false with the reason when it cannot.
+// Writes the picture as PNG; false with the reason when it cannot. Replaces only a regular
+// file at the path: anything else there (a device, a pipe, a folder, a symbolic link) is
+// left as it is and the write fails.
 bool writePng(const std::filesystem::path& path, const PixelImage& image, std::string* error);
+
+// Whether writePng could save at `path` now: nothing or a regular file there, and a folder
+// that takes new files. Empty when it could, else the reason as one line.
+std::string checkPngTarget(const std::filesystem::path& path);
 
 // The user's pictures folder: $XDG_PICTURES_DIR, else the XDG_PICTURES_DIR line of
 // user-dirs.dirs in the config folder, else ~/Pictures.

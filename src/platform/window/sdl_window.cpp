@@ -32,6 +32,18 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
         return nullptr;
     }
     w->videoStarted_ = true;
+    // With no display SDL falls back to drivers that show nothing, and the game would run
+    // unseen for ever. Such a driver is used only when someone asked for it by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    bool invisible =
+        driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strncmp(driver, "dummy", 5) == 0);
+    if (invisible && !(asked && *asked)) {
+        if (error)
+            *error = std::string("no display found; only SDL's invisible '") + driver +
+                     "' video driver started";
+        return nullptr;
+    }
     // Gamepads are welcome but never required.
     w->gamepads_.start();
 
