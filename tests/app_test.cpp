@@ -1,17 +1,24 @@
 // Runs the real binary: the command line, the saved-data file and the trace.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "platform/prefs/sqlite_prefs_store.h"
 
 namespace {
 
@@ -48,6 +55,28 @@ class AppTest : public ::testing::Test {
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         r.out = slurp(dir / "out");
         r.err = slurp(dir / "err");
+        return r;
+    }
+
+    // Started in the background, its output in `tag`.out and `tag`.err; `finish` waits.
+    pid_t start(const std::string& args, const std::string& tag) {
+        std::string cmd = std::string("exec '") + TAVRIK_BINARY + "' " + args + " >'" +
+                          (dir / (tag + ".out")).string() + "' 2>'" +
+                          (dir / (tag + ".err")).string() + "'";
+        pid_t pid = fork();
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid;
+    }
+    Outcome finish(pid_t pid, const std::string& tag) {
+        int raw = 0;
+        waitpid(pid, &raw, 0);
+        Outcome r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = slurp(dir / (tag + ".out"));
+        r.err = slurp(dir / (tag + ".err"));
         return r;
     }
 
@@ -193,6 +222,175 @@ TEST_F(AppTest, WithoutADisplayTheWindowedGameSaysSoAndStops) {
     if (asked.status != 0 && asked.err.find("invisible") == std::string::npos)
         GTEST_SKIP() << "the off-screen driver does not work here: " << asked.err;
     EXPECT_EQ(asked.status, 0) << asked.err;
+}
+
+// --- saved data under two launches, and files the game may not write -----------------
+
+// Runs as a player would, without root's right to write anything: read-only files mean
+// something only then.
+std::string asPlayer() {
+    return geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+}
+
+// The store's rows as the file holds them, read past the game.
+std::map<std::string, std::string> rowsOf(const fs::path& file) {
+    std::map<std::string, std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &q, nullptr);
+        while (q && sqlite3_step(q) == SQLITE_ROW)
+            rows[reinterpret_cast<const char*>(sqlite3_column_text(q, 0))] =
+                reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
+        sqlite3_finalize(q);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// A store the game made, with values and then rows put in past its checks.
+void makeStore(const fs::path& file, const std::vector<std::string>& extraSql = {}) {
+    {
+        struct : tvk::Log {
+            void debug(std::string_view) override {}
+            void error(std::string_view) override {}
+        } log;
+        auto store = tvk::SqlitePrefsStore::open(file.string(), log);
+        store->setInt("HIGHSCORE", 42);
+        store->setInt("NUMBEROFGAMES", 7);
+        store->setString("SHOPITEMTOUSE", "Gold");
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    for (const std::string& sql : extraSql)
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+}
+
+size_t errorLines(const std::string& err) {
+    size_t n = 0;
+    for (size_t at = err.find("error:"); at != std::string::npos; at = err.find("error:", at + 1))
+        ++n;
+    return n;
+}
+
+// The values the game wrote, as its trace tells them.
+std::map<std::string, nlohmann::json> tracedWrites(const fs::path& trace) {
+    std::map<std::string, nlohmann::json> out;
+    std::ifstream in(trace);
+    std::string line;
+    while (std::getline(in, line)) {
+        nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_object() && j["ev"] == "prefs") out[j["key"]] = j["value"];
+    }
+    return out;
+}
+
+TEST_F(AppTest, ASecondLaunchOnTheSameSavedDataSaysSoAndLosesNothing) {
+    const fs::path prefs = dir / "prefs.sqlite";
+    const std::string args =
+        "--headless --autoplay --report --seed 3 --prefs '" + prefs.string() + "' --runs ";
+
+    // A launch that holds the file: the next one stops at once, touching nothing.
+    pid_t first = start(args + "1000000", "first");
+    // It says so once it has the store open, which is after it took the lock.
+    bool held = false;
+    for (int i = 0; i < 400 && !held; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        held = slurp(dir / "first.err").find("prefs: opened") != std::string::npos;
+    }
+    ASSERT_TRUE(held) << "the first launch never took the saved data";
+    Outcome second = run(args + "2");
+    EXPECT_EQ(second.status, 1) << second.err;
+    EXPECT_NE(second.err.find("already running"), std::string::npos) << second.err;
+    EXPECT_TRUE(second.out.empty());
+    kill(first, SIGKILL);
+    finish(first, "first");
+
+    // Started together, again and again: whatever each one that played won is on disk.
+    long long won =
+        std::stoll(rowsOf(prefs)["LIFETIMESCORE"].empty() ? "0" : rowsOf(prefs)["LIFETIMESCORE"]);
+    int refused = 0;
+    for (int round = 0; round < 2; ++round) {
+        pid_t a = start(args + "1", "a"), b = start(args + "1", "b");
+        for (Outcome r : {finish(a, "a"), finish(b, "b")}) {
+            if (r.status == 1 && r.err.find("already running") != std::string::npos) {
+                ++refused;
+                continue;
+            }
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(errorLines(r.err), 0u) << r.err;
+            nlohmann::json report = nlohmann::json::parse(r.out);
+            for (int d : report["distances"])
+                won += d;
+        }
+    }
+    EXPECT_GT(refused, 0) << "no two launches overlapped";
+    EXPECT_EQ(std::stoll(rowsOf(prefs)["LIFETIMESCORE"]), won);
+}
+
+TEST_F(AppTest, ReadOnlySavedDataIsReadAndPlayedOnAndSaidOnce) {
+    for (const char* what : {"file", "folder"}) {
+        SCOPED_TRACE(what);
+        const fs::path data = dir / what;
+        fs::create_directories(data);
+        const fs::path prefs = data / "prefs.sqlite";
+        makeStore(prefs);
+        const std::string before = slurp(prefs);
+        // The trace goes elsewhere, where the player may write.
+        const fs::path traces = dir / (std::string(what) + "-trace");
+        fs::create_directories(traces);
+        fs::permissions(traces, fs::perms::all);
+        fs::permissions(data, fs::perms::all);
+        if (std::string(what) == "file")
+            fs::permissions(prefs,
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        else
+            fs::permissions(data, fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
+        fs::permissions(dir, fs::perms::all);
+
+        Outcome r = run("--headless --autoplay --runs 1 --seed 2 --prefs '" + prefs.string() +
+                            "' --trace '" + (traces / "t").string() + "'",
+                        asPlayer());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(errorLines(r.err), 1u) << r.err;
+        EXPECT_NE(r.err.find("cannot be written"), std::string::npos) << r.err;
+        // Play went on from the stored values: the first Play press counted game 8.
+        auto writes = tracedWrites(traces / "t");
+        EXPECT_EQ(writes["NUMBEROFGAMES"].is_number() ? writes["NUMBEROFGAMES"].get<int>() : 0,
+                  7 + 1)
+            << "games counted on from the stored 7";
+        fs::permissions(data, fs::perms::owner_all);
+        EXPECT_EQ(slurp(prefs), before);
+    }
+}
+
+TEST_F(AppTest, OneBadRowGoesAloneAndOddValuesReadAsDefaultsWithOneLineEach) {
+    const fs::path prefs = dir / "prefs.sqlite";
+    makeStore(prefs, {"PRAGMA ignore_check_constraints = ON",
+                      "INSERT INTO prefs VALUES ('LIFETIMESCORE', 12.5)",
+                      "INSERT INTO prefs VALUES ('BOUGHTITEMS', x'00ff')",
+                      "UPDATE prefs SET value = 'lots' WHERE key = 'NUMBEROFGAMES'",
+                      "INSERT INTO prefs VALUES ('SPECIALPOINTS', 9999999999)"});
+    Outcome r = run("--headless --game-seconds 1 --prefs '" + prefs.string() + "' --trace '" +
+                    (dir / "t").string() + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    // One line per bad row and one per odd value, each naming its key, however often read.
+    EXPECT_EQ(errorLines(r.err), 4u) << r.err;
+    for (const char* key : {"LIFETIMESCORE", "BOUGHTITEMS", "NUMBEROFGAMES", "SPECIALPOINTS"})
+        EXPECT_NE(r.err.find(std::string("\"") + key + "\""), std::string::npos) << key;
+    auto rows = rowsOf(prefs);
+    EXPECT_EQ(rows["HIGHSCORE"], "42");
+    EXPECT_EQ(rows["SHOPITEMTOUSE"], "Gold");
+    EXPECT_FALSE(rows.contains("LIFETIMESCORE"));
+    EXPECT_FALSE(rows.contains("BOUGHTITEMS"));
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos);
+    // Once cleaned, the store opens without a word.
+    Outcome again = run("--headless --game-seconds 1 --prefs '" + prefs.string() + "'");
+    EXPECT_EQ(errorLines(again.err), 2u) << "only the two odd values remain: " << again.err;
 }
 
 }  // namespace

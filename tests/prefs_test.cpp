@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -93,7 +95,13 @@ struct SqliteBackend {
         file = SqlitePrefsStore::open(path(), log);
         EXPECT_TRUE(file->persistent());
     }
-    ~SqliteBackend() { EXPECT_TRUE(log.errors.empty()) << log.errors.front(); }
+    // A value read as the other type is said once per key; anything else is a fault.
+    size_t oddValueLines() const {
+        return size_t(std::count_if(log.errors.begin(), log.errors.end(), [](const auto& e) {
+            return e.find("reads as the default") != std::string::npos;
+        }));
+    }
+    ~SqliteBackend() { EXPECT_EQ(log.errors.size(), oddValueLines()) << log.errors.front(); }
 };
 
 template <class Backend>
@@ -153,10 +161,15 @@ TYPED_TEST(PrefsBehaviour, TheOtherTypeReadsAsDefault) {
     PrefsStore& s = this->store();
     s.setString("SHOPITEMTOUSE", "12");
     s.setInt("POPUPSECONDS", 12);
-    EXPECT_EQ(s.getInt("SHOPITEMTOUSE", -5), -5);
-    EXPECT_EQ(s.getString("POPUPSECONDS", "none"), "none");
+    for (int read = 0; read < 3; ++read) {
+        EXPECT_EQ(s.getInt("SHOPITEMTOUSE", -5), -5);
+        EXPECT_EQ(s.getString("POPUPSECONDS", "none"), "none");
+    }
     EXPECT_TRUE(s.hasKey("SHOPITEMTOUSE"));
     EXPECT_TRUE(s.hasKey("POPUPSECONDS"));
+    if constexpr (std::is_same_v<TypeParam, SqliteBackend>) {
+        EXPECT_EQ(this->backend.oddValueLines(), 2u);
+    }
 }
 
 TYPED_TEST(PrefsBehaviour, WriteReplacesValueAndType) {

@@ -1,11 +1,14 @@
 #include "app/app.h"
 
+#include <SDL.h>
+
 #include <chrono>
 #include <cstdio>
 
 #include "app/run_report.h"
 #include "app/runtime.h"
 #include "app/windowed.h"
+#include "platform/prefs/launch_lock.h"
 #include "platform/prefs/memory_prefs_store.h"
 #include "platform/prefs/sqlite_prefs_store.h"
 #include "platform/render/screenshot.h"
@@ -27,11 +30,22 @@ namespace tvk {
 namespace {
 
 // Headless sessions are for tests and the bot: unless a file is named, nothing they do
-// touches the player's saved data.
-std::unique_ptr<PrefsStore> openPrefs(const Options& options, Log& log) {
-    if (options.prefsPath) return SqlitePrefsStore::open(*options.prefsPath, log);
-    if (options.headless) return std::make_unique<MemoryPrefsStore>();
-    return SqlitePrefsStore::open(defaultPrefsPath(), log);
+// touches the player's saved data. Empty: the store lives in memory.
+std::string prefsFile(const Options& options) {
+    if (options.prefsPath) return *options.prefsPath;
+    if (options.headless) return {};
+    return defaultPrefsPath();
+}
+
+// Said where a player who started the game from a menu sees it too, not only on stderr.
+void tellAlreadyRunning(const Options& options, const std::string& file) {
+    std::string text = "the game is already running: another launch is using the saved data in " +
+                       file + "; close it first";
+    std::fprintf(stderr, "tavrik: %s\n", text.c_str());
+    if (!options.headless) {
+        text[0] = 'T';
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Tavrik", (text + ".").c_str(), nullptr);
+    }
 }
 
 bool finished(const Options& options, const Engine& engine, const RunReport& report) {
@@ -88,12 +102,30 @@ SceneSettings sceneSettings(const Options& options) {
 }
 
 int runApp(const Options& options) {
+    // One launch at a time on a saved-data file; held until after the store has closed.
+    const std::string file = prefsFile(options);
+    std::unique_ptr<LaunchLock> lock;
+    std::string lockProblem;
+    if (!file.empty()) {
+        LaunchLock::Outcome outcome;
+        lock = LaunchLock::acquire(file, outcome, &lockProblem);
+        if (outcome == LaunchLock::Outcome::inUse) {
+            tellAlreadyRunning(options, file);
+            return 1;
+        }
+    }
+
     Runtime rt;
     rt.log = std::make_unique<StderrLog>();
     uint64_t seed = options.seedGiven ? options.seed : 1;
     rt.random = std::make_unique<SeededRandom>(seed);
     rt.clock = std::make_unique<SystemClock>();
-    rt.prefs = openPrefs(options, *rt.log);
+    if (!lockProblem.empty()) rt.log->debug("prefs: " + lockProblem);
+    if (file.empty()) {
+        rt.prefs = std::make_unique<MemoryPrefsStore>();
+    } else {
+        rt.prefs = SqlitePrefsStore::open(file, *rt.log);
+    }
     rt.ads = makeAdsClient(options, rt.engine, seed);
     rt.video = makeVideoClient(options, rt.engine, seed);
     // Headless runs open nothing and reach no network: they are for tests and the bot.

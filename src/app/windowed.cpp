@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "app/app.h"
+#include "app/loop_pacing.h"
 #include "app/navigation_driver.h"
 #include "assets/textures.h"
 #include "game/tavrik_game_manager.h"
@@ -165,6 +166,18 @@ int runWindowed(Runtime& rt, const Options& options, RunReport& report) {
         }
         if (!options.autoplay) navigation.beforeFrame(engine, *window, ev);
 
+        // Out of sight nothing is drawn and nothing runs until the window is back (or it is
+        // time to quit); a paused game in the background draws a few frames a second.
+        WindowPresence presence{window->visible(), window->focused(), engine.time().timeScale == 0};
+        int rate = frameRateFor(presence, engine.time().targetFrameRate);
+        if (rate == 0) {
+            double left = options.quitAfter > 0 ? options.quitAfter - since(started) : 3600.0;
+            if (left > 0) {
+                window->waitForEvents(left);
+                continue;
+            }
+        }
+
         engine.input().setScreenSize(renderer->width(), renderer->height());
         if (options.autoplay) bot.act();
         pressRouter.setScreenSize(renderer->width(), renderer->height());
@@ -190,7 +203,7 @@ int runWindowed(Runtime& rt, const Options& options, RunReport& report) {
             shotFailed =
                 !savePng(log, *options.screenshotPath, renderer->width(), renderer->height());
         }
-        window->swap(engine.time().targetFrameRate);
+        window->swap(rate > 0 ? rate : engine.time().targetFrameRate);
         if (firstFrame) {
             firstFrame = false;
             char line[96];

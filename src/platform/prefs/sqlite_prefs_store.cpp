@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -132,6 +134,163 @@ void SqlitePrefsStore::Handles::close() {
     *this = Handles{};
 }
 
+namespace {
+
+// What a bad row held, for its log line.
+std::string describeOdd(const char* type) {
+    std::string t = type ? type : "?";
+    if (t == "real") return "a real number";
+    if (t == "blob") return "a blob";
+    if (t == "null") return "nothing (NULL)";
+    return "a value of type " + t;
+}
+
+// SQLite reads a name beginning "file:" as a URI; the path inside it is percent-encoded.
+std::string fileUri(const std::string& absolutePath, const char* query) {
+    static const char* hex = "0123456789abcdef";
+    std::string uri = "file:";
+    for (unsigned char c : absolutePath) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x21 || c >= 0x7f) {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        } else {
+            uri += char(c);
+        }
+    }
+    return uri + "?" + query;
+}
+
+// A file we may read but not write: the file itself or its folder takes no writes (the
+// folder must, for the WAL beside the file). Root may write anything but a read-only mount.
+bool readOnlyFile(const std::string& file, std::string& why) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::status(file, ec))) return false;
+    if (access(file.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        why = std::string("the file is read-only: ") + std::strerror(errno);
+        return true;
+    }
+    std::string folder = fs::path(file).parent_path().string();
+    if (access(folder.c_str(), W_OK | X_OK) != 0 &&
+        (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        why = std::string("its folder is read-only: ") + std::strerror(errno);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void SqlitePrefsStore::prepareStore(Attempt& a, bool onDisk) {
+    Handles& h = a.handles;
+    int rc = SQLITE_OK;
+    auto fail = [&](int code, std::string why) {
+        a.failure = oneLine(std::move(why));
+        a.badContent = isBadContent(code);
+        h.close();
+    };
+
+    // Reading the header and schema is where a file of random bytes shows itself.
+    std::string appId = queryFirst(h.db, "PRAGMA application_id", rc);
+    if (rc != SQLITE_OK) return fail(rc, describe(h.db, rc));
+    std::string version = queryFirst(h.db, "PRAGMA user_version", rc);
+    if (rc != SQLITE_OK) return fail(rc, describe(h.db, rc));
+    std::string objects = queryFirst(h.db, "SELECT count(*) FROM sqlite_schema", rc);
+    if (rc != SQLITE_OK) return fail(rc, describe(h.db, rc));
+
+    bool fresh = appId == "0" && version == "0" && objects == "0";
+    bool ours =
+        appId == std::to_string(kApplicationId) && version == std::to_string(kSchemaVersion);
+    if (!fresh && !ours)
+        return fail(SQLITE_NOTADB, "not a prefs store (application_id " + appId +
+                                       ", user_version " + version + ")");
+
+    if (ours) {
+        // A row the table's CHECK forbids (written by some other tool) fails the integrity
+        // check below; it alone goes, so every good value stays.
+        sqlite3_stmt* bad = nullptr;
+        if (sqlite3_prepare_v2(h.db,
+                               "SELECT key, typeof(key), typeof(value) FROM prefs "
+                               "WHERE typeof(key) <> 'text' OR "
+                               "typeof(value) NOT IN ('integer', 'text')",
+                               -1, &bad, nullptr) == SQLITE_OK) {
+            std::vector<sqlite3_value*> keys;
+            int step;
+            while ((step = sqlite3_step(bad)) == SQLITE_ROW) {
+                auto* text = reinterpret_cast<const char*>(sqlite3_column_text(bad, 0));
+                std::string key = text ? text : "";
+                std::string what =
+                    std::string(reinterpret_cast<const char*>(sqlite3_column_text(bad, 1))) ==
+                            "text"
+                        ? describeOdd(reinterpret_cast<const char*>(sqlite3_column_text(bad, 2)))
+                        : "a key that is not text";
+                a.removedRows.push_back(oneLine("prefs: removed \"" + key + "\": it held " + what +
+                                                ", which the store does not keep"));
+                keys.push_back(sqlite3_value_dup(sqlite3_column_value(bad, 0)));
+            }
+            sqlite3_finalize(bad);
+            int removeRc = SQLITE_OK;
+            if (step == SQLITE_DONE && !keys.empty()) {
+                sqlite3_stmt* del = nullptr;
+                removeRc =
+                    sqlite3_prepare_v2(h.db, "DELETE FROM prefs WHERE key = ?1", -1, &del, nullptr);
+                for (sqlite3_value* key : keys) {
+                    if (removeRc != SQLITE_OK) break;
+                    sqlite3_bind_value(del, 1, key);
+                    int done = sqlite3_step(del);
+                    if (done != SQLITE_DONE) removeRc = done;
+                    sqlite3_reset(del);
+                }
+                sqlite3_finalize(del);
+            }
+            for (sqlite3_value* key : keys)
+                sqlite3_value_free(key);
+            if (step != SQLITE_DONE) return fail(step, describe(h.db, step));
+            if (removeRc != SQLITE_OK) {
+                a.removedRows.clear();
+                return fail(removeRc, "could not remove a bad row: " + describe(h.db, removeRc));
+            }
+        }
+        std::string check = queryFirst(h.db, "PRAGMA quick_check", rc);
+        if (rc != SQLITE_OK) return fail(rc, "integrity check failed: " + describe(h.db, rc));
+        if (check != "ok") return fail(SQLITE_CORRUPT, "integrity check failed: " + check);
+    }
+
+    if (onDisk) {
+        // WAL with synchronous=NORMAL: a commit is in the OS's hands once write() returns,
+        // so it outlives a killed process, and the main file only changes at checkpoints,
+        // which are synced. A power cut may lose the last commits but never tears the file.
+        h.journalMode = queryFirst(h.db, "PRAGMA journal_mode = WAL", rc);
+        if (rc != SQLITE_OK) return fail(rc, describe(h.db, rc));
+        queryFirst(h.db, "PRAGMA synchronous = NORMAL", rc);
+        if (rc != SQLITE_OK) return fail(rc, describe(h.db, rc));
+    } else {
+        h.journalMode = "memory";
+    }
+
+    if (fresh) {
+        rc = sqlite3_exec(h.db, kCreateSql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            std::string why = describe(h.db, rc);
+            sqlite3_exec(h.db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return fail(rc, why);
+        }
+    }
+
+    // A store of ours whose table is missing or reshaped fails here: content at fault.
+    auto prepare = [&](const char* sql, sqlite3_stmt** stmt) {
+        int prc = sqlite3_prepare_v3(h.db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+        return prc == SQLITE_ERROR ? SQLITE_CORRUPT : prc;
+    };
+    if ((rc = prepare("SELECT value FROM prefs WHERE key = ?1", &h.select)) != SQLITE_OK ||
+        (rc = prepare("INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+                      "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                      &h.upsert)) != SQLITE_OK ||
+        (rc = prepare("DELETE FROM prefs WHERE key = ?1", &h.erase)) != SQLITE_OK)
+        return fail(rc, "unexpected layout: " + std::string(sqlite3_errmsg(h.db)));
+    sqlite3_db_config(h.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+}
+
 SqlitePrefsStore::Attempt SqlitePrefsStore::tryOpen(const std::string& filename) {
     Attempt a;
     Handles& h = a.handles;
@@ -158,57 +317,58 @@ SqlitePrefsStore::Attempt SqlitePrefsStore::tryOpen(const std::string& filename)
     // Until the file proves to be a store, closing must not checkpoint a WAL into it or
     // delete the WAL: a file that is moved aside is kept exactly as it was found.
     sqlite3_db_config(h.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    prepareStore(a, filename != ":memory:");
+    return a;
+}
 
-    // Reading the header and schema is where a file of random bytes shows itself.
-    std::string appId = queryFirst(h.db, "PRAGMA application_id", rc);
-    if (rc != SQLITE_OK) return fail(rc, describe(h.db, rc));
-    std::string version = queryFirst(h.db, "PRAGMA user_version", rc);
-    if (rc != SQLITE_OK) return fail(rc, describe(h.db, rc));
-    std::string objects = queryFirst(h.db, "SELECT count(*) FROM sqlite_schema", rc);
-    if (rc != SQLITE_OK) return fail(rc, describe(h.db, rc));
-
-    bool fresh = appId == "0" && version == "0" && objects == "0";
-    bool ours =
-        appId == std::to_string(kApplicationId) && version == std::to_string(kSchemaVersion);
-    if (!fresh && !ours)
-        return fail(SQLITE_NOTADB, "not a prefs store (application_id " + appId +
-                                       ", user_version " + version + ")");
-
-    if (ours) {
-        std::string check = queryFirst(h.db, "PRAGMA quick_check", rc);
-        if (rc != SQLITE_OK) return fail(rc, "integrity check failed: " + describe(h.db, rc));
-        if (check != "ok") return fail(SQLITE_CORRUPT, "integrity check failed: " + check);
-    }
-
-    // WAL with synchronous=NORMAL: a commit is in the OS's hands once write() returns, so
-    // it outlives a killed process, and the main file only changes at checkpoints, which
-    // are synced. A power cut may lose the last commits but never tears the file.
-    h.journalMode = queryFirst(h.db, "PRAGMA journal_mode = WAL", rc);
-    if (rc != SQLITE_OK) return fail(rc, describe(h.db, rc));
-    queryFirst(h.db, "PRAGMA synchronous = NORMAL", rc);
-    if (rc != SQLITE_OK) return fail(rc, describe(h.db, rc));
-
-    if (fresh) {
-        rc = sqlite3_exec(h.db, kCreateSql, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) {
-            std::string why = describe(h.db, rc);
-            sqlite3_exec(h.db, "ROLLBACK", nullptr, nullptr, nullptr);
-            return fail(rc, why);
-        }
-    }
-
-    // A store of ours whose table is missing or reshaped fails here: content at fault.
-    auto prepare = [&](const char* sql, sqlite3_stmt** stmt) {
-        int prc = sqlite3_prepare_v3(h.db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
-        return prc == SQLITE_ERROR ? SQLITE_CORRUPT : prc;
+SqlitePrefsStore::Attempt SqlitePrefsStore::tryOpenCopy(const std::string& filename) {
+    Attempt a;
+    auto fail = [&](sqlite3* db, int rc, std::string why) {
+        a.failure = oneLine(std::move(why));
+        a.badContent = isBadContent(rc);
+        sqlite3_close(db);
+        a.handles.close();
+        return std::move(a);
     };
-    if ((rc = prepare("SELECT value FROM prefs WHERE key = ?1", &h.select)) != SQLITE_OK ||
-        (rc = prepare("INSERT INTO prefs (key, value) VALUES (?1, ?2) "
-                      "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
-                      &h.upsert)) != SQLITE_OK ||
-        (rc = prepare("DELETE FROM prefs WHERE key = ?1", &h.erase)) != SQLITE_OK)
-        return fail(rc, "unexpected layout: " + std::string(sqlite3_errmsg(h.db)));
-    sqlite3_db_config(h.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    std::error_code ec;
+    auto size = fs::file_size(filename, ec);
+    if (!ec && size > 0 && size < kSmallestDatabase)
+        return fail(nullptr, SQLITE_NOTADB, "only " + std::to_string(size) + " bytes long");
+
+    // Read-only access still wants the WAL index beside the file; where the folder takes no
+    // new file, the file is read as it stands ("immutable"), without a WAL of its own.
+    sqlite3* source = nullptr;
+    int rc = SQLITE_OK;
+    for (const char* query : {"mode=ro", "mode=ro&immutable=1"}) {
+        sqlite3_close(source);
+        source = nullptr;
+        rc = sqlite3_open_v2(fileUri(filename, query).c_str(), &source,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(source, 1);
+            sqlite3_busy_timeout(source, kBusyTimeoutMs);
+            queryFirst(source, "SELECT count(*) FROM sqlite_schema", rc);
+        }
+        if (rc == SQLITE_OK || isBadContent(rc)) break;
+    }
+    if (rc != SQLITE_OK) return fail(source, rc, describe(source, rc));
+    std::string pageSize = queryFirst(source, "PRAGMA page_size", rc);
+    if (rc != SQLITE_OK) return fail(source, rc, describe(source, rc));
+
+    Handles& h = a.handles;
+    rc = sqlite3_open_v2(":memory:", &h.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) return fail(source, rc, describe(h.db, rc));
+    sqlite3_extended_result_codes(h.db, 1);
+    // A copy into memory must keep the source's page size.
+    std::string setPage = "PRAGMA page_size = " + std::to_string(std::atoi(pageSize.c_str()));
+    sqlite3_exec(h.db, setPage.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_backup* copy = sqlite3_backup_init(h.db, "main", source, "main");
+    if (!copy) return fail(source, sqlite3_errcode(h.db), describe(h.db, sqlite3_errcode(h.db)));
+    rc = sqlite3_backup_step(copy, -1);
+    sqlite3_backup_finish(copy);
+    if (rc != SQLITE_DONE) return fail(source, rc, describe(source, rc));
+    sqlite3_close(source);
+    prepareStore(a, false);
     return a;
 }
 
@@ -226,6 +386,27 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::string& path
     fs::create_directories(fs::path(file).parent_path(), ec);
     std::string dirError = ec ? " (could not create its folder: " + ec.message() + ")" : "";
 
+    auto opened = [&](Attempt& a, bool persistent) {
+        for (const std::string& line : a.removedRows)
+            log.error(line);
+        return std::unique_ptr<SqlitePrefsStore>(
+            new SqlitePrefsStore(std::move(a.handles), file, persistent, log));
+    };
+
+    // Found out now rather than at every write: the values are read, the game plays on,
+    // and its writes last as long as the launch.
+    if (std::string why; readOnlyFile(file, why)) {
+        Attempt copy = tryOpenCopy(file);
+        if (!copy.failure.empty()) {
+            log.error("prefs: " + file + " cannot be written (" + why +
+                      ") nor read: " + copy.failure + fallback);
+            return inMemory(log);
+        }
+        log.error("prefs: " + file + " cannot be written (" + why +
+                  "); playing with the values it holds, nothing will be saved");
+        return opened(copy, false);
+    }
+
     Attempt first = tryOpen(file);
     if (!first.failure.empty() && first.badContent) {
         std::string line = "prefs: " + file + " is not a valid store: " + first.failure;
@@ -242,8 +423,7 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::string& path
             return inMemory(log);
         }
         log.error(line + "; moved it to " + aside + " and started a fresh store");
-        return std::unique_ptr<SqlitePrefsStore>(
-            new SqlitePrefsStore(std::move(fresh.handles), file, true, log));
+        return opened(fresh, true);
     }
     if (!first.failure.empty()) {
         // Access, not content: the file may be fine, so it stays where it is for the next
@@ -252,8 +432,7 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::string& path
         return inMemory(log);
     }
     log.debug("prefs: opened " + file + " (journal " + first.handles.journalMode + ")");
-    return std::unique_ptr<SqlitePrefsStore>(
-        new SqlitePrefsStore(std::move(first.handles), file, true, log));
+    return opened(first, true);
 }
 
 std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::inMemory(Log& log) {
@@ -283,19 +462,36 @@ auto SqlitePrefsStore::lookup(std::string_view key, Use use) const {
     return out;
 }
 
+void SqlitePrefsStore::reportOddValue(std::string_view key, const std::string& what) const {
+    if (reported_.contains(key)) return;
+    reported_.emplace(key);
+    log_.error(
+        oneLine("prefs: \"" + std::string(key) + "\" holds " + what + "; it reads as the default"));
+}
+
 std::optional<int32_t> SqlitePrefsStore::readInt(std::string_view key) const {
-    return lookup(key, [](sqlite3_stmt* row) -> std::optional<int32_t> {
-        if (!row || sqlite3_column_type(row, 0) != SQLITE_INTEGER) return std::nullopt;
-        sqlite3_int64 v = sqlite3_column_int64(row, 0);
-        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+    return lookup(key, [&](sqlite3_stmt* row) -> std::optional<int32_t> {
+        if (!row) return std::nullopt;
+        if (sqlite3_column_type(row, 0) != SQLITE_INTEGER) {
+            reportOddValue(key, "text, not a whole number");
             return std::nullopt;
+        }
+        sqlite3_int64 v = sqlite3_column_int64(row, 0);
+        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+            reportOddValue(key, std::to_string(v) + ", outside the 32-bit range");
+            return std::nullopt;
+        }
         return static_cast<int32_t>(v);
     });
 }
 
 std::optional<std::string> SqlitePrefsStore::readString(std::string_view key) const {
-    return lookup(key, [](sqlite3_stmt* row) -> std::optional<std::string> {
-        if (!row || sqlite3_column_type(row, 0) != SQLITE_TEXT) return std::nullopt;
+    return lookup(key, [&](sqlite3_stmt* row) -> std::optional<std::string> {
+        if (!row) return std::nullopt;
+        if (sqlite3_column_type(row, 0) != SQLITE_TEXT) {
+            reportOddValue(key, "a whole number, not text");
+            return std::nullopt;
+        }
         auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
         if (!text) return std::string();
         return std::string(text, static_cast<size_t>(sqlite3_column_bytes(row, 0)));

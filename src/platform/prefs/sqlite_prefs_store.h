@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/prefs/prefs_store.h"
 #include "platform/services/log.h"
@@ -18,13 +20,16 @@ namespace tvk {
 class SqlitePrefsStore final : public PrefsStore {
   public:
     // Never fails: a file that is not a valid store is moved aside (kept, never deleted)
-    // and a fresh one made in its place; when no file can be used at all, the store lives
-    // in memory. Either case writes one error line. `log` must outlive the store.
+    // and a fresh one made in its place; a row the store cannot hold (a real number, a
+    // blob) is removed alone. A file or folder that takes no writes is read into memory
+    // and played on from there; when no file can be used at all, the store lives in
+    // memory. Each of these writes one error line. `log` must outlive the store.
     static std::unique_ptr<SqlitePrefsStore> open(const std::string& path, Log& log);
 
     ~SqlitePrefsStore() override;
 
-    // False after falling back to memory: nothing written will outlive the process.
+    // False after falling back to memory, or on a copy of a read-only file: nothing written
+    // will outlive the process.
     bool persistent() const { return persistent_; }
     // The file in use, or ":memory:".
     const std::string& path() const { return path_; }
@@ -52,8 +57,15 @@ class SqlitePrefsStore final : public PrefsStore {
         Handles handles;
         std::string failure;
         bool badContent = false;
+        std::vector<std::string> removedRows;  // one log line per bad row taken out
     };
     static Attempt tryOpen(const std::string& filename);
+    // A read-only file, copied into memory so that the game reads its values and its
+    // writes land somewhere for the rest of the launch.
+    static Attempt tryOpenCopy(const std::string& filename);
+    // Checks that the open database is (or can become) a store, removes the rows it must
+    // not hold, and prepares the statements. `onDisk` sets the journal for a file.
+    static void prepareStore(Attempt& a, bool onDisk);
 
     SqlitePrefsStore(Handles handles, std::string path, bool persistent, Log& log);
 
@@ -65,10 +77,14 @@ class SqlitePrefsStore final : public PrefsStore {
     auto lookup(std::string_view key, Use use) const;
     bool commitWrite(sqlite3_stmt* stmt, std::string_view key, const char* what);
 
+    // A value of the other type, or out of range, reads as the default: said once per key.
+    void reportOddValue(std::string_view key, const std::string& what) const;
+
     Handles h_;
     std::string path_;
     bool persistent_;
     Log& log_;
+    mutable std::set<std::string, std::less<>> reported_;
 };
 
 // Where the game keeps its saved data: $XDG_DATA_HOME/tavrik/prefs.sqlite, or

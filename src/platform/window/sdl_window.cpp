@@ -176,6 +176,19 @@ void SdlWindow::swap(int targetFrameRate) {
     pacer_.wait(targetFrameRate);
 }
 
+void SdlWindow::waitForEvents(double maxSeconds) {
+    int ms = int(std::clamp(maxSeconds, 0.0, 3600.0) * 1000.0 + 0.5);
+    SDL_WaitEventTimeout(nullptr, std::max(ms, 1));
+}
+
+bool SdlWindow::visible() const {
+    return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+}
+
+bool SdlWindow::focused() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
 std::string SdlWindow::describeContext() const {
     auto text = [](GLenum what) {
         const GLubyte* s = glGetString(what);

@@ -47,6 +47,12 @@ class SdlWindow {
     // Shows the frame, then waits so frames come no faster than the target rate.
     void swap(int targetFrameRate = 60);
 
+    // Sleeps until an event comes (it stays queued for the next poll), or `maxSeconds`.
+    void waitForEvents(double maxSeconds);
+    // Neither hidden nor minimised.
+    bool visible() const;
+    bool focused() const;
+
     SdlPointer& pointer() { return pointer_; }
     SdlGamepads& gamepads() { return gamepads_; }
     int pixelWidth() const { return pixelWidth_; }
