@@ -48,6 +48,15 @@ class Picture {
         }
         return false;
     }
+    // The share of the middle of the row at `fy` that satisfies `pred`, 0 to 1.
+    template <class Pred>
+    float rowShare(float fy, Pred pred) const {
+        int hit = 0, all = 0;
+        for (float fx = 0.3f; fx <= 0.7f; fx += 0.005f, ++all) {
+            if (pred(at(fx, fy))) ++hit;
+        }
+        return float(hit) / float(all);
+    }
     int distinctColours() const {
         std::vector<int> seen;
         for (int i = 0; i < w_ * h_; i += 97) {
@@ -207,7 +216,9 @@ TEST_P(GameWindowTest, MenuThenARunThenGameOver) {
     std::this_thread::sleep_for(300ms);
     Picture run(screenshot());
     ASSERT_TRUE(run.ok());
-    EXPECT_FALSE(run.rowHas(0.5f, isPlayYellow)) << "the menu is gone during the run";
+    // The Play button fills the middle of its row; the sparks of a ball that already hit the
+    // ground may touch a few of its pixels.
+    EXPECT_LT(run.rowShare(0.5f, isPlayYellow), 0.3f) << "the menu is gone during the run";
     EXPECT_GT(run.distinctColours(), 4);
 
     // Without another touch the ball falls; the game-over screen follows a second later.
@@ -289,7 +300,7 @@ TEST_P(GameWindowTest, ShopDragBuyChooseAndPlay) {
     }
     Picture run(screenshot());
     ASSERT_TRUE(run.ok());
-    EXPECT_FALSE(run.rowHas(0.5f, isPlayYellow)) << "the run has started";
+    EXPECT_LT(run.rowShare(0.5f, isPlayYellow), 0.3f) << "the run has started";
 
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
