@@ -8,25 +8,13 @@
 #include "services/ad_free_hour.h"
 #include "services/ad_networks.h"
 #include "services/ad_service_handler.h"
+#include "support/event_trace.h"
 #include "support/harness.h"
 
 namespace tvk {
 namespace {
 
-// Keeps the "ad" events of the trace.
-class AdTrace : public Trace {
-  public:
-    void emit(std::string_view ev, nlohmann::json fields) override {
-        if (ev == "ad") events.push_back(std::move(fields));
-    }
-    int count(const std::string& key, const std::string& value) const {
-        int n = 0;
-        for (auto& e : events)
-            n += e.value(key, std::string()) == value ? 1 : 0;
-        return n;
-    }
-    std::vector<nlohmann::json> events;
-};
+using testing::EventTrace;
 
 class AdClientTest : public ::testing::Test {
   protected:
@@ -64,7 +52,7 @@ class AdClientTest : public ::testing::Test {
     }
 
     testing::Harness h;
-    AdTrace trace;
+    EventTrace trace{"ad"};
 };
 
 TEST_F(AdClientTest, StartingUpStoresTheIdsAndLoadsTheFirstInterstitial) {

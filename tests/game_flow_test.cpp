@@ -16,6 +16,7 @@
 #include "platform/ui/widgets.h"
 #include "player/player_controller.h"
 #include "services/ad_networks.h"
+#include "support/event_trace.h"
 #include "support/harness.h"
 #include "support/stand_ins.h"
 #include "ui/game_over_gui.h"
@@ -28,31 +29,7 @@ namespace tvk {
 namespace {
 
 // Keeps the trace events of one kind, with their fields.
-class EventTrace : public Trace {
-  public:
-    explicit EventTrace(std::string kind) : kind_(std::move(kind)) {}
-    void emit(std::string_view ev, nlohmann::json fields) override {
-        if (ev == kind_) events.push_back(std::move(fields));
-    }
-    int count(const std::string& key, const std::string& value) const {
-        int n = 0;
-        for (auto& e : events)
-            n += e.value(key, std::string()) == value ? 1 : 0;
-        return n;
-    }
-    // The values of `key` in the events that have it.
-    std::vector<std::string> values(const std::string& key) const {
-        std::vector<std::string> out;
-        for (auto& e : events) {
-            if (e.contains(key)) out.push_back(e.value(key, std::string()));
-        }
-        return out;
-    }
-    std::vector<nlohmann::json> events;
-
-  private:
-    std::string kind_;
-};
+using testing::EventTrace;
 
 // Counts the store writes per key, so "not rewritten" can be told from "same value".
 class WriteCounter : public PrefsObserver {

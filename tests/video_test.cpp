@@ -9,20 +9,14 @@
 #include "platform/engine/engine.h"
 #include "platform/ui/widgets.h"
 #include "services/video_reward_ads.h"
+#include "support/event_trace.h"
 #include "support/harness.h"
 #include "ui/game_over_gui.h"
 
 namespace tvk {
 namespace {
 
-// Keeps the "video" events of the trace.
-class VideoTrace : public Trace {
-  public:
-    void emit(std::string_view ev, nlohmann::json fields) override {
-        if (ev == "video") events.push_back(std::move(fields));
-    }
-    std::vector<nlohmann::json> events;
-};
+using testing::EventTrace;
 
 // A client that answers each showing twice, the second time after the first.
 struct TwiceVideo : VideoClient {
@@ -60,7 +54,7 @@ class VideoTest : public ::testing::Test {
     }
 
     testing::Harness h;
-    VideoTrace trace;
+    EventTrace trace{"video"};
     VideoScene scene;
 };
 
@@ -87,7 +81,7 @@ TEST_F(VideoTest, EachOutcomeComesOnceAfterTheVideoHasClosed) {
         SCOPED_TRACE(videoOutcomeName(c.outcome));
         testing::Harness run;
         VideoScene one;
-        VideoTrace events;
+        EventTrace events{"video"};
         run.engine().setTrace(&events);
         run.video().config().outcome = c.outcome;
         run.load("Game", [&](Engine& e) { one.build(e); });

@@ -15,17 +15,22 @@ bool shopOpen() {
 }  // namespace
 
 void NavigationDriver::beforeFrame(Engine& engine, SdlWindow& window, const WindowEvents& ev) {
-    focus_.refresh(engine, window.pixelWidth(), window.pixelHeight());
     // The focus shows for keyboard and gamepad players and hides again for a mouse or a finger.
     if (ev.pointerPressed) showFocus_ = false;
     if (ev.nav.used) showFocus_ = true;
 
-    const bool screenButtons = focus_.hasTargets();
     SdlGamepads::FacePresses face = window.gamepads().takeFacePresses();
+    if (!window.gamepads().faceHeld()) padFinger_ = false;
+    // Most frames bring no key or button at all: then nothing needs the screens' buttons.
+    if (!ev.nav.used && !face.any) {
+        window.pointer().setPadHeld(padFinger_);
+        return;
+    }
+    focus_.refresh(engine, window.pixelWidth(), window.pixelHeight());
+    const bool screenButtons = focus_.hasTargets();
     // A face button is the finger only when it went down where there is nothing to press,
     // so the press that started a run is not also the run's first touch.
-    if (face.any && !screenButtons) padFinger_ = true;
-    if (!window.gamepads().faceHeld()) padFinger_ = false;
+    if (face.any && !screenButtons && window.gamepads().faceHeld()) padFinger_ = true;
     window.pointer().setPadHeld(padFinger_);
     if (!screenButtons) return;
 

@@ -5,6 +5,7 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/hit_test.h"
 #include "platform/ui/widgets.h"
 
 namespace tvk {
@@ -57,32 +58,29 @@ int pickFocus(std::span<const UiRect> rects, int from, FocusMove move, const UiR
 
 namespace {
 
-// Collects the buttons a press could reach, as the hit test finds them: in drawing order, and
-// a full-screen layer met on the way covers everything met before it.
-class ReachVisitor final : public UiVisitor {
+// Collects the buttons a press could reach, less those of screens that take no focus and
+// those not drawn at all.
+class ReachVisitor final : public ReachableButtons {
   public:
     ReachVisitor(std::vector<Ref<Button>>& buttons, std::vector<UiRect>& rects,
                  std::vector<bool>& cancels)
         : buttons_(buttons), rects_(rects), cancels_(cancels) {}
 
-    void visit(const UiElement& e) override {
-        if (Canvas* canvas = e.object->getComponent<Canvas>();
-            canvas && canvas->blocksPresses && canvas->isActiveAndEnabled()) {
-            buttons_.clear();
-            rects_.clear();
-            cancels_.clear();
-        }
+  private:
+    void covered() override {
+        buttons_.clear();
+        rects_.clear();
+        cancels_.clear();
+    }
+    void reached(const UiElement& e, Button& button) override {
         if (e.canvas && !e.canvas->navigable) return;
-        Button* button = e.object->getComponent<Button>();
-        if (!button || !button->interactable || !button->isActiveAndEnabled()) return;
         UiRect r = e.transform.apply(e.rect);
         if (r.width() <= 0 || r.height() <= 0 || e.alpha <= 0.01f) return;
-        buttons_.emplace_back(button);
+        buttons_.emplace_back(&button);
         rects_.push_back(r);
-        cancels_.push_back(button->cancel);
+        cancels_.push_back(button.cancel);
     }
 
-  private:
     std::vector<Ref<Button>>& buttons_;
     std::vector<UiRect>& rects_;
     std::vector<bool>& cancels_;

@@ -11,30 +11,36 @@ namespace tvk {
 
 namespace {
 
-// Walks in drawing order, so the last button hit is the one drawn on top, and a blocking
-// layer met later covers every button met before it.
-class HitVisitor final : public UiVisitor {
+// The last button hit is the one drawn on top.
+class HitVisitor final : public ReachableButtons {
   public:
     HitVisitor(float x, float y) : x_(x), y_(y) {}
-
-    void visit(const UiElement& e) override {
-        if (Canvas* canvas = e.object->getComponent<Canvas>();
-            canvas && canvas->blocksPresses && canvas->isActiveAndEnabled()) {
-            target.button = nullptr;
-            target.blocked = true;
-        }
-        Button* button = e.object->getComponent<Button>();
-        if (!button || !button->interactable || !button->isActiveAndEnabled()) return;
-        if (e.transform.apply(e.rect).contains(x_, y_)) target.button = button;
-    }
 
     PressTarget target;
 
   private:
+    void covered() override {
+        target.button = nullptr;
+        target.blocked = true;
+    }
+    void reached(const UiElement& e, Button& button) override {
+        if (e.transform.apply(e.rect).contains(x_, y_)) target.button = &button;
+    }
+
     float x_, y_;
 };
 
 }  // namespace
+
+void ReachableButtons::visit(const UiElement& e) {
+    if (Canvas* canvas = e.object->getComponent<Canvas>();
+        canvas && canvas->blocksPresses && canvas->isActiveAndEnabled()) {
+        covered();
+    }
+    Button* button = e.object->getComponent<Button>();
+    if (!button || !button->interactable || !button->isActiveAndEnabled()) return;
+    reached(e, *button);
+}
 
 PressTarget pressTarget(Engine& engine, int width, int height, float x, float y) {
     std::vector<Canvas*> canvases;

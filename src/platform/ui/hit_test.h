@@ -1,9 +1,24 @@
 #pragma once
 
+#include "platform/ui/ui_layout.h"
+
 namespace tvk {
 
 class Button;
 class Engine;
+
+// Walks the buttons a press could reach, in drawing order: interactable, active and enabled
+// ones, where an active full-screen layer (a canvas that blocks presses) met on the way covers
+// every button met before it. The hit test and the keyboard's focus both see the screens so.
+class ReachableButtons : public UiVisitor {
+  public:
+    void visit(const UiElement& element) final;
+
+  protected:
+    // A full-screen layer was met: nothing reached so far can be reached.
+    virtual void covered() = 0;
+    virtual void reached(const UiElement& element, Button& button) = 0;
+};
 
 // Where a press lands, in window pixels from the top left.
 struct PressTarget {
