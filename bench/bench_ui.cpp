@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "assets/house_ad_art.h"
 #include "platform/engine/engine.h"
+#include "platform/services/house_ads_client.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/font_library.h"
 #include "platform/ui/ui_renderer.h"
@@ -100,6 +102,37 @@ void BM_UiSteadyFrame(benchmark::State& state) {
     state.counters["vertices"] = double(vertices);
 }
 BENCHMARK(BM_UiSteadyFrame)->Unit(benchmark::kMicrosecond);
+
+// The same screen with the house banner up: what a frame of the run adds for it, with the
+// ads client's own step on the frame loop. Against BM_UiSteadyFrame's figures.
+void BM_UiSteadyFrameWithBanner(benchmark::State& state) {
+    FontLibrary fonts;
+    Screen screen;
+    UiRenderer renderer(fonts);
+    UiDrawList list;
+    renderer.buildUiDrawList(screen.engine, 720, 1280, list);
+    size_t without = list.batches.size();
+    const HouseAdArt& art = houseAdArt();
+    HouseAdsLook look;
+    look.plain = art.plain;
+    look.strip = art.strip;
+    look.rings = art.rings;
+    HouseAdsClient ads(screen.engine, SimulatedAdsConfig{}, look);
+    AdHandle banner = ads.createBanner("banner", AdPosition::Bottom);
+    ads.loadBanner(banner);
+    screen.engine.runFrame();
+    renderer.buildUiDrawList(screen.engine, 720, 1280, list);
+    long before = g_allocations.load();
+    for (auto _ : state) {
+        screen.engine.runFrame();
+        renderer.buildUiDrawList(screen.engine, 720, 1280, list);
+    }
+    state.counters["allocs_per_frame"] =
+        double(g_allocations.load() - before) / double(state.iterations());
+    state.counters["banner_on_screen"] = ads.bannerOnScreen() ? 1 : 0;
+    state.counters["extra_batches"] = double(list.batches.size()) - double(without);
+}
+BENCHMARK(BM_UiSteadyFrameWithBanner)->Unit(benchmark::kMicrosecond);
 
 // The in-game case: a score that counts up every frame, its digits already cached.
 void BM_UiScoreChangesEveryFrame(benchmark::State& state) {

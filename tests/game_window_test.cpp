@@ -132,8 +132,9 @@ class GameWindowTest : public ::testing::TestWithParam<std::pair<int, int>> {
             setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
             std::string size = std::to_string(w) + "x" + std::to_string(h);
             std::string prefs = (dir_ / "prefs.sqlite").string();
+            // No interstitial covers the results here; the ads have a test of their own.
             execl(TAVRIK_BINARY, "tavrik", "--window", size.c_str(), "--prefs", prefs.c_str(),
-                  "--quit-after", "60", static_cast<char*>(nullptr));
+                  "--interstitial-id=", "--quit-after", "60", static_cast<char*>(nullptr));
             _exit(127);
         }
         ASSERT_GT(pid_, 0);

@@ -8,12 +8,15 @@
 #include "app/run_report.h"
 #include "app/runtime.h"
 #include "app/windowed.h"
+#include "assets/house_ad_art.h"
 #include "platform/prefs/launch_lock.h"
 #include "platform/prefs/memory_prefs_store.h"
 #include "platform/prefs/sqlite_prefs_store.h"
 #include "platform/render/screenshot.h"
 #include "platform/services/curl_http_client.h"
 #include "platform/services/device_language.h"
+#include "platform/services/house_ads_client.h"
+#include "platform/services/house_video_client.h"
 #include "platform/services/null_http_client.h"
 #include "platform/services/picture_share.h"
 #include "platform/services/recorded_url_opener.h"
@@ -60,8 +63,14 @@ std::unique_ptr<AdsClient> makeAdsClient(const Options& options, Engine& engine,
     SimulatedAdsConfig config;
     config.seed = seed;
     config.fill = options.adFill.value_or(options.headless ? 0.75 : 0.9);
-    config.loadSeconds = options.headless ? 0 : 1.2f;
-    return std::make_unique<SimulatedAdsClient>(engine, config);
+    if (options.headless) return std::make_unique<SimulatedAdsClient>(engine, config);
+    config.loadSeconds = 1.2f;
+    const HouseAdArt& art = houseAdArt();
+    HouseAdsLook look;
+    look.plain = art.plain;
+    look.strip = art.strip;
+    look.rings = art.rings;
+    return std::make_unique<HouseAdsClient>(engine, config, look);
 }
 
 std::optional<VideoOutcome> outcomeNamed(const std::optional<std::string>& name) {
@@ -78,9 +87,23 @@ std::unique_ptr<VideoClient> makeVideoClient(const Options& options, Engine& eng
     SimulatedVideoConfig config;
     config.seed = seed;
     config.fill = options.videoFill.value_or(options.headless ? 0.8 : 0.9);
-    config.loadSeconds = options.headless ? 0 : 2.0f;
-    config.outcome = outcomeNamed(options.videoOutcome);
-    auto client = std::make_unique<SimulatedVideoClient>(engine, config);
+    std::unique_ptr<SimulatedVideoClient> client;
+    if (options.headless) {
+        config.outcome = outcomeNamed(options.videoOutcome);
+        client = std::make_unique<SimulatedVideoClient>(engine, config);
+    } else {
+        // In the window the player watches or closes; only a failure can be forced.
+        config.loadSeconds = 2.0f;
+        const HouseAdArt& art = houseAdArt();
+        HouseVideoLook look;
+        look.plain = art.plain;
+        look.ball = art.ball;
+        look.rings = art.rings;
+        auto house = std::make_unique<HouseVideoClient>(engine, config, look);
+        if (auto forced = outcomeNamed(options.videoOutcome))
+            house->failure = *forced == VideoOutcome::Failed ? 1 : 0;
+        client = std::move(house);
+    }
     std::string placement = sceneSettings(options).rewardVideoId;
     if (!placement.empty()) client->preload(placement);
     return client;

@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "app/loop_pacing.h"
 #include "app/navigation_driver.h"
+#include "assets/house_ad_art.h"
 #include "assets/textures.h"
 #include "game/tavrik_game_manager.h"
 #include "platform/audio/sdl_mixer_device.h"
@@ -97,7 +98,10 @@ int runWindowed(Runtime& rt, const Options& options, RunReport& report) {
     renderer->setFramebufferSize(window->pixelWidth(), window->pixelHeight());
     rt.engine.input().setScreenSize(renderer->width(), renderer->height());
     UiRenderer ui;
-    ui.setSpriteLibrary([](const Sprite& s) { return proceduralPicture(s.name); });
+    ui.setSpriteLibrary([](const Sprite& s) {
+        std::shared_ptr<const PixelImage> p = proceduralPicture(s.name);
+        return p ? p : houseAdPicture(s.name);
+    });
     NavigationDriver navigation;
     renderer->setUiSource([&ui, &navigation](Engine& e, int w, int h, UiDrawList& list) {
         ui.buildUiDrawList(e, w, h, list);

@@ -6,6 +6,8 @@
 #include "game/score_handler.h"
 #include "game/tavrik_game_manager.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/services/house_ads_client.h"
+#include "platform/services/house_video_client.h"
 #include "platform/ui/widgets.h"
 #include "player/hook.h"
 #include "player/player_controller.h"
@@ -29,6 +31,23 @@ constexpr float kHalfPillar = layout::kPillarHeight * 0.5f;
 }  // namespace
 
 void AutoplayBot::act() {
+    // A full-screen ad has the screen: the bot closes the card once it can, and watches
+    // the video to its end.
+    GameObject* card = engine_.find(kHouseInterstitialName);
+    if (card && card->activeInHierarchy()) {
+        pointer_.release();
+        GameObject* close = card->findChild("CloseButton");
+        Button* b = close && close->activeInHierarchy() ? close->getComponent<Button>() : nullptr;
+        if (b && ++adFrames_ > 20) {
+            adFrames_ = 0;
+            b->click();
+        }
+        return;
+    }
+    if (GameObject* video = engine_.find(kHouseVideoName); video && video->activeInHierarchy()) {
+        pointer_.release();
+        return;
+    }
     ShopGUI* shopScreen = ShopGUI::instance.get();
     if (shopScreen && shopScreen->gameObject().activeInHierarchy()) {
         shop(*shopScreen);

@@ -40,6 +40,7 @@ class AutoplayBot {
     int shopFrames_ = 0, restFrames_ = 0, swipeFrames_ = 0;
     float swipeX_ = 0, swipeStep_ = 0;
     Ref<ShopItem> bought_;  // the design bought in this visit, to be chosen
+    int adFrames_ = 0;
 };
 
 }  // namespace tvk

@@ -17,6 +17,10 @@ struct Texture {
 struct Sprite {
     std::string name;
     std::shared_ptr<const Texture> texture;
+    // The part of the picture shown on screen, as fractions from its top left; the UI layer
+    // uses it, so that several images can share one sheet and draw as one batch.
+    Vec2 uvMin{0, 0};
+    Vec2 uvMax{1, 1};
 };
 
 struct Material {

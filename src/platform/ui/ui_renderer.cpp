@@ -41,7 +41,9 @@ class UiRenderer::Emitter final : public UiVisitor {
         // picture too.
         Vec2 a = e.transform.apply(e.rect.x0, e.rect.y0);
         Vec2 b = e.transform.apply(e.rect.x1, e.rect.y1);
-        quad(picture, a, b, {0, 0}, {1, 1}, color);
+        Vec2 ua = image.sprite ? image.sprite->uvMin : Vec2{0, 0};
+        Vec2 ub = image.sprite ? image.sprite->uvMax : Vec2{1, 1};
+        quad(picture, a, b, ua, ub, color);
     }
 
     void drawLabel(const UiElement& e, TextLabel& label) {

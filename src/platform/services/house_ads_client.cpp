@@ -1,0 +1,135 @@
+#include "platform/services/house_ads_client.h"
+
+#include <cmath>
+
+#include "platform/engine/engine.h"
+#include "platform/services/house_overlay.h"
+#include "platform/ui/widgets.h"
+
+namespace tvk {
+namespace {
+
+// The banner's height in reference pixels of a 1080 x 1920 canvas: about 64 pixels in a
+// 1280 x 720 window and 113 in a 720 x 1280 one, as an adaptive banner grows with the
+// shorter side of the screen.
+constexpr float kBannerHeight = 170;
+constexpr Rgba kLight{1, 0.98f, 0.94f, 1};
+constexpr Rgba kGold{1, 0.82f, 0.32f, 1};
+
+}  // namespace
+
+HouseAdsClient::HouseAdsClient(Engine& engine, SimulatedAdsConfig config, HouseAdsLook look)
+    : SimulatedAdsClient(engine, config), look_(std::move(look)) {}
+
+HouseAdsClient::~HouseAdsClient() {
+    if (GameObject* b = banner_.get()) engine().destroy(b);
+    if (GameObject* c = card_.get()) engine().destroy(c);
+}
+
+void HouseAdsClient::buildBanner(AdPosition position) {
+    Engine& e = engine();
+    bannerPosition_ = position;
+    GameObject* root = house::overlay(e, kHouseBannerName, house::kBannerOrder, false);
+    bool top = position == AdPosition::Top || position == AdPosition::TopLeft ||
+               position == AdPosition::TopRight;
+    float x0 = 0, x1 = 1;
+    if (position == AdPosition::TopLeft || position == AdPosition::BottomLeft) x1 = 0.6f;
+    if (position == AdPosition::TopRight || position == AdPosition::BottomRight) x0 = 0.4f;
+    float y = top ? 1.f : 0.f;
+    GameObject* strip = house::element(e, root, "Strip", {x0, y}, {x1, y}, {0, kBannerHeight});
+    strip->getComponent<RectTransform>()->pivot = {0.5f, y};
+    strip->addComponent<Image>()->sprite = look_.strip;
+    // Three designs at the left, then the line; all on one sheet, so one batch.
+    float icon = kBannerHeight * 0.82f;
+    for (size_t i = 0; i < look_.rings.size() && i < 3; ++i) {
+        Image* ring = house::image(e, strip, "Ring", {0, 0.5f}, {0, 0.5f}, {icon, icon},
+                                   look_.rings[i], {1, 1, 1, 1});
+        ring->gameObject().getComponent<RectTransform>()->anchoredPosition = {
+            kBannerHeight * 0.6f + float(i) * icon * 0.95f, 0};
+    }
+    float left = kBannerHeight * 0.6f + 3 * icon * 0.95f;
+    TextLabel* text = house::label(e, strip, "Text", {0, 0}, {1, 1},
+                                   {-left - kBannerHeight * 0.3f, -kBannerHeight * 0.2f},
+                                   look_.bannerText, kBannerHeight * 0.36f, kLight);
+    text->gameObject().getComponent<RectTransform>()->anchoredPosition = {left * 0.5f, 0};
+    banner_ = root;
+}
+
+void HouseAdsClient::bannerChanged(const Banner& banner) {
+    if (banner.onScreen && !banner_) buildBanner(banner.position);
+    if (GameObject* b = banner_.get()) b->setActive(bannerOnScreen());
+}
+
+void HouseAdsClient::buildInterstitial() {
+    Engine& e = engine();
+    GameObject* root = house::overlay(e, kHouseInterstitialName, house::kInterstitialOrder, true);
+    house::image(e, root, "Backdrop", {0, 0}, {1, 1}, {0, 0}, look_.plain,
+                 {0.03f, 0.02f, 0.08f, 0.9f});
+    GameObject* card = &house::image(e, root, "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, {980, 1480},
+                                     look_.plain, {0.17f, 0.11f, 0.32f, 1})
+                            ->gameObject();
+    house::label(e, card, "Badge", {0, 1}, {0, 1}, {120, 70}, look_.adBadge, 40, kGold)
+        ->gameObject()
+        .getComponent<RectTransform>()
+        ->anchoredPosition = {80, -55};
+    house::label(e, card, "Title", {0.5f, 0.86f}, {0.5f, 0.86f}, {900, 160}, look_.cardTitle, 96,
+                 kLight);
+    cardRings_.clear();
+    for (size_t i = 0; i < look_.rings.size() && i < 6; ++i) {
+        float x = 0.22f + 0.28f * float(i % 3);
+        float y = 0.62f - 0.2f * float(i / 3);
+        cardRings_.push_back(
+            &house::image(e, card, "Ring", {x, y}, {x, y}, {250, 250}, look_.rings[i], {1, 1, 1, 1})
+                 ->gameObject());
+    }
+    house::label(e, card, "Text", {0.5f, 0.2f}, {0.5f, 0.2f}, {860, 220}, look_.cardText, 56,
+                 kLight);
+    countdown_ =
+        house::label(e, root, "Countdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 80}, "", 44, kLight);
+    countdown_->gameObject().getComponent<RectTransform>()->anchoredPosition = {330, 690};
+    close_ = house::button(e, root, "CloseButton", {0.5f, 0.5f}, {260, 100}, look_.plain,
+                           look_.closeText, 46, [this] { closeInterstitial(); });
+    close_->gameObject().getComponent<RectTransform>()->anchoredPosition = {330, 690};
+    card_ = root;
+}
+
+void HouseAdsClient::interstitialOpened() {
+    if (!card_) buildInterstitial();
+    shownCountdown_ = -1;
+    pulse_ = 0;
+    if (Button* c = close_.get()) c->gameObject().setActive(false);
+    if (GameObject* c = card_.get()) c->setActive(true);
+    frame(0);
+}
+
+void HouseAdsClient::interstitialClosed() {
+    if (GameObject* c = card_.get()) c->setActive(false);
+}
+
+// The countdown's text changes once a second, so a steady frame shapes nothing new.
+void HouseAdsClient::frame(float realSeconds) {
+    if (!interstitialOnScreen() || !card_) return;
+    float left = closeAfterSeconds - interstitialSeconds();
+    Button* close = close_.get();
+    TextLabel* countdown = countdown_.get();
+    if (left <= 0) {
+        if (close && !close->gameObject().activeSelf()) close->gameObject().setActive(true);
+        if (countdown) countdown->gameObject().setActive(false);
+    } else if (countdown) {
+        int whole = int(std::ceil(left));
+        countdown->gameObject().setActive(true);
+        if (whole != shownCountdown_) {
+            shownCountdown_ = whole;
+            countdown->text = look_.closeInText + std::to_string(whole);
+        }
+    }
+    pulse_ += realSeconds;
+    for (size_t i = 0; i < cardRings_.size(); ++i) {
+        if (GameObject* r = cardRings_[i].get()) {
+            float k = 1 + 0.06f * std::sin(pulse_ * 3 + float(i) * 0.9f);
+            r->setLocalScale({k, k, 1});
+        }
+    }
+}
+
+}  // namespace tvk

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/object.h"
+#include "platform/services/simulated_ads_client.h"
+
+namespace tvk {
+
+class GameObject;
+class TextLabel;
+class Button;
+struct Sprite;
+
+// What the house ads show: the pictures and the texts.
+struct HouseAdsLook {
+    std::shared_ptr<const Sprite> plain;               // white plate, tinted per use
+    std::shared_ptr<const Sprite> strip;               // the banner's background
+    std::vector<std::shared_ptr<const Sprite>> rings;  // the designs it promotes
+    std::string bannerText = "New ring designs in the shop!";
+    std::string cardTitle = "New ring designs";
+    std::string cardText = "Smash rings, collect points and give every ring a new look.";
+    std::string closeText = "Close";
+    std::string closeInText = "Close in ";
+    std::string adBadge = "Ad";
+};
+
+// Names of the overlays, for a bot or a test that looks for them.
+inline constexpr const char* kHouseBannerName = "HouseAdBanner";
+inline constexpr const char* kHouseInterstitialName = "HouseAdInterstitial";
+
+// The window backend of the ads client: house ads for the game's own ring designs, drawn
+// with the UI layer. The banner is a strip across the window at its position, as high as
+// the window's shape suits; the interstitial is a full-screen card whose close button
+// appears after `closeAfterSeconds`. Loads take a moment on the frame loop, with the fill
+// of the configuration.
+class HouseAdsClient final : public SimulatedAdsClient {
+  public:
+    HouseAdsClient(Engine& engine, SimulatedAdsConfig config, HouseAdsLook look);
+    ~HouseAdsClient() override;
+
+    // Real seconds before the interstitial can be closed.
+    float closeAfterSeconds = 2;
+
+  protected:
+    bool closesByItself() const override { return false; }
+    void bannerChanged(const Banner& banner) override;
+    void interstitialOpened() override;
+    void interstitialClosed() override;
+    void frame(float realSeconds) override;
+
+  private:
+    void buildBanner(AdPosition position);
+    void buildInterstitial();
+
+    HouseAdsLook look_;
+    Ref<GameObject> banner_;
+    AdPosition bannerPosition_ = AdPosition::Bottom;
+    Ref<GameObject> card_;
+    Ref<TextLabel> countdown_;
+    Ref<Button> close_;
+    std::vector<Ref<GameObject>> cardRings_;
+    int shownCountdown_ = -1;
+    float pulse_ = 0;
+};
+
+}  // namespace tvk

@@ -1,0 +1,70 @@
+#include "platform/services/house_overlay.h"
+
+#include "platform/engine/engine.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/widgets.h"
+
+namespace tvk::house {
+
+namespace {
+constexpr int kUiLayer = 5;
+}
+
+GameObject* overlay(Engine& e, const char* name, int sortOrder, bool fullScreen) {
+    GameObject* root = e.createObject(name);
+    root->setLayer(kUiLayer);
+    auto* canvas = root->addComponent<Canvas>();
+    canvas->sortOrder = sortOrder;
+    (void)fullScreen;
+    root->addComponent<CanvasRenderer>();
+    e.keepAcrossLoads(root);
+    root->setActive(false);
+    return root;
+}
+
+GameObject* element(Engine& e, GameObject* parent, const char* name, Vec2 anchorMin, Vec2 anchorMax,
+                    Vec2 size, Vec2 offset) {
+    GameObject* o = e.createObject(name, parent);
+    o->setLayer(kUiLayer);
+    auto* r = o->addComponent<RectTransform>();
+    r->anchorMin = anchorMin;
+    r->anchorMax = anchorMax;
+    r->sizeDelta = size;
+    r->anchoredPosition = offset;
+    o->addComponent<CanvasRenderer>();
+    return o;
+}
+
+Image* image(Engine& e, GameObject* parent, const char* name, Vec2 anchorMin, Vec2 anchorMax,
+             Vec2 size, const std::shared_ptr<const Sprite>& sprite, Rgba color) {
+    auto* i = element(e, parent, name, anchorMin, anchorMax, size)->addComponent<Image>();
+    i->sprite = sprite;
+    i->color = color;
+    return i;
+}
+
+TextLabel* label(Engine& e, GameObject* parent, const char* name, Vec2 anchorMin, Vec2 anchorMax,
+                 Vec2 size, const std::string& text, float fontSize, Rgba color) {
+    auto* t = element(e, parent, name, anchorMin, anchorMax, size)->addComponent<TextLabel>();
+    t->text = text;
+    t->fontSize = fontSize;
+    t->color = color;
+    return t;
+}
+
+Button* button(Engine& e, GameObject* parent, const char* name, Vec2 anchor, Vec2 size,
+               const std::shared_ptr<const Sprite>& plate, const std::string& caption,
+               float fontSize, std::function<void()> onClick) {
+    Image* face = image(e, parent, name, anchor, anchor, size, plate, {1, 0.97f, 0.92f, 0.95f});
+    auto* b = face->gameObject().addComponent<Button>();
+    b->addListener(std::move(onClick));
+    label(e, &face->gameObject(), "Caption", {0, 0}, {1, 1}, {0, 0}, caption, fontSize,
+          {0.16f, 0.12f, 0.26f, 1});
+    return b;
+}
+
+void place(GameObject* o, Vec2 at) {
+    if (auto* r = o->getComponent<RectTransform>()) r->anchorMin = r->anchorMax = at;
+}
+
+}  // namespace tvk::house

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/engine/math.h"
+
+namespace tvk {
+
+class Button;
+class Engine;
+class GameObject;
+class Image;
+class RectTransform;
+class TextLabel;
+struct Sprite;
+
+// Small helpers that build the house ads' screens with the UI layer: each overlay is a
+// canvas of its own above every screen of the game, kept across scene loads.
+namespace house {
+
+// Sort orders: the banner over the game's screens, the full-screen ads over everything.
+inline constexpr int kBannerOrder = 900;
+inline constexpr int kInterstitialOrder = 1000;
+inline constexpr int kVideoOrder = 1001;
+
+// A canvas at the root, inactive until shown. Full-screen ones take every press.
+GameObject* overlay(Engine& e, const char* name, int sortOrder, bool fullScreen);
+// An element placed by anchors (fractions of the parent, 0,0 bottom left), a size and an
+// offset in reference pixels.
+GameObject* element(Engine& e, GameObject* parent, const char* name, Vec2 anchorMin, Vec2 anchorMax,
+                    Vec2 size, Vec2 offset = {});
+Image* image(Engine& e, GameObject* parent, const char* name, Vec2 anchorMin, Vec2 anchorMax,
+             Vec2 size, const std::shared_ptr<const Sprite>& sprite, Rgba color);
+TextLabel* label(Engine& e, GameObject* parent, const char* name, Vec2 anchorMin, Vec2 anchorMax,
+                 Vec2 size, const std::string& text, float fontSize, Rgba color);
+// A plate with a caption that calls `onClick` when pressed.
+Button* button(Engine& e, GameObject* parent, const char* name, Vec2 anchor, Vec2 size,
+               const std::shared_ptr<const Sprite>& plate, const std::string& caption,
+               float fontSize, std::function<void()> onClick);
+// Moves an element's anchor point (both anchors) to `at`.
+void place(GameObject* o, Vec2 at);
+
+}  // namespace house
+}  // namespace tvk
