@@ -1,10 +1,15 @@
 // The ads front, its back end and the ads client: what a player actually gets to see.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "assets/house_ad_art.h"
 #include "platform/engine/engine.h"
+#include "platform/services/house_ads_client.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/widgets.h"
 #include "services/ad_free_hour.h"
 #include "services/ad_networks.h"
 #include "services/ad_service_handler.h"
@@ -240,6 +245,94 @@ TEST_F(AdClientTest, TheFrontAndItsBackEndSurviveReloads) {
     EXPECT_EQ(h.engine().findAll("AdsClient").size(), 1u);
     EXPECT_TRUE(h.ads().bannerOnScreen());
     EXPECT_EQ(h.ads().interstitialsMade(), 1);
+}
+
+}  // namespace
+}  // namespace tvk
+
+namespace tvk {
+namespace {
+
+// The window's house ads, drawn with the UI layer over a screen with one big button.
+class HouseAdsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        AdNetworks::interstitialCounter = 0;
+        const HouseAdArt& art = houseAdArt();
+        HouseAdsLook look;
+        look.plain = art.plain;
+        look.strip = art.strip;
+        look.rings = art.rings;
+        house = std::make_unique<HouseAdsClient>(h.engine(), SimulatedAdsConfig{}, look);
+        h.engine().services().ads = house.get();
+        h.load("Game", [this](Engine& e) {
+            e.createObject("AdNetworks")->addComponent<AdNetworks>();
+            GameObject* screen = e.createObject("Screen");
+            screen->addComponent<Canvas>();
+            auto* r = screen->addComponent<RectTransform>();
+            r->anchorMin = {0, 0};
+            r->anchorMax = {1, 1};
+            r->sizeDelta = {0, 0};
+            screen->addComponent<Image>();
+            screen->addComponent<Button>()->addListener([this] { ++gamePresses; });
+        });
+        h.step();
+    }
+    void TearDown() override {
+        h.engine().shutdown();
+        h.engine().services().ads = nullptr;
+    }
+    void tap(float x, float y) {
+        h.pointer().press(x, y);
+        h.step();
+        h.pointer().release();
+        h.step();
+    }
+    GameObject* card() {
+        GameObject* c = h.find(kHouseInterstitialName);
+        return c && c->activeInHierarchy() ? c : nullptr;
+    }
+
+    testing::Harness h;
+    std::unique_ptr<HouseAdsClient> house;
+    int gamePresses = 0;
+};
+
+TEST_F(HouseAdsTest, TheCardTakesEveryPressAndClosesAfterTwoSecondsAcrossReloads) {
+    tap(360, 640);
+    EXPECT_EQ(gamePresses, 1);
+    AdNetworks::instance->ShowInterstitialOnButtonClick();
+    ASSERT_NE(card(), nullptr);
+    h.engine().reloadScene();  // the card is the ads client's, not the scene's
+    h.step();
+    ASSERT_NE(card(), nullptr);
+    // 720 x 1280 headless: the close button sits at (580, 180).
+    tap(360, 640);
+    tap(580, 180);
+    EXPECT_EQ(gamePresses, 1);
+    EXPECT_NE(card(), nullptr) << "no close button in the first two seconds";
+    EXPECT_FALSE(h.engine().input().pointer().down);
+    h.step(120);
+    tap(580, 180);
+    EXPECT_EQ(card(), nullptr);
+    EXPECT_EQ(gamePresses, 1);
+    tap(360, 640);
+    EXPECT_EQ(gamePresses, 2);
+}
+
+TEST_F(HouseAdsTest, TheBannerStripComesAndGoesAndTakesNoPress) {
+    AdNetworks::instance->ShowBanner();
+    h.step();
+    GameObject* banner = h.find(kHouseBannerName);
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->activeInHierarchy());
+    AdNetworks::instance->HideBanner();
+    EXPECT_FALSE(banner->activeInHierarchy());
+    // The strip takes no press: the game's button under it still does.
+    AdNetworks::instance->ShowBanner();
+    h.step();
+    tap(360, 1270);
+    EXPECT_EQ(gamePresses, 1);
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ GameObject* overlay(Engine& e, const char* name, int sortOrder, bool fullScreen)
     root->setLayer(kUiLayer);
     auto* canvas = root->addComponent<Canvas>();
     canvas->sortOrder = sortOrder;
-    (void)fullScreen;
+    // Nothing below a full-screen ad takes a press while it is up.
+    canvas->blocksPresses = fullScreen;
     root->addComponent<CanvasRenderer>();
     e.keepAcrossLoads(root);
     root->setActive(false);
