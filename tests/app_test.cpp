@@ -123,9 +123,14 @@ TEST_F(AppTest, BadCommandLinesGetOneErrorLineAndStatusTwo) {
     EXPECT_EQ(good.status, 0) << good.err;
     Outcome help = run("--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--headless", "--seed", "--prefs", "--trace", "--language"}) {
+    for (const char* option : {"--headless", "--seed", "--prefs", "--trace", "--language",
+                               "-v, --verbose", "-q, --quiet", "Playing:", "Messages:"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
+    // It reads on an 80-column terminal.
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 79u) << line;
     Outcome version = run("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "tavrik " TAVRIK_VERSION_EXPECTED "\n");
@@ -151,6 +156,39 @@ TEST_F(AppTest, CorruptSavedDataIsMovedAsideAndTheGameStarts) {
         movedAside |= e.path().filename().string().rfind("prefs.sqlite.corrupt", 0) == 0;
     }
     EXPECT_TRUE(movedAside);
+}
+
+TEST_F(AppTest, TheLogShowsErrorsByDefaultDebugLinesWhenVerboseAndNothingWhenQuiet) {
+    struct Case {
+        const char* flag;
+        size_t errors, debugs;
+        bool summary;
+    } cases[] = {{"", 1, 0, true}, {"--verbose", 1, 2, true}, {"-q", 0, 0, false}};
+    for (const Case& c : cases) {
+        // A saved-data file of garbage: one error line on every launch.
+        fs::path prefs = dir / "prefs.sqlite";
+        std::ofstream(prefs, std::ios::binary) << std::string(4096, 'x');
+        Outcome r = run(std::string("--headless --game-seconds 1 ") + c.flag + " --prefs '" +
+                        prefs.string() + "'");
+        EXPECT_EQ(r.status, 0) << c.flag << r.err;
+        size_t errors = 0, debugs = 0, other = 0;
+        std::istringstream lines(r.err);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("tavrik: error: ", 0) == 0)
+                ++errors;
+            else if (line.rfind("tavrik: debug: ", 0) == 0)
+                ++debugs;
+            else
+                ++other;
+        }
+        EXPECT_EQ(errors, c.errors) << c.flag << ": " << r.err;
+        EXPECT_GE(debugs, c.debugs) << c.flag << ": " << r.err;
+        if (c.debugs == 0) {
+            EXPECT_EQ(debugs, 0u) << c.flag << ": " << r.err;
+        }
+        EXPECT_EQ(other, 0u) << c.flag << ": " << r.err;
+        EXPECT_EQ(r.out.empty(), !c.summary) << c.flag << ": " << r.out;
+    }
 }
 
 TEST_F(AppTest, TraceIsOneJsonEventPerLine) {
@@ -288,8 +326,8 @@ std::map<std::string, nlohmann::json> tracedWrites(const fs::path& trace) {
 
 TEST_F(AppTest, ASecondLaunchOnTheSameSavedDataSaysSoAndLosesNothing) {
     const fs::path prefs = dir / "prefs.sqlite";
-    const std::string args =
-        "--headless --autoplay --report --seed 3 --prefs '" + prefs.string() + "' --runs ";
+    const std::string args = "--headless --autoplay --report --verbose --seed 3 --prefs '" +
+                             prefs.string() + "' --runs ";
 
     // A launch that holds the file: the next one stops at once, touching nothing.
     pid_t first = start(args + "1000000", "first");

@@ -301,20 +301,30 @@ TEST(Log, MemoryLogKeepsLinesAndTeesThemToTheTrace) {
     EXPECT_EQ(trace.events[1]["fields"]["level"], "error");
 }
 
-TEST(Log, StderrLogPrefixesTheLevel) {
-    std::FILE* out = std::tmpfile();
-    ASSERT_NE(out, nullptr);
-    StderrLog log(out);
-    RecordingTrace trace;
-    log.setTrace(&trace);
-    log.debug("random value");
-    log.error("bad");
-    std::rewind(out);
-    char buffer[128] = {};
-    size_t n = std::fread(buffer, 1, sizeof buffer - 1, out);
-    std::fclose(out);
-    EXPECT_EQ(std::string(buffer, n), "debug: random value\nerror: bad\n");
-    EXPECT_EQ(trace.events.size(), 2u);
+TEST(Log, StderrLogShowsWhatItsVerbosityAsksAndTheTraceGetsEverything) {
+    struct Case {
+        LogVerbosity verbosity;
+        const char* printed;
+    } cases[] = {
+        {LogVerbosity::quiet, ""},
+        {LogVerbosity::normal, "tavrik: error: bad\n"},
+        {LogVerbosity::verbose, "tavrik: debug: random value\ntavrik: error: bad\n"},
+    };
+    for (const Case& c : cases) {
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        StderrLog log(c.verbosity, out);
+        RecordingTrace trace;
+        log.setTrace(&trace);
+        log.debug("random value");
+        log.error("bad");
+        std::rewind(out);
+        char buffer[128] = {};
+        size_t n = std::fread(buffer, 1, sizeof buffer - 1, out);
+        std::fclose(out);
+        EXPECT_EQ(std::string(buffer, n), c.printed);
+        EXPECT_EQ(trace.events.size(), 2u);
+    }
 }
 
 struct StubClock : TraceClock {

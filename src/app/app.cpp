@@ -139,7 +139,7 @@ int runApp(const Options& options) {
     }
 
     Runtime rt;
-    rt.log = std::make_unique<StderrLog>();
+    rt.log = std::make_unique<StderrLog>(options.verbosity);
     uint64_t seed = options.seedGiven ? options.seed : 1;
     rt.random = std::make_unique<SeededRandom>(seed);
     rt.clock = std::make_unique<SystemClock>();
@@ -226,7 +226,7 @@ int runApp(const Options& options) {
 
     if (options.report) {
         std::printf("%s\n", report.toJson(rt.engine, wall).dump().c_str());
-    } else {
+    } else if (options.verbosity != LogVerbosity::quiet) {
         const GameTime& t = rt.engine.time();
         std::printf("tavrik: headless, %d runs, %llu frames, %.1f game s in %.2f s\n",
                     report.finishedRuns(), (unsigned long long)t.frameCount, t.time, wall);

@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -14,7 +15,11 @@
 namespace tvk {
 namespace {
 
+// The groups of --help, in the order it lists them.
+enum class Group { general, play, log, headless, services };
+
 struct OptionDef {
+    Group group;
     const char* name;
     const char* value;  // null for a switch
     const char* help;
@@ -78,27 +83,37 @@ std::string webAddress(const std::string& text) {
 
 const std::vector<OptionDef>& optionTable() {
     static const std::vector<OptionDef> table = {
-        {"--help", nullptr, "show this help and exit",
+        {Group::general, "--help", nullptr, "show this help and exit",
          [](Options& o, const std::string&) {
              o.help = true;
              return std::string();
          }},
-        {"--version", nullptr, "show the version and exit",
+        {Group::general, "--version", nullptr, "show the version and exit",
          [](Options& o, const std::string&) {
              o.version = true;
              return std::string();
          }},
-        {"--headless", nullptr, "run without a window or sound device",
+        {Group::log, "--verbose", nullptr, "also print debug lines: what the game found and did",
+         [](Options& o, const std::string&) {
+             o.verbosity = LogVerbosity::verbose;
+             return std::string();
+         }},
+        {Group::log, "--quiet", nullptr, "no log lines or summary; a failed start says why",
+         [](Options& o, const std::string&) {
+             o.verbosity = LogVerbosity::quiet;
+             return std::string();
+         }},
+        {Group::headless, "--headless", nullptr, "no window and no sound device (tests, the bot)",
          [](Options& o, const std::string&) {
              o.headless = true;
              return std::string();
          }},
-        {"--autoplay", nullptr, "let the bot play: it presses Play and swings by itself",
+        {Group::headless, "--autoplay", nullptr, "the bot presses Play and swings by itself",
          [](Options& o, const std::string&) {
              o.autoplay = true;
              return std::string();
          }},
-        {"--seed", "N", "seed of the random numbers (same seed, same game)",
+        {Group::headless, "--seed", "N", "seed of the random numbers: same seed, same game",
          [](Options& o, const std::string& v) {
              long long n = 0;
              std::string e = wholeNumber(v, 0, (1LL << 62), n);
@@ -106,32 +121,31 @@ const std::vector<OptionDef>& optionTable() {
              o.seedGiven = true;
              return e;
          }},
-        {"--runs", "N", "stop after N finished runs",
+        {Group::headless, "--runs", "N", "stop after N finished runs",
          [](Options& o, const std::string& v) {
              long long n = 0;
              std::string e = wholeNumber(v, 1, 1000000, n);
              o.runs = int(n);
              return e;
          }},
-        {"--game-seconds", "S", "stop after S seconds of game time",
+        {Group::headless, "--game-seconds", "S", "stop after S seconds of game time",
          [](Options& o, const std::string& v) { return seconds(v, o.gameSeconds); }},
-        {"--prefs", "PATH", "the saved-data file (default: the XDG data folder)",
+        {Group::play, "--prefs", "PATH", "saved-data file (default: in the XDG data folder)",
          [](Options& o, const std::string& v) {
              o.prefsPath = v;
              return v.empty() ? std::string("a file path") : std::string();
          }},
-        {"--trace", "FILE", "write what happens as JSON lines to FILE",
+        {Group::headless, "--trace", "FILE", "write what happens to FILE, one JSON event a line",
          [](Options& o, const std::string& v) {
              o.tracePath = v;
              return v.empty() ? std::string("a file path") : std::string();
          }},
-        {"--report", nullptr, "print one JSON line of figures at the end",
+        {Group::headless, "--report", nullptr, "print one JSON line of figures at the end",
          [](Options& o, const std::string&) {
              o.report = true;
              return std::string();
          }},
-        {"--language", "NAME",
-         "interface language by name (English, German, ChineseSimplified, ...)",
+        {Group::play, "--language", "NAME", "interface language: English, German, Japanese, ...",
          [](Options& o, const std::string& v) {
              o.language = v;
              if (isKnownDeviceLanguage(v)) return std::string();
@@ -140,7 +154,7 @@ const std::vector<OptionDef>& optionTable() {
                  names += (names.empty() ? "" : ", ") + std::string(name);
              return "one of " + names;
          }},
-        {"--window", "WxH", "window size in pixels (default 1280x720)",
+        {Group::play, "--window", "WxH", "window size in pixels (default 1280x720)",
          [](Options& o, const std::string& v) {
              long long w = 0, h = 0;
              auto x = v.find('x');
@@ -152,86 +166,100 @@ const std::vector<OptionDef>& optionTable() {
              o.windowHeight = int(h);
              return std::string();
          }},
-        {"--fullscreen", nullptr, "start in full screen (F11 toggles)",
+        {Group::play, "--fullscreen", nullptr, "start in full screen (F11 toggles)",
          [](Options& o, const std::string&) {
              o.fullscreen = true;
              return std::string();
          }},
-        {"--quit-after", "S", "quit after S seconds of real time",
+        {Group::headless, "--quit-after", "S", "quit after S seconds of real time",
          [](Options& o, const std::string& v) { return seconds(v, o.quitAfter); }},
-        {"--screenshot", "FILE", "save the last frame as PNG when quitting",
+        {Group::headless, "--screenshot", "FILE", "save the last frame as a PNG when quitting",
          [](Options& o, const std::string& v) {
              o.screenshotPath = v;
              return v.empty() ? std::string("a file path") : std::string();
          }},
-        {"--banner-id", "ID", "ad unit of the banner (empty: no banners)",
+        {Group::services, "--banner-id", "ID", "banner ad unit (empty: no banners)",
          [](Options& o, const std::string& v) {
              o.bannerId = v;
              return std::string();
          }},
-        {"--interstitial-id", "ID", "ad unit of the interstitial (empty: no interstitials)",
+        {Group::services, "--interstitial-id", "ID",
+         "interstitial ad unit (empty: no interstitials)",
          [](Options& o, const std::string& v) {
              o.interstitialId = v;
              return std::string();
          }},
-        {"--video-placement", "ID", "placement of the rewarded video (empty: no videos)",
+        {Group::services, "--video-placement", "ID", "rewarded-video placement (empty: no videos)",
          [](Options& o, const std::string& v) {
              o.videoPlacement = v;
              return std::string();
          }},
-        {"--ad-fill", "P", "chance from 0 to 1 that an ad load brings an ad",
+        {Group::services, "--ad-fill", "P", "chance from 0 to 1 that an ad load brings an ad",
          [](Options& o, const std::string& v) { return fraction(v, o.adFill); }},
-        {"--video-fill", "P", "chance from 0 to 1 that a video load brings a video",
+        {Group::services, "--video-fill", "P", "chance from 0 to 1 that a video load brings one",
          [](Options& o, const std::string& v) { return fraction(v, o.videoFill); }},
-        {"--video-outcome", "NAME",
-         "headless: every video ends failed, skipped or finished (default: drawn)",
+        {Group::headless, "--video-outcome", "NAME",
+         "failed, skipped or finished (default: drawn)",
          [](Options& o, const std::string& v) {
              o.videoOutcome = v;
              bool known = v == "failed" || v == "skipped" || v == "finished";
              return known ? std::string() : std::string("failed, skipped or finished");
          }},
-        {"--store-url", "URL", "the game's store page (the rate buttons open it)",
+        {Group::services, "--store-url", "URL", "the store page that the rate buttons open",
          [](Options& o, const std::string& v) {
              o.storeUrl = v;
              return webAddress(v);
          }},
-        {"--page-url", "URL", "the game's social page (the like button opens it)",
+        {Group::services, "--page-url", "URL", "the social page that the like button opens",
          [](Options& o, const std::string& v) {
              o.pageUrl = v;
              return webAddress(v);
          }},
-        {"--flag-endpoint", "URL", "base address of the remote flag service (default: none)",
+        {Group::services, "--flag-endpoint", "URL", "remote flag service address (default: none)",
          [](Options& o, const std::string& v) {
              o.flagEndpoint = v;
              return v.empty() ? std::string() : webAddress(v);
          }},
-        {"--bundle-id", "ID", "the bundle identifier sent to the remote flag service",
+        {Group::services, "--bundle-id", "ID", "bundle identifier sent to the flag service",
          [](Options& o, const std::string& v) {
              o.bundleId = v;
              return v.empty() ? std::string("an identifier") : std::string();
          }},
-        {"--rate-every", "S", "play seconds before the rate prompt (default 600)",
+        {Group::services, "--rate-every", "S", "play seconds before the rate prompt (default 600)",
          [](Options& o, const std::string& v) {
              long long n = 0;
              std::string e = wholeNumber(v, 0, 1000000000, n);
              o.rateEverySeconds = int(n);
              return e;
          }},
-        {"--dialog-answer", "A",
-         "headless: answer rate dialogs with rated, later, declined or closed",
+        {Group::headless, "--dialog-answer", "A", "rated, later, declined or closed (headless)",
          [](Options& o, const std::string& v) {
              o.dialogAnswer = v;
              RateAnswer a;
              return rateAnswerFromName(v, &a) ? std::string()
                                               : std::string("rated, later, declined or closed");
          }},
-        {"--share-folder", "DIR", "where shared pictures go (default: pictures folder/Tavrik)",
+        {Group::services, "--share-folder", "DIR",
+         "where shared pictures go (default: Pictures/Tavrik)",
          [](Options& o, const std::string& v) {
              o.shareFolder = v;
              return v.empty() ? std::string("a folder") : std::string();
          }},
     };
     return table;
+}
+
+// The one-letter spellings that parseOptions accepts, shown in front of their long names.
+std::string shortName(std::string_view name) {
+    if (name == "--help") return "-h, ";
+    if (name == "--verbose") return "-v, ";
+    if (name == "--quiet") return "-q, ";
+    return "    ";
+}
+
+std::string optionColumn(const OptionDef& def) {
+    return std::string("  ") + shortName(def.name) + def.name +
+           (def.value ? std::string(" ") + def.value : "");
 }
 
 }  // namespace
@@ -248,6 +276,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             inlineValue = true;
         }
         if (arg == "-h") arg = "--help";
+        if (arg == "-v") arg = "--verbose";
+        if (arg == "-q") arg = "--quiet";
         const OptionDef* def = nullptr;
         for (const OptionDef& s : optionTable()) {
             if (arg == s.name) def = &s;
@@ -277,14 +307,28 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
 }
 
 std::string helpText() {
+    static const std::pair<Group, const char*> groups[] = {
+        {Group::play, "Playing"},
+        {Group::log, "Messages"},
+        {Group::headless, "Runs without a player (tests, the bot, screenshots)"},
+        {Group::services, "Ads and outside services"},
+        {Group::general, "Other"},
+    };
     std::ostringstream out;
-    out << "Usage: tavrik [options]\n\nTouch (click, or hold Space) to fire the hook, hold to "
-           "swing, "
-           "release to let go.\n\nOptions:\n";
-    for (const OptionDef& s : optionTable()) {
-        std::string left = std::string("  ") + s.name + (s.value ? std::string(" ") + s.value : "");
-        if (left.size() < 24) left.resize(24, ' ');
-        out << left << " " << s.help << "\n";
+    out << "Usage: tavrik [OPTION]...\n"
+           "Swing through an endless corridor of pillars: touch (click, or hold Space)\n"
+           "to fire the hook, hold to swing, release to fly.\n";
+    size_t width = 0;
+    for (const OptionDef& s : optionTable())
+        width = std::max(width, optionColumn(s).size() + 2);
+    for (const auto& [group, title] : groups) {
+        out << "\n" << title << ":\n";
+        for (const OptionDef& s : optionTable()) {
+            if (s.group != group) continue;
+            std::string left = optionColumn(s);
+            left.resize(width, ' ');
+            out << left << s.help << "\n";
+        }
     }
     return out.str();
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/log.h"
+
 namespace tvk {
 
 struct Options {
@@ -12,6 +14,7 @@ struct Options {
     bool version = false;
     bool headless = false;
     bool autoplay = false;
+    LogVerbosity verbosity = LogVerbosity::normal;  // --verbose, --quiet: the last one given
     bool report = false;
     uint64_t seed = 0;
     bool seedGiven = false;

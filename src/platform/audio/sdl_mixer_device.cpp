@@ -42,12 +42,12 @@ std::unique_ptr<SdlMixerDevice> SdlMixerDevice::open(Log& log) {
     snd_lib_error_set_handler(quietAlsa);
 #endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log.debug(std::string("audio: no sound device (") + SDL_GetError() +
+        log.error(std::string("audio: no sound device (") + SDL_GetError() +
                   "), the game runs silent");
         return nullptr;
     }
     if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
-        log.debug(std::string("audio: no sound device (") + Mix_GetError() +
+        log.error(std::string("audio: no sound device (") + Mix_GetError() +
                   "), the game runs silent");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;

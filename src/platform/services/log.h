@@ -4,6 +4,10 @@
 
 namespace tvk {
 
+// How much of the log a player sees on the terminal: errors only by default, the debug
+// lines too with --verbose, nothing with --quiet. The trace always gets every line.
+enum class LogVerbosity { quiet, normal, verbose };
+
 // The debug log: one plain line per event, two levels only.
 class Log {
   public:

@@ -5,10 +5,12 @@
 namespace tvk {
 
 void StderrLog::write(LogLevel level, std::string_view line) {
+    if (verbosity_ == LogVerbosity::quiet) return;
+    if (level == LogLevel::debug && verbosity_ != LogVerbosity::verbose) return;
     // One buffer, one write: lines from a crash or another thread never interleave mid-line.
     std::string out;
-    out.reserve(line.size() + 8);
-    out.append(levelName(level)).append(": ").append(line).push_back('\n');
+    out.reserve(line.size() + 16);
+    out.append("tavrik: ").append(levelName(level)).append(": ").append(line).push_back('\n');
     std::fwrite(out.data(), 1, out.size(), out_);
     std::fflush(out_);
 }

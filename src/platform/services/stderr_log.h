@@ -6,16 +6,19 @@
 
 namespace tvk {
 
-// The desktop log: "debug: ..." or "error: ..." on stderr, one line per event.
+// The desktop log: "tavrik: error: ..." (and with --verbose "tavrik: debug: ...") on stderr,
+// one line per event, as terminal programs write theirs.
 class StderrLog : public TeeLog {
   public:
     // Another stream (a file) is for tests; the log does not own or close it.
-    explicit StderrLog(std::FILE* out = stderr) : out_(out) {}
+    explicit StderrLog(LogVerbosity verbosity = LogVerbosity::normal, std::FILE* out = stderr)
+        : verbosity_(verbosity), out_(out) {}
 
   protected:
     void write(LogLevel level, std::string_view line) override;
 
   private:
+    LogVerbosity verbosity_;
     std::FILE* out_;
 };
 
