@@ -6,41 +6,18 @@
 #include <cstdlib>
 #include <new>
 
-#include "app/runtime.h"
-#include "platform/prefs/memory_prefs_store.h"
-#include "platform/services/memory_log.h"
-#include "platform/ui/press_router.h"
 #include "scene/game_scene.h"
-#include "tools/autoplay_bot.h"
 
 #include "allocation_counter.h"
+#include "headless_game.h"
 
 namespace tvk {
 namespace {
 
-struct Game {
-    Runtime rt;
-    FixedFrameClock clock;
-    ScriptedPointer pointer;
-    AutoplayBot bot{rt.engine, pointer};
-    UiPressRouter pressRouter{rt.engine};
-
-    explicit Game(bool withScene) {
-        rt.log = std::make_unique<MemoryLog>();
-        rt.random = std::make_unique<SeededRandom>(1);
-        rt.prefs = std::make_unique<MemoryPrefsStore>();
-        rt.clock = std::make_unique<FakeClock>(0);
-        rt.install("", nullptr);
-        rt.engine.setFrameClock(&clock);
-        rt.engine.setInputDevice(&pointer);
-        rt.engine.input().setPressRouter(&pressRouter);
-        rt.engine.loadScene("bench", withScene ? SceneBuilder(buildGameScene) : SceneBuilder());
-    }
-    ~Game() { rt.engine.input().setPressRouter(nullptr); }
-    void frame() {
-        bot.act();
-        rt.engine.runFrame();
-    }
+// An empty scene's frame is the baseline: the engine, the bot and the press routing alone.
+struct Game : HeadlessGame {
+    explicit Game(bool withScene)
+        : HeadlessGame(withScene ? SceneBuilder(buildGameScene) : SceneBuilder()) {}
 };
 
 void BM_EmptySceneFrame(benchmark::State& state) {

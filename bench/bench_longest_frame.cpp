@@ -8,11 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/runtime.h"
-#include "platform/prefs/memory_prefs_store.h"
-#include "platform/services/memory_log.h"
 #include "scene/game_scene.h"
-#include "tools/autoplay_bot.h"
+
+#include "headless_game.h"
 
 namespace tvk {
 namespace {
@@ -27,27 +25,16 @@ double threadCpuMs() {
 void BM_LongestFrameOver100000GameSeconds(benchmark::State& state) {
     const double gameSeconds = double(state.range(0));
     for (auto _ : state) {
-        Runtime rt;
-        FixedFrameClock clock;
-        ScriptedPointer pointer;
-        rt.log = std::make_unique<MemoryLog>();
-        rt.random = std::make_unique<SeededRandom>(uint64_t(state.range(1)));
-        rt.prefs = std::make_unique<MemoryPrefsStore>();
-        rt.clock = std::make_unique<FakeClock>(0);
-        rt.install("", nullptr);
-        rt.engine.setFrameClock(&clock);
-        rt.engine.setInputDevice(&pointer);
-        AutoplayBot bot{rt.engine, pointer};
-        rt.engine.loadScene("bench", buildGameScene);
+        HeadlessGame game(buildGameScene, uint64_t(state.range(1)));
+        Engine& engine = game.rt.engine;
 
         std::vector<float> frames;
         frames.reserve(size_t(gameSeconds * 60 / 1.1 * 1.05));
         double longest = 0, total = 0;
         uint64_t over2ms = 0;
-        while (rt.engine.time().time < gameSeconds) {
+        while (engine.time().time < gameSeconds) {
             double t0 = threadCpuMs();
-            bot.act();
-            rt.engine.runFrame();
+            game.frame();
             double ms = threadCpuMs() - t0;
             frames.push_back(float(ms));
             longest = std::max(longest, ms);

@@ -8,53 +8,37 @@
 #include <string>
 #include <vector>
 
-#include "app/runtime.h"
-#include "platform/prefs/memory_prefs_store.h"
-#include "platform/services/memory_log.h"
 #include "scene/game_scene.h"
 #include "shop/shop_handler.h"
-#include "tools/autoplay_bot.h"
 #include "ui/gui_manager.h"
 
 #include "allocation_counter.h"
+#include "headless_game.h"
 
 namespace tvk {
 namespace {
 
-struct Game {
-    Runtime rt;
-    FixedFrameClock clock;
-    ScriptedPointer pointer;
-    AutoplayBot bot{rt.engine, pointer};
-
-    explicit Game(bool withShop) {
-        rt.log = std::make_unique<MemoryLog>();
-        rt.random = std::make_unique<SeededRandom>(1);
-        rt.prefs = std::make_unique<MemoryPrefsStore>();
-        rt.clock = std::make_unique<FakeClock>(0);
-        rt.install("", nullptr);
-        rt.engine.setFrameClock(&clock);
-        rt.engine.setInputDevice(&pointer);
+// The game with or without the shop's objects; the bot never goes shopping by itself.
+struct Game : HeadlessGame {
+    explicit Game(bool withShop)
+        : HeadlessGame([withShop](Engine& e) {
+              buildGameScene(e);
+              if (!withShop) {
+                  e.find("ShopHandler")->setActive(false);
+                  e.find("ShopItemContainer")->setActive(false);
+              }
+          }) {
         bot.shopEveryGameOvers = 0;
-        rt.engine.loadScene("bench", [withShop](Engine& e) {
-            buildGameScene(e);
-            if (!withShop) {
-                e.find("ShopHandler")->setActive(false);
-                e.find("ShopItemContainer")->setActive(false);
-            }
-        });
     }
 };
 
 void BM_RunFrame(benchmark::State& state) {
     Game g(state.range(0) != 0);
     for (int i = 0; i < 600; ++i) {  // into a run, past the start-up copies
-        g.bot.act();
-        g.rt.engine.runFrame();
+        g.frame();
     }
     for (auto _ : state) {
-        g.bot.act();
-        g.rt.engine.runFrame();
+        g.frame();
     }
 }
 BENCHMARK(BM_RunFrame)->ArgName("shop")->Arg(0)->Arg(1)->MinTime(2);
