@@ -17,6 +17,7 @@
 #include "platform/ui/widgets.h"
 #include "scene/game_scene.h"
 #include "support/harness.h"
+#include "support/screens.h"
 #include "ui/game_over_gui.h"
 #include "ui/gui_manager.h"
 #include "ui/in_game_gui.h"
@@ -53,16 +54,6 @@ class Collect final : public UiVisitor {
     std::map<GameObject*, UiRect> rects_;
 };
 
-void showOnly(GameObject* screen) {
-    GUIManager* gui = GUIManager::instance.get();
-    GameObject* all[] = {&gui->mainMenuGUI->gameObject(),      &gui->inGameGUI->gameObject(),
-                         &gui->pauseGUI->gameObject(),         &gui->tutorialGUI->gameObject(),
-                         &gui->gameOverGUI->gameObject(),      &gui->oneMoreChanceGUI->gameObject(),
-                         &IncreaseText::instance->gameObject()};
-    for (GameObject* o : all)
-        o->setActive(o == screen);
-}
-
 class TextFit : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TextFit, EveryScreenFitsInLandscapeAndPortrait) {
@@ -82,7 +73,7 @@ TEST_P(TextFit, EveryScreenFitsInLandscapeAndPortrait) {
     UiDrawList list;
     std::vector<Canvas*> scratch;
     for (GameObject* screen : screens) {
-        showOnly(screen);
+        testing::showOnlyScreen(screen);
         if (screen == &IncreaseText::instance->gameObject())
             IncreaseText::instance->ActivateEffect(4);
         // Long numbers where the screens show numbers.

@@ -16,6 +16,7 @@
 #include "scene/game_scene.h"
 #include "scene/themes.h"
 #include "support/harness.h"
+#include "support/screens.h"
 #include "ui/game_over_gui.h"
 #include "ui/gui_manager.h"
 #include "ui/in_game_gui.h"
@@ -126,16 +127,6 @@ void check(const std::vector<Quad>& quads, const std::vector<Rgba>& world, const
     }
 }
 
-void showOnly(GameObject* screen) {
-    GUIManager* gui = GUIManager::instance.get();
-    GameObject* all[] = {&gui->mainMenuGUI->gameObject(),      &gui->inGameGUI->gameObject(),
-                         &gui->pauseGUI->gameObject(),         &gui->tutorialGUI->gameObject(),
-                         &gui->gameOverGUI->gameObject(),      &gui->oneMoreChanceGUI->gameObject(),
-                         &IncreaseText::instance->gameObject()};
-    for (GameObject* o : all)
-        o->setActive(o == screen);
-}
-
 TEST(TextContrast, EveryScreenReadsOverEveryTheme) {
     static FontLibrary fonts;
     ASSERT_TRUE(fonts.available());
@@ -158,7 +149,7 @@ TEST(TextContrast, EveryScreenReadsOverEveryTheme) {
     UiRenderer ui(fonts);
     UiDrawList list;
     for (const Screen& s : screens) {
-        showOnly(s.root);
+        testing::showOnlyScreen(s.root);
         // The in-game display with a pop-up at its brightest, its message showing.
         if (s.root == &gui->inGameGUI->gameObject()) {
             IncreaseText::instance->gameObject().setActive(true);
