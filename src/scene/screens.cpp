@@ -206,8 +206,9 @@ void buildScreens(Engine& e) {
                             "menu.row");
     Button* free = b.button("FreeGameButton", "menu.freegame", {{0.8f, 0.12f}, {300, 120}}, 44,
                             kButton, 7, "menu.row");
-    // The like button leaves for good once the page is liked.
-    Button* like = b.button("LikeButton", "menu.like", {{0.5f, 0.26f}, {420, 110}}, 44, kButton, 8);
+    // The like button, a little below the card, leaves for good once the page is liked.
+    Button* like =
+        b.button("LikeButton", "menu.like", {{0.5f, 0.245f}, {420, 110}}, 44, kButton, 8);
     auto* likeUs = like->gameObject().addComponent<LikeUsButton>();
     likeUs->descriptionText = like->gameObject().getComponentInChildren<TextLabel>();
     likeUs->animationVelocity = 0.25f;
