@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/player_prefs.h"
+#include "app/player_services.h"
 #include "app/run_report.h"
 #include "app/runtime.h"
 #include "app/windowed.h"
@@ -13,7 +15,6 @@
 #include "platform/prefs/memory_prefs_store.h"
 #include "platform/prefs/sqlite_prefs_store.h"
 #include "platform/render/screenshot.h"
-#include "platform/services/curl_http_client.h"
 #include "platform/services/device_language.h"
 #include "platform/services/house_ads_client.h"
 #include "platform/services/house_video_client.h"
@@ -23,7 +24,6 @@
 #include "platform/services/scripted_dialogs.h"
 #include "platform/services/simulated_ads_client.h"
 #include "platform/services/simulated_video_client.h"
-#include "platform/services/spawn_url_opener.h"
 #include "platform/services/stderr_log.h"
 #include "platform/ui/press_router.h"
 #include "scene/game_scene.h"
@@ -33,11 +33,18 @@ namespace tvk {
 namespace {
 
 // Headless sessions are for tests and the bot: unless a file is named, nothing they do
-// touches the player's saved data. Empty: the store lives in memory.
+// touches the player's saved data. Empty: the store is not a file of ours (in memory, or
+// the browser's own storage).
 std::string prefsFile(const Options& options) {
     if (options.prefsPath) return *options.prefsPath;
     if (options.headless) return {};
-    return defaultPrefsPath();
+    return playerPrefsFile();
+}
+
+std::unique_ptr<PrefsStore> openPrefs(const Options& options, Log& log) {
+    if (options.prefsPath) return SqlitePrefsStore::open(*options.prefsPath, log);
+    if (options.headless) return std::make_unique<MemoryPrefsStore>();
+    return openPlayerPrefs(log);
 }
 
 // Said where a player who started the game from a menu sees it too, not only on stderr.
@@ -144,11 +151,7 @@ int runApp(const Options& options) {
     rt.random = std::make_unique<SeededRandom>(seed);
     rt.clock = std::make_unique<SystemClock>();
     if (!lockProblem.empty()) rt.log->debug("prefs: " + lockProblem);
-    if (file.empty()) {
-        rt.prefs = std::make_unique<MemoryPrefsStore>();
-    } else {
-        rt.prefs = SqlitePrefsStore::open(file, *rt.log);
-    }
+    rt.prefs = openPrefs(options, *rt.log);
     rt.ads = makeAdsClient(options, rt.engine, seed);
     rt.video = makeVideoClient(options, rt.engine, seed);
     // Headless runs open nothing and reach no network: they are for tests and the bot.
@@ -166,8 +169,8 @@ int runApp(const Options& options) {
             rt.share = std::make_unique<PictureShare>(config);
         }
     } else {
-        rt.urlOpener = std::make_unique<SpawnUrlOpener>(*rt.log);
-        rt.http = std::make_unique<CurlHttpClient>();
+        rt.urlOpener = makePlayerUrlOpener(*rt.log);
+        rt.http = makePlayerHttpClient(*rt.log);
     }
     std::string error;
     if (!rt.install(options.tracePath.value_or(""), &error)) {

@@ -9,7 +9,8 @@ namespace {
 
 bool compile(GLenum type, const char* source, GLuint* out, std::string* error) {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[] = {shaderPrologue(), source};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -76,8 +77,7 @@ namespace shaders {
 
 // Instances carry position, scale and a rotation quaternion: cheaper to fill than a
 // matrix, and the normal follows from the inverse scale without a matrix inverse.
-const char* const kMeshVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* const kMeshVertex = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec3 iPosition;
@@ -108,7 +108,7 @@ void main() {
 }
 )";
 
-const char* const kMeshFragment = "#version 330 core\n" TVK_FOG_GLSL R"(
+const char* const kMeshFragment = TVK_FOG_GLSL R"(
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
@@ -130,8 +130,7 @@ void main() {
 )";
 
 // Billboards: the four corners come from the vertex index, so no vertex buffer is needed.
-const char* const kParticleVertex = R"(#version 330 core
-layout(location = 0) in vec3 iCenter;
+const char* const kParticleVertex = R"(layout(location = 0) in vec3 iCenter;
 layout(location = 1) in float iSize;
 layout(location = 2) in vec4 iColor;
 uniform mat4 uViewProjection;
@@ -152,8 +151,7 @@ void main() {
 )";
 
 // A segment widened across the line of sight, so it reads as a band from the camera.
-const char* const kLineVertex = R"(#version 330 core
-layout(location = 0) in vec3 iA;
+const char* const kLineVertex = R"(layout(location = 0) in vec3 iA;
 layout(location = 1) in vec3 iB;
 layout(location = 2) in float iWidth;
 layout(location = 3) in vec4 iColor;
@@ -177,7 +175,7 @@ void main() {
 }
 )";
 
-const char* const kEffectFragment = "#version 330 core\n" TVK_FOG_GLSL R"(
+const char* const kEffectFragment = TVK_FOG_GLSL R"(
 in vec2 vUv;
 in vec4 vColor;
 in float vDist;
@@ -189,8 +187,7 @@ void main() {
 }
 )";
 
-const char* const kUiVertex = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
+const char* const kUiVertex = R"(layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
@@ -203,8 +200,7 @@ void main() {
 }
 )";
 
-const char* const kUiFragment = R"(#version 330 core
-in vec2 vUv;
+const char* const kUiFragment = R"(in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
 out vec4 outColor;

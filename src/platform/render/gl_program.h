@@ -1,6 +1,6 @@
 #pragma once
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 #include <string>
 
@@ -23,7 +23,8 @@ class GlProgram {
     GLuint id_ = 0;
 };
 
-// The shaders of the device, in GLSL 3.30 core.
+// The shaders of the device, in the GLSL that GLSL 3.30 core and GLSL ES 3.00 share;
+// `shaderPrologue()` puts the version line in front.
 namespace shaders {
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;

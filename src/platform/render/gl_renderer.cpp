@@ -44,13 +44,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(GlRendererConfig config, std::str
 }
 
 bool GlRenderer::init(std::string* error) {
-    if (epoxy_gl_version() < 33) {
-        if (error)
-            *error = "OpenGL 3.3 is needed, the context offers " +
-                     std::to_string(epoxy_gl_version() / 10) + "." +
-                     std::to_string(epoxy_gl_version() % 10);
-        return false;
-    }
+    if (!glContextUsable(error)) return false;
     if (!meshProgram_.build(shaders::kMeshVertex, shaders::kMeshFragment, error) ||
         !particleProgram_.build(shaders::kParticleVertex, shaders::kEffectFragment, error) ||
         !lineProgram_.build(shaders::kLineVertex, shaders::kEffectFragment, error) ||

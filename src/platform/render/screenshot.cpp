@@ -1,10 +1,10 @@
 #include "platform/render/screenshot.h"
 
-#include <epoxy/gl.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "platform/render/gl_api.h"
 
 #include <algorithm>
 #include <cerrno>

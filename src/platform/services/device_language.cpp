@@ -102,11 +102,6 @@ std::string localeFromEnvironment(const std::function<const char*(const char*)>&
     return {};
 }
 
-std::string deviceLanguage() {
-    std::string locale = localeFromEnvironment([](const char* name) { return std::getenv(name); });
-    return locale.empty() ? "Unknown" : languageFromLocale(locale);
-}
-
 std::string deviceLanguage(const std::optional<std::string>& override) {
     if (override.has_value() && !override->empty()) return *override;
     return deviceLanguage();

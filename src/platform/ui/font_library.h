@@ -12,7 +12,8 @@ struct _TTF_Font;
 
 namespace tvk {
 
-// A font file found by family through fontconfig.
+// A font file found by family: through fontconfig on the desktop, among the bundled files
+// in the browser.
 struct FontFace {
     std::string family;  // as asked for
     std::string file;
@@ -107,5 +108,9 @@ class FontLibrary {
     uint64_t generation_ = 0;
     bool ttfStarted_ = false;
 };
+
+// The faces found for the requests, in their order; a request that finds nothing is left
+// out. One backend per kind of build.
+std::vector<FontFace> lookUpFaces(const std::vector<FontLibrary::FaceRequest>& requests);
 
 }  // namespace tvk

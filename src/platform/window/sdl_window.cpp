@@ -1,29 +1,10 @@
 #include "platform/window/sdl_window.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl_api.h"
 
 #include <algorithm>
 
 namespace tvk {
-
-namespace {
-
-void glAttributes(int samples) {
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
-}
-
-}  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::string* error) {
     std::unique_ptr<SdlWindow> w(new SdlWindow());
@@ -52,7 +33,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
     int width = std::max(options.width, 1), height = std::max(options.height, 1);
     // Some drivers refuse multisampling; a plain context is better than none.
     for (int samples : {std::max(options.samples, 0), 0}) {
-        glAttributes(samples);
+        requestGlContext(samples);
         w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                       SDL_WINDOWPOS_CENTERED, width, height, flags);
         if (w->window_) w->context_ = SDL_GL_CreateContext(w->window_);
@@ -64,7 +45,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
         if (w->window_) SDL_DestroyWindow(w->window_);
         w->window_ = nullptr;
         if (samples == 0) {
-            if (error) *error = "no OpenGL 3.3 core context: " + reason;
+            if (error) *error = "no OpenGL context of the kind the shaders need: " + reason;
             return nullptr;
         }
     }
@@ -75,6 +56,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
     w->vsync_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
     w->fullscreen_ = options.fullscreen;
+    w->pace_ = options.pace;
     w->refreshSize();
     return w;
 }
@@ -125,6 +107,10 @@ WindowEvents SdlWindow::pollEvents() {
                     gamepads_.releaseAll();
                 }
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) refreshSize();
+                if (e.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                    e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    out.hidden = true;
+                }
                 break;
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
@@ -173,7 +159,7 @@ WindowEvents SdlWindow::pollEvents() {
 
 void SdlWindow::swap(int targetFrameRate) {
     SDL_GL_SwapWindow(window_);
-    pacer_.wait(targetFrameRate);
+    if (pace_) pacer_.wait(targetFrameRate);
 }
 
 void SdlWindow::waitForEvents(double maxSeconds) {

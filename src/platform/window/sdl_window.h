@@ -18,7 +18,8 @@ struct WindowOptions {
     int height = 720;
     bool fullscreen = false;
     bool vsync = true;
-    int samples = 4;  // multisampling; dropped when the driver refuses it
+    int samples = 4;   // multisampling; dropped when the driver refuses it
+    bool pace = true;  // swap() waits out the frame period; off where the browser paces frames
 };
 
 // What happened since the last poll. The window handles F11 itself.
@@ -26,6 +27,7 @@ struct WindowEvents {
     bool quit = false;            // the window was closed
     bool escape = false;          // Escape went down
     bool focusLost = false;       // the window lost the keyboard focus
+    bool hidden = false;          // the window (or the browser page) was hidden or minimized
     bool screenshot = false;      // F12 went down
     int step = 0;                 // a wheel notch: -1 back, +1 on
     bool resized = false;         // the drawable size changed; see width and height
@@ -34,8 +36,8 @@ struct WindowEvents {
     NavigationInput nav;          // arrows and Enter, and the gamepads' D-pad, stick, Start, Back
 };
 
-// A resizable, high-DPI aware window with an OpenGL 3.3 core context, current on the
-// thread that opened it. Destroy the GL renderer before the window.
+// A resizable, high-DPI aware window with an OpenGL 3.3 core context (OpenGL ES 3.0 in the
+// browser), current on the thread that opened it. Destroy the GL renderer before the window.
 class SdlWindow {
   public:
     static std::unique_ptr<SdlWindow> open(const WindowOptions& options, std::string* error);
@@ -52,6 +54,8 @@ class SdlWindow {
     // Neither hidden nor minimised.
     bool visible() const;
     bool focused() const;
+    // Whether swap() paces the frames; not where the browser calls each frame.
+    bool paces() const { return pace_; }
 
     SdlPointer& pointer() { return pointer_; }
     SdlGamepads& gamepads() { return gamepads_; }
@@ -78,6 +82,7 @@ class SdlWindow {
     float scaleX_ = 1, scaleY_ = 1;
     bool fullscreen_ = false;
     bool vsync_ = false;
+    bool pace_ = true;
     int samples_ = 0;
 };
 

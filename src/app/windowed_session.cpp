@@ -1,0 +1,225 @@
+#include "app/windowed_session.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <SDL.h>
+
+#include "app/app.h"
+#include "app/loop_pacing.h"
+#include "assets/house_ad_art.h"
+#include "assets/textures.h"
+#include "game/tavrik_game_manager.h"
+#include "platform/render/screenshot.h"
+#include "platform/services/log.h"
+#include "platform/ui/press_router.h"
+#include "platform/ui/widgets.h"
+#include "scene/game_scene.h"
+#include "scene/sound_table.h"
+#include "shop/shop_gui.h"
+#include "shop/shop_handler.h"
+#include "ui/gui_manager.h"
+#include "ui/in_game_gui.h"
+#include "ui/tutorial_gui.h"
+
+namespace tvk {
+namespace {
+
+double since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+// Desktop conveniences of the shop: the arrows and the wheel step the row by one item,
+// Escape is the back button. True when the key was the shop's.
+bool shopKeys(const WindowEvents& ev) {
+    ShopGUI* gui = ShopGUI::instance.get();
+    if (!gui || !gui->gameObject().activeInHierarchy()) return false;
+    if (ShopHandler* shop = ShopHandler::instance.get()) {
+        for (int i = 0; i < std::abs(ev.step); ++i)
+            shop->StepSelection(ev.step > 0 ? 1 : -1);
+    }
+    if (!ev.escape) return false;
+    gui->OnBackButtonClick();
+    return true;
+}
+
+// A run is on screen (its display shows), paused or not.
+bool runShown() {
+    TavrikGameManager* gm = TavrikGameManager::instance.get();
+    InGameGUI* inGame = InGameGUI::instance.get();
+    return gm && gm->gameState == TavrikGameManager::GameState::game && inGame &&
+           inGame->gameObject().activeInHierarchy();
+}
+
+bool savePng(Log& log, const std::filesystem::path& path, int w, int h) {
+    std::string error;
+    if (!writePng(path, readBackBuffer(w, h), &error)) {
+        log.error("screenshot: " + error);
+        return false;
+    }
+    log.debug("screenshot: saved " + path.string());
+    return true;
+}
+
+}  // namespace
+
+WindowedSession::WindowedSession(Runtime& rt, const Options& options, RunReport& report)
+    : rt_(rt), options_(options), report_(report), launched_(WallClock::now()) {}
+
+std::unique_ptr<WindowedSession> WindowedSession::open(Runtime& rt, const Options& options,
+                                                       RunReport& report, const WindowOptions& wo) {
+    std::unique_ptr<WindowedSession> s(new WindowedSession(rt, options, report));
+    Log& log = *rt.log;
+    std::string error;
+    s->window_ = SdlWindow::open(wo, &error);
+    if (!s->window_) {
+        std::fprintf(stderr, "tavrik: cannot open a window (%s); try --headless\n", error.c_str());
+        return nullptr;
+    }
+    log.debug("window: " + s->window_->describeContext());
+
+    GlRendererConfig config;
+    config.pictures = [](std::string_view name) { return proceduralPicture(name); };
+    config.particlePicture = std::string(kParticleSoft);
+    s->renderer_ = GlRenderer::create(config, &error);
+    if (!s->renderer_) {
+        std::fprintf(stderr, "tavrik: cannot draw in this window (%s)\n", error.c_str());
+        return nullptr;
+    }
+    s->renderer_->setFramebufferSize(s->window_->pixelWidth(), s->window_->pixelHeight());
+    rt.engine.input().setScreenSize(s->renderer_->width(), s->renderer_->height());
+    s->ui_ = std::make_unique<UiRenderer>();
+    s->ui_->setSpriteLibrary([](const Sprite& sprite) {
+        std::shared_ptr<const PixelImage> p = proceduralPicture(sprite.name);
+        return p ? p : houseAdPicture(sprite.name);
+    });
+    UiRenderer* ui = s->ui_.get();
+    NavigationDriver* navigation = &s->navigation_;
+    s->renderer_->setUiSource([ui, navigation](Engine& e, int w, int h, UiDrawList& list) {
+        ui->buildUiDrawList(e, w, h, list);
+        navigation->appendFocusRing(e, w, h, list);
+    });
+
+    // Sound is welcome but never required: without a device the game runs silent.
+    useSynthesizedSounds();
+    s->audio_ = SdlMixerDevice::open(log);
+    if (s->audio_) AudioListener::setDevice(s->audio_.get());
+
+    // Shares take the frame the window has just drawn.
+    PictureShare::Config shareConfig;
+    shareConfig.folder = options.shareFolder ? std::filesystem::path(*options.shareFolder)
+                                             : picturesFolder() / "Tavrik";
+    shareConfig.framesFromWindow = true;
+    shareConfig.toClipboard = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
+    auto share = std::make_unique<PictureShare>(shareConfig);
+    s->frameShare_ = share.get();
+    rt.share = std::move(share);
+    rt.wireServices();
+
+    Engine& engine = rt.engine;
+    s->bot_ = std::make_unique<AutoplayBot>(engine, s->botPointer_);
+    engine.setFrameClock(&s->frameClock_);
+    engine.setInputDevice(options.autoplay ? static_cast<InputDevice*>(&s->botPointer_)
+                                           : &s->window_->pointer());
+    engine.setRenderer(s->renderer_.get());
+    // Presses go to the screens' buttons at the start of the frame, before the ball sees them.
+    s->pressRouter_ = std::make_unique<UiPressRouter>(engine);
+    engine.input().setPressRouter(s->pressRouter_.get());
+    engine.loadScene(kGameSceneName, gameSceneBuilder(sceneSettings(options)));
+    s->started_ = WallClock::now();
+    return s;
+}
+
+WindowedSession::~WindowedSession() {
+    // The scene goes while the GL context and the sound device still exist.
+    Engine& engine = rt_.engine;
+    engine.shutdown();
+    engine.setRenderer(nullptr);
+    engine.setInputDevice(nullptr);
+    engine.input().setPressRouter(nullptr);
+    engine.setFrameClock(nullptr);
+    AudioListener::setDevice(nullptr);
+    rt_.share.reset();
+    rt_.wireServices();
+}
+
+bool WindowedSession::frame() {
+    Engine& engine = rt_.engine;
+    Log& log = *rt_.log;
+    GlRenderer& renderer = *renderer_;
+    WindowEvents ev = window_->pollEvents();
+    if (ev.resized) renderer.setFramebufferSize(ev.width, ev.height);
+    if (ev.quit) {
+        if (options_.screenshotPath) {
+            renderer.render(engine);
+            shotFailed_ =
+                !savePng(log, *options_.screenshotPath, renderer.width(), renderer.height());
+        }
+        return false;
+    }
+    // A phone game pauses when it goes to the background (or the page is hidden). Escape, or
+    // a gamepad's Back, pauses and resumes a run and elsewhere takes the shown screen's way
+    // back, unless the shop took it as its back button; a gamepad's Start pauses and resumes.
+    bool shopEscape = shopKeys(ev);
+    if (GUIManager* gui = GUIManager::instance.get()) {
+        if ((ev.escape && !shopEscape) || ev.nav.back) {
+            bool tutorial = gui->tutorialGUI && gui->tutorialGUI->gameObject().activeInHierarchy();
+            if (!tutorial && (gui->ClockStoppingScreenShown() || runShown())) {
+                gui->OnEscapeKey();
+            } else {
+                navigation_.back(engine, renderer.width(), renderer.height());
+            }
+        }
+        if (ev.nav.start) gui->OnEscapeKey();
+        if (ev.focusLost || ev.hidden) gui->OnFocusLost();
+    }
+    if (!options_.autoplay) navigation_.beforeFrame(engine, *window_, ev);
+
+    // Out of sight nothing is drawn and nothing runs until the window is back (or it is time
+    // to quit); a paused game in the background draws a few frames a second. Where the
+    // browser calls the frames, it has already stopped calling them for a hidden page.
+    WindowPresence presence{window_->visible(), window_->focused(), engine.time().timeScale == 0};
+    int rate = frameRateFor(presence, engine.time().targetFrameRate);
+    if (rate == 0) {
+        double left = options_.quitAfter > 0 ? options_.quitAfter - since(started_) : 3600.0;
+        if (left > 0) {
+            if (window_->paces()) window_->waitForEvents(left);
+            return true;
+        }
+    }
+
+    engine.input().setScreenSize(renderer.width(), renderer.height());
+    if (options_.autoplay) bot_->act();
+    pressRouter_->setScreenSize(renderer.width(), renderer.height());
+    engine.runFrame();
+    report_.observe(engine);
+    if (frameShare_->wantsFrame())
+        frameShare_->takeFrame(readBackBuffer(renderer.width(), renderer.height()));
+
+    if (ev.screenshot) {
+        std::string why;
+        std::filesystem::path saved = saveScreenshot(renderer.width(), renderer.height(), &why);
+        if (saved.empty()) {
+            log.error("screenshot: " + why);
+        } else {
+            log.debug("screenshot: saved " + saved.string());
+        }
+    }
+    bool stop = (options_.quitAfter > 0 && since(started_) >= options_.quitAfter) ||
+                (options_.runs > 0 && report_.finishedRuns() >= options_.runs) ||
+                (options_.gameSeconds > 0 && engine.time().time >= options_.gameSeconds);
+    if (stop && options_.screenshotPath) {
+        shotFailed_ = !savePng(log, *options_.screenshotPath, renderer.width(), renderer.height());
+    }
+    window_->swap(rate > 0 ? rate : engine.time().targetFrameRate);
+    if (firstFrame_) {
+        firstFrame_ = false;
+        char line[96];
+        std::snprintf(line, sizeof line, "window: first frame shown %.3f s after start",
+                      since(launched_));
+        log.debug(line);
+    }
+    return !stop;
+}
+
+}  // namespace tvk

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "app/navigation_driver.h"
+#include "app/options.h"
+#include "app/run_report.h"
+#include "app/runtime.h"
+#include "platform/audio/sdl_mixer_device.h"
+#include "platform/input/input.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/services/picture_share.h"
+#include "platform/ui/press_router.h"
+#include "platform/ui/ui_renderer.h"
+#include "platform/window/sdl_window.h"
+#include "tools/autoplay_bot.h"
+
+namespace tvk {
+
+// The game in a window with sound, one frame at a time: the desktop runs frames in a loop,
+// the browser once per animation frame. Lives on the heap for the browser's sake, whose
+// loop outlives the call that starts it.
+class WindowedSession {
+  public:
+    // Opens the window, the renderer and (when there is one) the sound device, and loads
+    // the game. Null with a message on stderr when no window can be opened.
+    static std::unique_ptr<WindowedSession> open(Runtime& rt, const Options& options,
+                                                 RunReport& report, const WindowOptions& wo);
+    ~WindowedSession();
+    WindowedSession(const WindowedSession&) = delete;
+    WindowedSession& operator=(const WindowedSession&) = delete;
+
+    // Runs one frame and shows it; false once the session should end (the window closed,
+    // or the options' limits were reached).
+    bool frame();
+
+    SdlWindow& window() { return *window_; }
+    GlRenderer& renderer() { return *renderer_; }
+    bool hasSound() const { return audio_ != nullptr; }
+    // A picture asked for by --screenshot could not be saved.
+    bool shotFailed() const { return shotFailed_; }
+
+  private:
+    using WallClock = std::chrono::steady_clock;
+    WindowedSession(Runtime& rt, const Options& options, RunReport& report);
+
+    Runtime& rt_;
+    Options options_;
+    RunReport& report_;
+    WallClock::time_point launched_;
+    WallClock::time_point started_;
+    std::unique_ptr<SdlWindow> window_;
+    std::unique_ptr<GlRenderer> renderer_;
+    std::unique_ptr<UiRenderer> ui_;
+    std::unique_ptr<SdlMixerDevice> audio_;
+    SteadyFrameClock frameClock_;
+    ScriptedPointer botPointer_;
+    std::unique_ptr<AutoplayBot> bot_;
+    std::unique_ptr<UiPressRouter> pressRouter_;
+    NavigationDriver navigation_;
+    PictureShare* frameShare_ = nullptr;  // owned by the runtime while the session lasts
+    bool firstFrame_ = true;
+    bool shotFailed_ = false;
+};
+
+}  // namespace tvk
