@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 MAKEFLAGS += --no-print-directory
 
-.PHONY: play test build release sanitize bench every-preset package package-check format deps clean
+.PHONY: play test build release sanitize bench every-preset package package-check format deps clean web web-deps serve-web
 
 deps:
 	@scripts/install-deps
@@ -41,6 +41,20 @@ package: release
 # Installs the package into a throwaway root and checks what the desktop reads.
 package-check: package
 	@scripts/check-package build/release
+
+# The browser build: build/web/index.html and what it loads. The toolchain and the libraries
+# come from Debian (scripts/install-web-deps); no compiler step reaches the network.
+web-deps:
+	@scripts/install-web-deps
+
+web: web-deps
+	@scripts/offline cmake --preset web >/dev/null
+	@scripts/offline cmake --build --preset web -j $(JOBS) --target tavrik
+
+WEB_PORT ?= 8080
+serve-web: web
+	@echo "serving build/web on http://localhost:$(WEB_PORT)/"
+	@python3 -m http.server --bind 127.0.0.1 --directory build/web $(WEB_PORT)
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -1,0 +1,124 @@
+#include <emscripten.h>
+
+#include <charconv>
+
+#include "platform/prefs/local_storage_prefs_store.h"
+#include "platform/prefs/memory_prefs_store.h"
+
+namespace tvk {
+namespace {
+
+// True when items can be written and removed: private modes and turned-off storage throw.
+// clang-format off
+EM_JS(int, storageUsable, (), {
+    try {
+        var probe = "__tavrik_probe__";
+        localStorage.setItem(probe, probe);
+        localStorage.removeItem(probe);
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+// clang-format on
+
+// The item's length in UTF-8 bytes, or -1 when there is none.
+// clang-format off
+EM_JS(int, storageItemLength, (const char* key), {
+    var v = localStorage.getItem(UTF8ToString(key));
+    return v === null ? -1 : lengthBytesUTF8(v);
+});
+// clang-format on
+
+// clang-format off
+EM_JS(void, storageItemCopy, (const char* key, char* out, int size), {
+    var v = localStorage.getItem(UTF8ToString(key));
+    stringToUTF8(v === null ? "" : v, out, size);
+});
+// clang-format on
+
+// 1 once stored; 0 when the browser refused (out of quota, storage turned off).
+// clang-format off
+EM_JS(int, storageSetItem, (const char* key, const char* value, int length), {
+    try {
+        localStorage.setItem(UTF8ToString(key), UTF8ToString(value, length));
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+// clang-format on
+
+// clang-format off
+EM_JS(void, storageRemoveItem, (const char* key), {
+    try {
+        localStorage.removeItem(UTF8ToString(key));
+    } catch (e) {
+    }
+});
+// clang-format on
+
+}  // namespace
+
+std::unique_ptr<PrefsStore> LocalStoragePrefsStore::open(Log& log, std::string prefix) {
+    if (!storageUsable()) {
+        log.error(
+            "prefs: the browser's storage cannot be used; saved data lasts until the page closes");
+        return std::make_unique<MemoryPrefsStore>();
+    }
+    return std::unique_ptr<PrefsStore>(new LocalStoragePrefsStore(log, std::move(prefix)));
+}
+
+std::optional<std::string> LocalStoragePrefsStore::item(std::string_view key) const {
+    std::string name = prefix_ + std::string(key);
+    int length = storageItemLength(name.c_str());
+    if (length < 0) return std::nullopt;
+    std::string value(size_t(length) + 1, '\0');
+    storageItemCopy(name.c_str(), value.data(), int(value.size()));
+    value.resize(size_t(length));
+    return value;
+}
+
+bool LocalStoragePrefsStore::write(std::string_view key, const std::string& item) {
+    std::string name = prefix_ + std::string(key);
+    if (storageSetItem(name.c_str(), item.data(), int(item.size()))) return true;
+    log_.error("prefs: the browser refused to store " + std::string(key) +
+               " (storage full or turned off); the old value stays");
+    return false;
+}
+
+std::optional<int32_t> LocalStoragePrefsStore::readInt(std::string_view key) const {
+    std::optional<std::string> v = item(key);
+    if (!v || v->size() < 2 || (*v)[0] != 'i') return std::nullopt;
+    int32_t out = 0;
+    const char* end = v->data() + v->size();
+    auto [ptr, ec] = std::from_chars(v->data() + 1, end, out);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return out;
+}
+
+std::optional<std::string> LocalStoragePrefsStore::readString(std::string_view key) const {
+    std::optional<std::string> v = item(key);
+    if (!v || v->empty() || (*v)[0] != 's') return std::nullopt;
+    return v->substr(1);
+}
+
+bool LocalStoragePrefsStore::writeInt(std::string_view key, int32_t value) {
+    return write(key, "i" + std::to_string(value));
+}
+
+bool LocalStoragePrefsStore::writeString(std::string_view key, std::string_view value) {
+    return write(key, "s" + std::string(value));
+}
+
+bool LocalStoragePrefsStore::contains(std::string_view key) const {
+    std::optional<std::string> v = item(key);
+    return v && !v->empty() && ((*v)[0] == 'i' || (*v)[0] == 's');
+}
+
+void LocalStoragePrefsStore::erase(std::string_view key) {
+    std::string name = prefix_ + std::string(key);
+    storageRemoveItem(name.c_str());
+}
+
+}  // namespace tvk

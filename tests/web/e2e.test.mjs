@@ -1,0 +1,191 @@
+// The browser build in headless Chromium as a phone (412x915 CSS pixels at a device pixel
+// ratio of 2, touch only): play a run with the finger, die, see the game-over screen, reload
+// and find the saved best and games count kept. Screenshots in portrait and landscape go to
+// build/web-e2e/. Needs `make web` first.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import puppeteer from "puppeteer-core";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, "../..");
+const page_dir = process.env.TAVRIK_WEB_PAGE || path.join(root, "build/web");
+const shots = path.join(root, "build/web-e2e");
+
+const types = {
+  ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
+  ".data": "application/octet-stream",
+};
+
+// A static server on a free loopback port: the page and nothing else.
+function serve(dir) {
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
+    const file = path.join(dir, name === "/" ? "index.html" : name);
+    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+function chromiumPath() {
+  for (const name of ["chromium", "chromium-browser"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`]).toString().trim();
+    } catch {}
+  }
+  throw new Error("chromium is not on PATH (scripts/install-web-deps installs it)");
+}
+
+const phone = { width: 412, height: 915, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+
+let server, browser, page, base, profile;
+const logs = [];
+
+async function game() {
+  return page.evaluate(() => (window.Module && Module.tavrik ? { ...Module.tavrik } : null));
+}
+
+async function waitFor(what, predicate, seconds) {
+  const deadline = Date.now() + seconds * 1000;
+  let last = null;
+  while (Date.now() < deadline) {
+    last = await game();
+    if (last && predicate(last)) return last;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error(`timed out waiting for ${what}; last state ${JSON.stringify(last)}\n${logs.join("\n")}`);
+}
+
+// Lets a few frames pass, so a touch lands in frames of its own.
+async function frames(n) {
+  const start = (await game()).frames;
+  await waitFor(`${n} frames`, (g) => g.frames >= start + n, 20);
+}
+
+async function shoot(name) {
+  fs.mkdirSync(shots, { recursive: true });
+  const file = path.join(shots, name);
+  await page.screenshot({ path: file });
+  return file;
+}
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(page_dir, "index.html")), `no ${page_dir}/index.html: run make web`);
+  server = await serve(page_dir);
+  base = `http://127.0.0.1:${server.address().port}/`;
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), "tavrik-chromium-"));
+  const args = [
+    "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+    "--autoplay-policy=user-gesture-required",
+  ];
+  // Chromium's sandbox refuses to start as root; only then is it turned off.
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  browser = await puppeteer.launch({
+    executablePath: chromiumPath(), headless: true, args, userDataDir: profile,
+    protocolTimeout: 60000,
+  });
+  page = await browser.newPage();
+  page.on("console", (m) => logs.push(m.text()));
+  page.on("pageerror", (e) => logs.push("page error: " + e.message));
+  await page.emulate({
+    viewport: phone,
+    userAgent: "Mozilla/5.0 (Linux; Android 14; Pixel) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36",
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+  if (profile) fs.rmSync(profile, { recursive: true, force: true });
+});
+
+test("a run played by touch, kept across a reload, in portrait and landscape", async () => {
+  const loaded = Date.now();
+  await page.goto(base + "index.html");
+  let g = await waitFor("the menu", (s) => s.state === "menu" && s.frames >= 5, 60);
+  console.log(`first frame ${(g.firstFrameMs / 1000).toFixed(2)} s after navigation started`);
+  assert.equal(g.best, 0);
+  assert.equal(g.games, 0);
+  const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+  assert.deepEqual(size, [824, 1830], "the canvas fills the phone at its pixel ratio");
+  await shoot("menu-portrait.png");
+
+  // Phones start sound suspended until the page is touched (headless Chromium may not):
+  // suspended here, the touch on Play must resume it.
+  await page.evaluate(() => Module.SDL2.audioContext.suspend());
+  assert.equal(await page.evaluate(() => Module.SDL2.audioContext.state), "suspended");
+
+  // Play sits in the middle of the menu.
+  await page.touchscreen.tap(206, 457);
+  g = await waitFor("the run", (s) => s.state === "game", 10);
+  let sound = "";
+  for (let i = 0; i < 50 && sound !== "running"; ++i) {
+    sound = await page.evaluate(() => Module.SDL2.audioContext.state);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  assert.equal(sound, "running", "the first touch resumed the sound");
+
+  // Leaving the page pauses the run, as a phone going to the background does.
+  await frames(10);
+  await page.evaluate(() => window.dispatchEvent(new FocusEvent("blur")));
+  await waitFor("the pause screen", (s) => s.paused, 10);
+  await page.evaluate(() => window.dispatchEvent(new FocusEvent("focus")));
+  await shoot("paused-portrait.png");
+  // The pause screen's resume button, then a swing: hold, let go.
+  await page.touchscreen.tap(206, 457);
+  await waitFor("the run again", (s) => !s.paused && s.state === "game", 10);
+  await frames(30);
+  await page.touchscreen.touchStart(206, 600);
+  await frames(30);
+  await shoot("swing-portrait.png");
+  await page.touchscreen.touchEnd();
+
+  // Without another touch the ball falls and the run ends.
+  g = await waitFor("game over", (s) => s.state === "gameover", 60);
+  assert.equal(g.games, 1, "one game counted");
+  await frames(20);
+  await shoot("gameover-portrait.png");
+  const kept = { best: g.best, games: g.games };
+  const stored = await page.evaluate(() => ({ ...localStorage }));
+  assert.ok(Object.keys(stored).some((k) => k.startsWith("tavrik.")), JSON.stringify(stored));
+
+  // A reload finds the saved values.
+  await page.reload();
+  g = await waitFor("the menu after the reload", (s) => s.state === "menu" && s.frames >= 5, 60);
+  assert.deepEqual({ best: g.best, games: g.games }, kept);
+
+  // Turned to landscape the page fills the screen again.
+  await page.setViewport({ ...phone, width: 915, height: 412, isLandscape: true });
+  await frames(10);
+  const turned = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+  assert.deepEqual(turned, [1830, 824]);
+  await shoot("menu-landscape.png");
+  await page.touchscreen.tap(457, 206);
+  await waitFor("a run in landscape", (s) => s.state === "game", 10);
+  await frames(40);
+  await shoot("run-landscape.png");
+});
+
+test("frames per second at 412x915, DPR 2, the bot playing", async () => {
+  await page.setViewport(phone);
+  await page.goto(base + "index.html?args=--autoplay");
+  await waitFor("the run", (s) => s.state === "game", 60);
+  const start = await game();
+  const t0 = Date.now();
+  await new Promise((r) => setTimeout(r, 5000));
+  const end = await game();
+  const fps = (end.frames - start.frames) / ((Date.now() - t0) / 1000);
+  console.log(`${fps.toFixed(1)} frames per second at 824x1830 pixels`);
+  assert.ok(fps > 5, `only ${fps.toFixed(1)} frames per second`);
+});
