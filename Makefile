@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 MAKEFLAGS += --no-print-directory
 
-.PHONY: play test build release sanitize bench every-preset package package-check format deps clean web web-deps serve-web
+.PHONY: play test build release sanitize bench every-preset package package-check format deps clean web web-deps serve-web web-test web-e2e
 
 deps:
 	@scripts/install-deps
@@ -50,6 +50,16 @@ web-deps:
 web: web-deps
 	@scripts/offline cmake --preset web >/dev/null
 	@scripts/offline cmake --build --preset web -j $(JOBS) --target tavrik
+
+# The engine, game and UI suites compiled for the browser and run under node.
+web-test: web-deps
+	@scripts/offline cmake --preset web >/dev/null
+	@scripts/offline cmake --build --preset web -j $(JOBS)
+	@scripts/offline ctest --preset web --no-tests=error
+
+# The page in headless Chromium as a phone: a run by touch, a reload, both orientations.
+web-e2e: web
+	@cd tests/web && node --test e2e.test.mjs
 
 WEB_PORT ?= 8080
 serve-web: web

@@ -79,3 +79,12 @@ add_custom_target(web_fonts DEPENDS ${WEB_FONT_FILES})
 set(WEB_LINK_FLAGS
   -sALLOW_MEMORY_GROWTH=1 -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
   "--js-library=${PROJECT_SOURCE_DIR}/web/page_library.js" -sMINIFY_HTML=0 -sENVIRONMENT=web,node -sEXIT_RUNTIME=0)
+
+# Test programs run under node, with the bundled fonts in their own file system.
+set(WEB_TEST_LINK_FLAGS
+  -sALLOW_MEMORY_GROWTH=1 -sMAX_WEBGL_VERSION=2 -sENVIRONMENT=node -sEXIT_RUNTIME=1
+  "--js-library=${PROJECT_SOURCE_DIR}/web/page_library.js"
+  "--embed-file=${WEB_FONTS}/DejaVuSans.ttf@/fonts/DejaVuSans.ttf"
+  "--embed-file=${WEB_FONTS}/WenQuanYiMicroHei.ttf@/fonts/WenQuanYiMicroHei.ttf")
+# This node must not offer fetch to emscripten's output, which then takes it for a browser.
+set(CMAKE_CROSSCOMPILING_EMULATOR node --no-experimental-fetch)

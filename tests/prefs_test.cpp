@@ -25,6 +25,12 @@
 #include "platform/prefs/memory_prefs_store.h"
 #include "platform/prefs/sqlite_prefs_store.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "platform/prefs/local_storage_prefs_store.h"
+#endif
+
 namespace fs = std::filesystem;
 using namespace tvk;
 
@@ -104,6 +110,43 @@ struct SqliteBackend {
     ~SqliteBackend() { EXPECT_EQ(log.errors.size(), oddValueLines()) << log.errors.front(); }
 };
 
+#ifdef __EMSCRIPTEN__
+// Under node there is no localStorage: a stand-in with the browser's interface, whose
+// items outlive the store objects as a page's outlive a reload. `refuse` makes setItem
+// throw, as a full or turned-off storage does.
+// clang-format off
+EM_JS(void, installStorageStandIn, (), {
+    var items = new Map();
+    globalThis.localStorage = {
+        refuse: false,
+        getItem: function(k) { return items.has(k) ? items.get(k) : null; },
+        setItem: function(k, v) {
+            if (this.refuse) throw new Error("QuotaExceededError");
+            items.set(k, String(v));
+        },
+        removeItem: function(k) { items.delete(k); },
+    };
+});
+
+EM_JS(void, refuseStorageWrites, (int refuse), { globalThis.localStorage.refuse = !!refuse; });
+// clang-format on
+
+struct LocalStorageBackend {
+    RecordingLog log;
+    std::unique_ptr<PrefsStore> page;
+    LocalStorageBackend() {
+        installStorageStandIn();
+        page = LocalStoragePrefsStore::open(log);
+    }
+    PrefsStore& store() { return *page; }
+    void reopen() {  // the page reloads: a new store over the same items
+        page.reset();
+        page = LocalStoragePrefsStore::open(log);
+    }
+    ~LocalStorageBackend() { EXPECT_TRUE(log.errors.empty()) << log.errors.front(); }
+};
+#endif
+
 template <class Backend>
 class PrefsBehaviour : public ::testing::Test {
   protected:
@@ -111,7 +154,11 @@ class PrefsBehaviour : public ::testing::Test {
     PrefsStore& store() { return backend.store(); }
 };
 
+#ifdef __EMSCRIPTEN__
+using Backends = ::testing::Types<MemoryBackend, SqliteBackend, LocalStorageBackend>;
+#else
 using Backends = ::testing::Types<MemoryBackend, SqliteBackend>;
+#endif
 TYPED_TEST_SUITE(PrefsBehaviour, Backends);
 
 TYPED_TEST(PrefsBehaviour, MissingKeysReadAsTheReadersDefault) {
@@ -245,6 +292,34 @@ struct NullLog : Log {
     void error(std::string_view) override {}
 };
 
+#ifdef __EMSCRIPTEN__
+TEST(LocalStoragePrefsStore, RefusedWriteKeepsTheOldValueAndSaysSo) {
+    installStorageStandIn();
+    RecordingLog log;
+    auto store = LocalStoragePrefsStore::open(log);
+    store->setInt("HIGHSCORE", 5);
+    refuseStorageWrites(true);
+    store->setInt("HIGHSCORE", 9);
+    store->setString("HIGHSCORE", "nine");
+    refuseStorageWrites(false);
+    EXPECT_EQ(store->getInt("HIGHSCORE"), 5);
+    ASSERT_EQ(log.errors.size(), 2u);
+    EXPECT_NE(log.errors[0].find("HIGHSCORE"), std::string::npos) << log.errors[0];
+}
+
+TEST(LocalStoragePrefsStore, NoStorageAtAllKeepsValuesInMemoryWithOneError) {
+    installStorageStandIn();
+    refuseStorageWrites(true);
+    RecordingLog log;
+    auto store = LocalStoragePrefsStore::open(log);
+    refuseStorageWrites(false);
+    store->setInt("NUMBEROFGAMES", 3);
+    EXPECT_EQ(store->getInt("NUMBEROFGAMES"), 3);
+    EXPECT_EQ(log.errors.size(), 1u);
+    auto again = LocalStoragePrefsStore::open(log);
+    EXPECT_FALSE(again->hasKey("NUMBEROFGAMES")) << "nothing reached the storage";
+}
+#else
 // Reads 4-byte write indices from the pipe until `want` have come or the writer is gone.
 void readReports(int fd, std::string& buf, std::vector<int32_t>& out, size_t want) {
     char chunk[4096];
@@ -313,6 +388,8 @@ TEST(SqlitePrefsStore, KilledWriterLosesNoReportedWrite) {
         EXPECT_GE(store->getInt("LAST", -1), reported.back());
     }
 }
+
+#endif  // a killed process needs fork, which the browser build lacks
 
 void makeForeignDatabase(const fs::path& p) {
     sqlite3* db = nullptr;

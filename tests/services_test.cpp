@@ -176,7 +176,9 @@ TEST(DeviceLanguage, EnvironmentPrecedence) {
         {{{"LANG", "it_IT.UTF-8"}}, "it_IT.UTF-8"},
         {{}, ""},
     };
-    for (const auto& [env, locale] : cases) {
+    for (const auto& [variables, locale] : cases) {
+        // Lambdas may not capture a structured binding in every compiler this builds with.
+        const auto& env = variables;
         auto lookup = [&env](const char* name) -> const char* {
             auto it = env.find(name);
             return it == env.end() ? nullptr : it->second.c_str();

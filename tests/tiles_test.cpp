@@ -27,7 +27,6 @@ namespace {
 
 const Rgba kSky{0.1f, 0.2f, 0.3f, 1};
 const Rgba kFog{0.9f, 0.8f, 0.7f, 1};
-const Rgba kUntouched{0.5f, 0.5f, 0.5f, 1};
 
 // Every colour of every theme differs from every other, so a colour names its theme and slot.
 ColorTemplate theme(int i) {

@@ -10,7 +10,7 @@ namespace tvk {
 
 // The player's saved data in the browser's localStorage, one item per key under a prefix.
 // Each write is a synchronous setItem: once it returns, a reload or a closed tab keeps the
-// value. An item holds its type and value as text ("i42", "sName").
+// value. An item holds its type and then its value ("i42", "sName"), a byte a character.
 class LocalStoragePrefsStore final : public PrefsStore {
   public:
     // The store, or one in memory (with one error line) when the page may not use

@@ -22,26 +22,34 @@ EM_JS(int, storageUsable, (), {
 });
 // clang-format on
 
-// The item's length in UTF-8 bytes, or -1 when there is none.
+// Items hold the value's bytes one per character (codes 0 to 255), so any byte string,
+// NULs and broken UTF-8 included, comes back as it was written.
+
 // clang-format off
+// The item's length in bytes, or -1 when there is none (or it holds other characters).
 EM_JS(int, storageItemLength, (const char* key), {
     var v = localStorage.getItem(UTF8ToString(key));
-    return v === null ? -1 : lengthBytesUTF8(v);
+    if (v === null) return -1;
+    for (var i = 0; i < v.length; ++i) {
+        if (v.charCodeAt(i) > 255) return -1;
+    }
+    return v.length;
 });
-// clang-format on
 
-// clang-format off
 EM_JS(void, storageItemCopy, (const char* key, char* out, int size), {
-    var v = localStorage.getItem(UTF8ToString(key));
-    stringToUTF8(v === null ? "" : v, out, size);
+    var v = localStorage.getItem(UTF8ToString(key)) || "";
+    for (var i = 0; i < v.length && i < size; ++i) HEAPU8[out + i] = v.charCodeAt(i);
 });
-// clang-format on
 
 // 1 once stored; 0 when the browser refused (out of quota, storage turned off).
-// clang-format off
 EM_JS(int, storageSetItem, (const char* key, const char* value, int length), {
+    var parts = [];
+    for (var i = 0; i < length; i += 8192) {
+        parts.push(String.fromCharCode.apply(null, HEAPU8.subarray(value + i,
+                                                                   value + Math.min(i + 8192, length))));
+    }
     try {
-        localStorage.setItem(UTF8ToString(key), UTF8ToString(value, length));
+        localStorage.setItem(UTF8ToString(key), parts.join(""));
         return 1;
     } catch (e) {
         return 0;
@@ -73,9 +81,8 @@ std::optional<std::string> LocalStoragePrefsStore::item(std::string_view key) co
     std::string name = prefix_ + std::string(key);
     int length = storageItemLength(name.c_str());
     if (length < 0) return std::nullopt;
-    std::string value(size_t(length) + 1, '\0');
-    storageItemCopy(name.c_str(), value.data(), int(value.size()));
-    value.resize(size_t(length));
+    std::string value(size_t(length), '\0');
+    storageItemCopy(name.c_str(), value.data(), length);
     return value;
 }
 
