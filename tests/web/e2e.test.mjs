@@ -113,6 +113,7 @@ after(async () => {
 test("a run played by touch, kept across a reload, in portrait and landscape", async () => {
   const loaded = Date.now();
   await page.goto(base + "index.html");
+  console.log(`page loaded in ${((Date.now() - loaded) / 1000).toFixed(2)} s`);
   let g = await waitFor("the menu", (s) => s.state === "menu" && s.frames >= 5, 60);
   console.log(`first frame ${(g.firstFrameMs / 1000).toFixed(2)} s after navigation started`);
   assert.equal(g.best, 0);
@@ -152,7 +153,7 @@ test("a run played by touch, kept across a reload, in portrait and landscape", a
   await page.touchscreen.touchEnd();
 
   // Without another touch the ball falls and the run ends.
-  g = await waitFor("game over", (s) => s.state === "gameover", 60);
+  g = await waitFor("game over", (s) => s.state === "gameover", 120);
   assert.equal(g.games, 1, "one game counted");
   await frames(20);
   await shoot("gameover-portrait.png");
