@@ -8,6 +8,7 @@
 #include "game/score_handler.h"
 #include "game/tavrik_game_manager.h"
 #include "ui/gui_manager.h"
+#include "ui/one_more_chance_gui.h"
 #include "ui/pause_gui.h"
 
 namespace tvk {
@@ -30,13 +31,14 @@ EM_JS(void, resumeSoundOnTouch, (), {
 });
 
 // What the page (and its end-to-end test) can read of the game: the screen it is on,
-// whether the pause screen shows, the saved best and games count as the game holds them,
+// whether the pause screen or the one-more-chance offer shows, the saved best and games count as the game holds them,
 // the frames drawn so far and when the first one was.
-EM_JS(void, publishState, (const char* state, int paused, int best, int games, double frames,
-                           double firstFrameMs), {
+EM_JS(void, publishState, (const char* state, int paused, int chance, int best, int games,
+                           double frames, double firstFrameMs), {
     var t = Module["tavrik"] || (Module["tavrik"] = {});
     t.state = UTF8ToString(state);
     t.paused = !!paused;
+    t.chance = !!chance;
     t.best = best;
     t.games = games;
     t.frames = frames;
@@ -70,14 +72,16 @@ void browserFrame(void* arg) {
     if (!loop->session->frame()) {
         emscripten_cancel_main_loop();
         loop->session.reset();
-        publishState("ended", 0, 0, 0, double(loop->frames), -1);
+        publishState("ended", 0, 0, 0, 0, double(loop->frames), -1);
         return;
     }
     ++loop->frames;
     ScoreHandler* score = ScoreHandler::instance.get();
     GUIManager* gui = GUIManager::instance.get();
     bool paused = gui && gui->pauseGUI && gui->pauseGUI->gameObject().activeInHierarchy();
-    publishState(stateName(), paused, score ? score->highScore : 0,
+    bool chance =
+        gui && gui->oneMoreChanceGUI && gui->oneMoreChanceGUI->gameObject().activeInHierarchy();
+    publishState(stateName(), paused, chance, score ? score->highScore : 0,
                  score ? score->numberOfGames : 0, double(loop->frames),
                  loop->frames == 1 ? emscripten_get_now() : -1);
 }

@@ -152,8 +152,15 @@ test("a run played by touch, kept across a reload, in portrait and landscape", a
   await shoot("swing-portrait.png");
   await page.touchscreen.touchEnd();
 
-  // Without another touch the ball falls and the run ends.
-  g = await waitFor("game over", (s) => s.state === "gameover", 120);
+  // Without another touch the ball falls and the run ends; an offer of one more chance
+  // is turned down.
+  g = await waitFor("the end of the run", (s) => s.state === "gameover" || s.chance, 120);
+  if (g.chance) {
+    await frames(20);
+    await shoot("chance-portrait.png");
+    await page.touchscreen.tap(CHANCE_X, CHANCE_Y);
+    g = await waitFor("game over", (s) => s.state === "gameover", 30);
+  }
   assert.equal(g.games, 1, "one game counted");
   await frames(20);
   await shoot("gameover-portrait.png");
