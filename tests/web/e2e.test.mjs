@@ -143,14 +143,17 @@ test("a run played by touch, kept across a reload, in portrait and landscape", a
   await waitFor("the pause screen", (s) => s.paused, 10);
   await page.evaluate(() => window.dispatchEvent(new FocusEvent("focus")));
   await shoot("paused-portrait.png");
-  // The pause screen's resume button, then a swing: hold, let go.
+  // The pause screen's resume button sits in the middle too.
   await page.touchscreen.tap(206, 457);
   await waitFor("the run again", (s) => !s.paused && s.state === "game", 10);
-  await frames(30);
-  await page.touchscreen.touchStart(206, 600);
-  await frames(30);
-  await shoot("swing-portrait.png");
-  await page.touchscreen.touchEnd();
+  // Two swings, as a person plays them: hold, let go.
+  for (let swing = 0; swing < 2; ++swing) {
+    await new Promise((r) => setTimeout(r, 500));
+    await page.touchscreen.touchStart(206, 600);
+    await new Promise((r) => setTimeout(r, 400));
+    if (swing === 1) await shoot("swing-portrait.png");
+    await page.touchscreen.touchEnd();
+  }
 
   // Without another touch the ball falls and the run ends; an offer of one more chance
   // is turned down.
@@ -158,7 +161,7 @@ test("a run played by touch, kept across a reload, in portrait and landscape", a
   if (g.chance) {
     await frames(20);
     await shoot("chance-portrait.png");
-    await page.touchscreen.tap(CHANCE_X, CHANCE_Y);
+    await page.touchscreen.tap(206, 622);  // "give up", under the offer
     g = await waitFor("game over", (s) => s.state === "gameover", 30);
   }
   assert.equal(g.games, 1, "one game counted");
