@@ -204,7 +204,8 @@ TEST(DeviceLanguage, DecimalSeparatorFollowsTheNumericLocaleAndLeavesTheProcessA
         {{{"LANGUAGE", "fr"}, {"LC_MESSAGES", "ru_RU"}, {"LANG", "it_IT"}}, "it_IT"},
         {{}, ""},
     };
-    for (const auto& [vars, locale] : env) {
+    for (const auto& [variables, locale] : env) {
+        const auto& vars = variables;  // a structured binding cannot be captured everywhere
         auto lookup = [&vars](const char* name) -> const char* {
             auto it = vars.find(name);
             return it == vars.end() ? nullptr : it->second.c_str();

@@ -1,6 +1,7 @@
 #include "ui/in_game_gui.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "audio/sounds_manager.h"
 #include "game/score_handler.h"
@@ -58,10 +59,18 @@ void InGameGUI::OnTutorialButtonClick() {
 // separator.
 std::string InGameGUI::formatDistance(float distance, std::string_view decimalSeparator) {
     char buf[64];  // the largest float prints as 39 digits
+#if defined(__cpp_lib_to_chars)
     auto [end, error] =
         std::to_chars(buf, buf + sizeof buf, double(distance), std::chars_format::fixed, 1);
     if (error != std::errc()) return "";
     std::string text(buf, end);
+#else
+    // The browser build's C++ library has no floating-point to_chars; its C library has no
+    // locales either, so printf writes the point.
+    int n = std::snprintf(buf, sizeof buf, "%.1f", double(distance));
+    if (n <= 0 || size_t(n) >= sizeof buf) return "";
+    std::string text(buf, size_t(n));
+#endif
     size_t point = text.find('.');
     if (point != std::string::npos) text.replace(point, 1, decimalSeparator);
     return text;

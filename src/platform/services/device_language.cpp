@@ -118,6 +118,11 @@ constexpr std::string_view kCommaLanguages[] = {
 
 // From the system's locale data, or empty when the locale is not installed.
 std::string installedDecimalSeparator(const std::string& locale) {
+#ifdef __EMSCRIPTEN__
+    // The browser build's C library accepts every locale name and writes a point for all.
+    (void)locale;
+    return {};
+#endif
     locale_t numbers = newlocale(LC_NUMERIC_MASK, locale.c_str(), locale_t(0));
     if (numbers == locale_t(0)) return {};
     const char* radix = nl_langinfo_l(RADIXCHAR, numbers);
