@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string_view>
@@ -44,6 +45,21 @@ bool plainDecimal(std::string_view text, bool fraction) {
     return digits > 0 && point != text.size() - 1;
 }
 
+// A plain decimal as a double; the whole text must be the number.
+bool readFixed(const std::string& text, double& out) {
+    const char* end = text.data() + text.size();
+#if defined(__cpp_lib_to_chars)
+    auto [p, ec] = std::from_chars(text.data(), end, out, std::chars_format::fixed);
+    return ec == std::errc() && p == end;
+#else
+    // The browser build's C++ library reads no floating point; its C library has no locales,
+    // so strtod reads the point, and the text is digits with at most one point already.
+    char* p = nullptr;
+    out = std::strtod(text.c_str(), &p);
+    return p == end;
+#endif
+}
+
 std::string wholeNumber(const std::string& text, long long min, long long max, long long& out) {
     const char* end = text.data() + text.size();
     std::from_chars_result r{};
@@ -56,23 +72,15 @@ std::string wholeNumber(const std::string& text, long long min, long long max, l
 }
 
 std::string seconds(const std::string& text, double& out) {
-    const char* end = text.data() + text.size();
-    if (plainDecimal(text, true)) {
-        auto [p, ec] = std::from_chars(text.data(), end, out, std::chars_format::fixed);
-        if (ec == std::errc() && p == end && std::isfinite(out)) return {};
-    }
+    if (plainDecimal(text, true) && readFixed(text, out) && std::isfinite(out)) return {};
     return "a number of seconds like 2 or 0.5";
 }
 
 std::string fraction(const std::string& text, std::optional<double>& out) {
-    const char* end = text.data() + text.size();
     double v = 0;
-    if (plainDecimal(text, true)) {
-        auto [p, ec] = std::from_chars(text.data(), end, v, std::chars_format::fixed);
-        if (ec == std::errc() && p == end && v <= 1) {
-            out = v;
-            return {};
-        }
+    if (plainDecimal(text, true) && readFixed(text, v) && v <= 1) {
+        out = v;
+        return {};
     }
     return "a fraction from 0 to 1, like 0.5";
 }

@@ -1,6 +1,8 @@
 #include "services/one_minute_ad.h"
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "platform/engine/engine.h"
@@ -15,8 +17,19 @@ namespace {
 
 std::string shortest(double v) {
     char buf[32];
+#if defined(__cpp_lib_to_chars)
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     return ec == std::errc() ? std::string(buf, end) : std::string("?");
+#else
+    // The browser build's C++ library has no floating-point to_chars: the fewest digits
+    // that read back as the same number.
+    for (int digits = 1; digits <= 17; ++digits) {
+        int n = std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+        if (n <= 0 || size_t(n) >= sizeof buf) break;
+        if (std::strtod(buf, nullptr) == v || digits == 17) return std::string(buf, size_t(n));
+    }
+    return "?";
+#endif
 }
 
 }  // namespace
