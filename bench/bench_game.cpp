@@ -34,12 +34,13 @@ void BM_GameFrame(benchmark::State& state) {
     long before = g_allocations.load();
     uint64_t frames = 0, quietFrames = 0, quietAllocs = 0;
     for (auto _ : state) {
-        // A frame that makes or destroys no object makes no copy: it must not allocate.
-        size_t objects = g.rt.engine.liveObjectCount();
+        // A frame that makes or destroys no object must not allocate.
+        uint64_t made = g.rt.engine.objectsMade();
+        size_t live = g.rt.engine.liveObjectCount();
         long a = g_allocations.load();
         g.frame();
         ++frames;
-        if (g.rt.engine.liveObjectCount() == objects) {
+        if (g.rt.engine.objectsMade() == made && g.rt.engine.liveObjectCount() == live) {
             ++quietFrames;
             quietAllocs += uint64_t(g_allocations.load() - a);
         }

@@ -1,142 +1,94 @@
-// Cost of drawing a frame through the GL device on Mesa's software renderer: a game-sized
-// scene (160 pillars, far ground, ball, rings, rope, 4 emitters, a UI list) against an
-// empty frame (clear and swap) in the same run, the draw calls of a frame, and the time
-// from nothing to the first frame on screen. Starts its own Xvfb when DISPLAY is unset.
+// Cost of drawing a frame of the real game through the GL device on Mesa's software
+// renderer: the game scene with the bot playing (world, ball, rings, rope, effects and the
+// screens) against an empty frame (clear and swap) in the same run, the draw calls of a
+// frame, and what a quiet frame allocates. Starts its own Xvfb when DISPLAY is unset.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 
+#include "app/runtime.h"
 #include "assets/textures.h"
-#include "platform/engine/engine.h"
+#include "platform/prefs/memory_prefs_store.h"
 #include "platform/render/gl_renderer.h"
-#include "platform/render/particles.h"
+#include "platform/services/memory_log.h"
+#include "platform/ui/press_router.h"
+#include "platform/ui/ui_renderer.h"
 #include "platform/window/sdl_window.h"
 #include "platform/window/virtual_display.h"
+#include "scene/game_scene.h"
+#include "scene/sound_table.h"
+#include "tools/autoplay_bot.h"
+
+#include "allocation_counter.h"
 
 namespace tvk {
 namespace {
 
 SdlWindow* g_window = nullptr;
 
-std::shared_ptr<Sprite> sprite(std::string_view name) {
-    auto s = std::make_shared<Sprite>();
-    s->name = std::string(name);
-    return s;
-}
-
-void buildGameLikeScene(Engine& e) {
-    GameObject* cam = e.createObject("Main Camera");
-    cam->setTag("MainCamera");
-    cam->setPosition({20, 0, -14});
-    cam->addComponent<Camera>()->backgroundColor = {0.2f, 0.3f, 0.5f, 1};
-    auto* env = e.createObject("Environment")->addComponent<RenderSettings>();
-    env->fogColor = {0.2f, 0.3f, 0.5f, 1};
-    env->fogStart = 15;
-    env->fogEnd = 60;
-    for (int i = 0; i < 80; ++i) {
-        for (float y : {-7.f, 7.f}) {
-            GameObject* p = e.createObject("pillar");
-            p->setPosition({float(i) * 1.2f - 20, y + float(i % 5) * 0.3f, 0});
-            p->setLocalScale({1.1f, 6, 4});
-            p->addComponent<Renderer>()->material().color = {0.3f + float(i % 2) * 0.2f, 0.4f, 0.6f,
-                                                             1};
-        }
-    }
-    for (float y : {-12.f, 12.f}) {
-        GameObject* ground = e.createObject("far ground");
-        ground->setPosition({20, y, 30});
-        ground->setLocalScale({200, 4, 40});
-        ground->addComponent<Renderer>()->material().color = {0.1f, 0.15f, 0.3f, 1};
-    }
-    GameObject* ball = e.createObject("ball");
-    ball->setPosition({20, 0, 0});
-    ball->addComponent<Renderer>()->shape = MeshShape::Sphere;
-    for (int i = 0; i < 4; ++i) {
-        GameObject* ring = e.createObject("ring");
-        ring->setPosition({float(i) * 24.f, -2, 0});
-        ring->setLocalScale({3, 3, 3});
-        ring->addComponent<SpriteRenderer>()->sprite = sprite(kRingOuterDefault);
-        GameObject* inner = e.createObject("inner", ring);
-        inner->addComponent<SpriteRenderer>()->sprite = sprite(kRingInner);
-    }
-    auto* rope = e.createObject("rope")->addComponent<LineRenderer>();
-    rope->positions = {Vec3{20, 0, 0}, Vec3{24, 6, 0}};
-    // Halo, fire trail and two ring effects: a steady few hundred particles.
-    for (int i = 0; i < 4; ++i) {
-        GameObject* o = e.createObject("emitter");
-        o->setPosition({18.f + float(i), float(i % 2), 0});
-        auto* em = o->addComponent<ParticleEmitter>();
-        em->emission.rateOverTime = 120;
-        em->main.startLifetime = 1;
-        em->main.startSize = 0.4f;
-    }
-}
-
-// About what the screens show during a run: labels and a banner in a few batches.
-void fillUi(Engine&, int w, int h, UiDrawList& list) {
-    static auto atlas = [] {
-        auto img = std::make_shared<PixelImage>();
-        img->width = img->height = 256;
-        img->rgba.assign(size_t(256 * 256 * 4), 200);
-        return img;
-    }();
-    auto rect = [](UiBatch& b, float x0, float y0, float x1, float y1, Rgba c) {
-        UiVertex tl{x0, y0, 0, 0, c}, tr{x1, y0, 1, 0, c}, bl{x0, y1, 0, 1, c}, br{x1, y1, 1, 1, c};
-        b.vertices.insert(b.vertices.end(), {tl, tr, br, tl, br, bl});
-    };
-    list.clear();
-    UiBatch plain, text;
-    text.image = atlas;
-    rect(plain, 0, float(h) - 100, float(w), float(h), {0, 0, 0, 0.6f});
-    for (int i = 0; i < 40; ++i)
-        rect(text, 20 + float(i) * 24, 20, 40 + float(i) * 24, 60, {1, 1, 1, 1});
-    list.batches.push_back(std::move(plain));
-    list.batches.push_back(std::move(text));
-}
-
-struct Bench {
-    Engine engine;
+// The window's game as `runWindowed` wires it, on a fixed frame clock so every run of the
+// benchmark plays the same game.
+struct Game {
+    Runtime rt;
+    FixedFrameClock clock;
+    ScriptedPointer pointer;
+    AutoplayBot bot{rt.engine, pointer};
+    UiPressRouter pressRouter{rt.engine};
+    UiRenderer ui;
     std::unique_ptr<GlRenderer> renderer;
 
-    Bench(bool scene, int warmUpFrames) {
+    Game(bool withScene, int warmUpFrames) {
+        GlRendererConfig config;
+        config.pictures = [](std::string_view name) { return proceduralPicture(name); };
+        config.particlePicture = std::string(kParticleSoft);
         std::string error;
-        renderer = GlRenderer::create({proceduralPicture, std::string(kParticleSoft)}, &error);
+        renderer = GlRenderer::create(config, &error);
         if (!renderer) {
             std::fprintf(stderr, "bench_render: %s\n", error.c_str());
             std::exit(1);
         }
-        renderer->setFramebufferSize(g_window->pixelWidth(), g_window->pixelHeight());
-        if (scene) {
-            renderer->setUiSource(fillUi);
-            engine.loadScene("bench", buildGameLikeScene);
-        } else {
-            engine.loadScene("empty", [](Engine&) {});
-        }
-        engine.setRenderer(renderer.get());
-        for (int i = 0; i < warmUpFrames; ++i)  // the emitters reach their steady count
+        int w = g_window->pixelWidth(), h = g_window->pixelHeight();
+        renderer->setFramebufferSize(w, h);
+        ui.setSpriteLibrary([](const Sprite& s) { return proceduralPicture(s.name); });
+        renderer->setUiSource([this](Engine& e, int width, int height, UiDrawList& list) {
+            ui.buildUiDrawList(e, width, height, list);
+        });
+        rt.log = std::make_unique<MemoryLog>();
+        rt.random = std::make_unique<SeededRandom>(1);
+        rt.prefs = std::make_unique<MemoryPrefsStore>();
+        rt.clock = std::make_unique<FakeClock>(0);
+        rt.install("", nullptr);
+        rt.engine.setFrameClock(&clock);
+        rt.engine.setInputDevice(&pointer);
+        rt.engine.input().setScreenSize(w, h);
+        rt.engine.input().setPressRouter(&pressRouter);
+        pressRouter.setScreenSize(w, h);
+        rt.engine.setRenderer(renderer.get());
+        useSynthesizedSounds();
+        rt.engine.loadScene("bench", withScene ? SceneBuilder(buildGameScene) : SceneBuilder());
+        for (int i = 0; i < warmUpFrames; ++i)  // into a run, past the start-up copies
             frame();
     }
-    ~Bench() {
-        engine.setRenderer(nullptr);
-        engine.shutdown();
+    ~Game() {
+        rt.engine.shutdown();
+        rt.engine.setRenderer(nullptr);
+        rt.engine.input().setPressRouter(nullptr);
     }
     void frame() {
-        engine.runFrame();
+        bot.act();
+        rt.engine.runFrame();
         g_window->swap(0);
     }
 };
 
-std::map<std::string, double> g_cpu, g_real;
-
 void BM_EmptyFrame(benchmark::State& state) {
-    Bench b(false, 120);
+    Game g(false, 120);
     for (auto _ : state)
-        b.frame();
-    state.counters["draw_calls"] = b.renderer->drawCalls();
+        g.frame();
+    state.counters["draw_calls"] = g.renderer->drawCalls();
 }
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // The same with the CPU time of every thread, the software renderer's workers included.
@@ -147,14 +99,28 @@ BENCHMARK(BM_EmptyFrame)
     ->MeasureProcessCPUTime();
 
 void BM_GameSceneFrame(benchmark::State& state) {
-    Bench b(true, 120);
-    for (auto _ : state)
-        b.frame();
-    state.counters["draw_calls"] = b.renderer->drawCalls();
-    state.counters["world_calls"] = b.renderer->worldDrawCalls();
-    state.counters["ui_calls"] = b.renderer->uiDrawCalls();
+    Game g(true, 600);
+    uint64_t frames = 0, quietFrames = 0, quietAllocs = 0;
+    for (auto _ : state) {
+        // A frame that makes or destroys no object must not allocate.
+        uint64_t made = g.rt.engine.objectsMade();
+        size_t live = g.rt.engine.liveObjectCount();
+        long a = g_allocations.load();
+        g.frame();
+        ++frames;
+        if (g.rt.engine.objectsMade() == made && g.rt.engine.liveObjectCount() == live) {
+            ++quietFrames;
+            quietAllocs += uint64_t(g_allocations.load() - a);
+        }
+    }
+    state.counters["draw_calls"] = g.renderer->drawCalls();
+    state.counters["world_calls"] = g.renderer->worldDrawCalls();
+    state.counters["ui_calls"] = g.renderer->uiDrawCalls();
+    state.counters["quiet_frames"] = double(quietFrames);
+    state.counters["allocs_per_quiet_frame"] =
+        quietFrames ? double(quietAllocs) / double(quietFrames) : 0.0;
 }
-BENCHMARK(BM_GameSceneFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_GameSceneFrame)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_GameSceneFrame)
     ->Name("BM_GameSceneFrame/all_threads")
     ->Unit(benchmark::kMicrosecond)
@@ -171,6 +137,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         }
         ConsoleReporter::ReportRuns(runs);
     }
+    std::map<std::string, double> g_cpu, g_real;
 };
 
 }  // namespace
@@ -185,10 +152,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_render: skipped, %s\n", error.c_str());
         return 0;
     }
-    // Start to first frame: window and context, shaders and meshes, the scene's first frame
-    // with its textures, and the swap that shows it.
-    using Ms = std::chrono::duration<double, std::milli>;
-    auto started = std::chrono::steady_clock::now();
     WindowOptions options;
     options.vsync = false;
     auto window = SdlWindow::open(options, &error);
@@ -197,30 +160,28 @@ int main(int argc, char** argv) {
         return 0;
     }
     g_window = window.get();
-    double windowMs = Ms(std::chrono::steady_clock::now() - started).count();
-    {
-        Bench first(true, 0);
-        first.frame();
-        glFinish();
-        double totalMs = Ms(std::chrono::steady_clock::now() - started).count();
-        std::printf("start to first frame shown: %.1f ms (window and context %.1f ms)\n", totalMs,
-                    windowMs);
-    }
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [](const char* what, std::map<std::string, double>& times, const char* scene,
-                    const char* empty) {
-        double e = times[empty], s = times[scene];
+    // Names carry the run's settings ("/min_time:2.000"): found by their start and threads.
+    auto find = [](const std::map<std::string, double>& times, const std::string& start,
+                   bool allThreads) {
+        for (const auto& [name, t] : times) {
+            bool all = name.find("/all_threads") != std::string::npos;
+            if (name.rfind(start, 0) == 0 && all == allThreads) return t;
+        }
+        return 0.0;
+    };
+    auto ratio = [&](const char* what, const std::map<std::string, double>& times,
+                     bool allThreads) {
+        double e = find(times, "BM_EmptyFrame", allThreads);
+        double s = find(times, "BM_GameSceneFrame", allThreads);
         if (e > 0) std::printf("scene frame / empty frame, %s: %.2fx\n", what, s / e);
     };
-    const char* scene = "BM_GameSceneFrame/real_time";
-    const char* empty = "BM_EmptyFrame/real_time";
-    ratio("CPU time of the main thread", g_cpu, scene, empty);
-    ratio("wall time", g_real, scene, empty);
-    ratio("CPU time of all threads", g_cpu, "BM_GameSceneFrame/all_threads/process_time/real_time",
-          "BM_EmptyFrame/all_threads/process_time/real_time");
+    ratio("CPU time of the main thread", reporter.g_cpu, false);
+    ratio("wall time", reporter.g_real, false);
+    ratio("CPU time of all threads", reporter.g_cpu, true);
     std::printf("context: %s, %dx%d\n", window->describeContext().c_str(), window->pixelWidth(),
                 window->pixelHeight());
     benchmark::Shutdown();

@@ -72,6 +72,7 @@ GameObject* Engine::createObject(std::string name, GameObject* parent) {
     owned_.push_back(std::move(o));
     objects_.push_back(raw);
     ++liveObjects_;
+    ++objectsMade_;
     if (parent) {
         raw->parent_ = parent;
         parent->children_.push_back(raw);
@@ -95,6 +96,7 @@ GameObject* Engine::cloneTree(const GameObject& source, GameObject* parent, RefM
     owned_.push_back(std::move(o));
     objects_.push_back(copy);
     ++liveObjects_;
+    ++objectsMade_;
     copy->tag_ = source.tag_;
     copy->layer_ = source.layer_;
     copy->activeSelf_ = source.activeSelf_;
@@ -300,13 +302,6 @@ std::vector<GameObject*> Engine::findAll(std::string_view name) const {
         if (o && o->alive() && o->name_ == name) out.push_back(o);
     }
     return out;
-}
-
-size_t Engine::liveObjectCount() const {
-    size_t n = 0;
-    for (GameObject* o : objects_)
-        n += (o && o->alive()) ? 1 : 0;
-    return n;
 }
 
 // ---------------------------------------------------------------- scenes

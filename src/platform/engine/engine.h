@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -105,7 +106,9 @@ class Engine {
     GameObject* find(std::string_view name) const;
     std::vector<GameObject*> findAll(std::string_view name) const;
     const std::vector<GameObject*>& objects() const { return objects_; }
-    size_t liveObjectCount() const;
+    size_t liveObjectCount() const { return liveObjects_; }
+    // Objects made since the engine started, copies and templates included.
+    uint64_t objectsMade() const { return objectsMade_; }
 
     // --- scenes ---
     // Outside a frame the scene is built at once; inside one, at the end of the frame.
@@ -198,6 +201,7 @@ class Engine {
     std::vector<Component*> frameList_;
     std::vector<Component*> physicsList_;
     size_t liveObjects_ = 0;
+    uint64_t objectsMade_ = 0;
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<GameObject>> endOfFrameDestroy_;
     std::vector<Delayed> delayedDestroy_;

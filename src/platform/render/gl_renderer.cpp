@@ -138,8 +138,12 @@ void GlRenderer::render(Engine& engine) {
         if (c && c->alive() && &c->engine() == &engine && c->isActiveAndEnabled())
             cameras_.push_back(c);
     }
-    std::stable_sort(cameras_.begin(), cameras_.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // An insertion sort, stable and without the scratch buffer std::stable_sort takes from
+    // the heap every frame; a scene has a handful of cameras.
+    for (size_t i = 1; i < cameras_.size(); ++i) {
+        for (size_t j = i; j > 0 && cameras_[j]->depth < cameras_[j - 1]->depth; --j)
+            std::swap(cameras_[j], cameras_[j - 1]);
+    }
     // A camera that fills the whole window with its own colour hides every camera below
     // it: those are not drawn at all.
     size_t first = 0;
@@ -318,7 +322,7 @@ void GlRenderer::drawParticles() {
         instanceAttribute(0, 3, stride, base + offsetof(ParticleInstance, center));
         instanceAttribute(1, 1, stride, base + offsetof(ParticleInstance, size));
         instanceAttribute(2, 4, stride, base + offsetof(ParticleInstance, color));
-        const std::string& picture = e.picture.empty() ? config_.particlePicture : e.picture;
+        std::string_view picture = e.picture.empty() ? config_.particlePicture : e.picture;
         glBindTexture(GL_TEXTURE_2D, textures_.byName(picture));
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(e.count));
         ++worldDrawCalls_;

@@ -86,7 +86,7 @@ class Collector {
             put(inst.color, lerp(e.main.startColor, e.main.endColor, t));
             out_.particles.push_back(inst);
         }
-        out_.emitters.push_back(std::move(g));
+        out_.emitters.push_back(g);
     }
 
     void line(const LineRenderer& l) {
@@ -114,7 +114,7 @@ class Collector {
                 g.picture = *k.picture;
                 g.blended = k.blended;
                 g.first = uint32_t(out_.meshes.size());
-                out_.meshGroups.push_back(std::move(g));
+                out_.meshGroups.push_back(g);
                 lastKey_ = p.key;
             }
             out_.meshes.push_back(s_.unsorted[p.index]);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/render/gl_camera.h"
@@ -36,14 +37,16 @@ struct LineInstance {
 // Instances that share a shape, a picture and a blend mode: one draw call.
 struct MeshGroup {
     MeshShape shape = MeshShape::Box;
-    std::string picture;  // empty: no texture
+    // Empty: no texture. Points into the material's or sprite's own name, alive while the
+    // frame is drawn; a copy would allocate every frame for names past the short-string size.
+    std::string_view picture;
     bool blended = false;
     uint32_t first = 0, count = 0;
 };
 
 // One emitter's live particles: one draw call.
 struct EmitterGroup {
-    std::string picture;  // empty: the device's default particle picture
+    std::string_view picture;  // empty: the device's default particle picture; as above
     uint32_t first = 0, count = 0;
 };
 

@@ -62,7 +62,7 @@ void GlTextureCache::init() {
     white_ = upload(0, white, false);
 }
 
-GLuint GlTextureCache::byName(const std::string& name) {
+GLuint GlTextureCache::byName(std::string_view name) {
     if (name.empty()) return white_;
     if (auto it = named_.find(name); it != named_.end()) return it->second;
     std::shared_ptr<const PixelImage> image = source_ ? source_(name) : nullptr;
@@ -70,7 +70,7 @@ GLuint GlTextureCache::byName(const std::string& name) {
     if (image && usableImage(*image, maxSize_)) {
         t = upload(0, *image, true);
     } else {
-        missing_.push_back(name);
+        missing_.emplace_back(name);
     }
     // An unknown name stays white: asking the source again every frame would not help.
     named_.emplace(name, t);

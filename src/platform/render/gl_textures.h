@@ -30,7 +30,7 @@ class GlTextureCache {
     GLuint white() const { return white_; }
 
     // White for an empty or unknown name; an unknown name is noted once for the log.
-    GLuint byName(const std::string& name);
+    GLuint byName(std::string_view name);
     // White for a null or malformed image.
     GLuint forImage(const std::shared_ptr<const PixelImage>& image);
     // Frees the textures of UI images that no longer exist.

@@ -43,7 +43,8 @@ void ReachableButtons::visit(const UiElement& e) {
 }
 
 PressTarget pressTarget(Engine& engine, int width, int height, float x, float y) {
-    std::vector<Canvas*> canvases;
+    // Kept between presses, so that a press allocates nothing.
+    static thread_local std::vector<Canvas*> canvases;
     HitVisitor visitor(x, y);
     walkUi(engine, width, height, canvases, visitor);
     return visitor.target;
