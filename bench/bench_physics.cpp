@@ -1,86 +1,196 @@
-// Cost of one physics step: the game's corridor of 160 static pillars with one flying ball
-// and one trigger moved by code, against an empty world's step.
+// What the physics of the real game costs: the whole headless game with the bot playing
+// (its corridor of 4-unit tiles, the moving rings and their triggers, a separator, the
+// ball, the hook and its hinge), per physics step, against Box2D alone stepping the same
+// world, copied from the game at moments of a run, in the same run. The ratio of the two is
+// printed at the end.
 #include <benchmark/benchmark.h>
 
-#include <memory>
+#include <box2d/box2d.h>
 
-#include "platform/engine/engine.h"
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "headless_game.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
-#include "platform/physics/rigidbody.h"
+#include "scene/game_scene.h"
 
 namespace tvk {
 namespace {
 
-constexpr int kTiles = 80;
-constexpr float kTileWidth = 1.5f;
+constexpr float kStep = 0.02f;
+// Each copy of the world is stepped this long before the next: about as long as the game
+// goes between two moments the copies were taken at.
+constexpr int kStepsPerCopy = 100;
 
-struct Corridor {
-    Engine engine;
-    PhysicsWorld* world = nullptr;
-    GameObject* ball = nullptr;
-    GameObject* hook = nullptr;
+PhysicsWorld& worldOf(HeadlessGame& g) {
+    return *PhysicsWorld::of(g.rt.engine);
+}
 
-    explicit Corridor(bool populated) {
-        engine.setPhysics(std::make_unique<PhysicsWorld>());
-        world = PhysicsWorld::of(engine);
-        if (!populated) return;
-        engine.loadScene("bench", [this](Engine& e) {
-            GameObject* strip = e.createObject("strip");
-            for (int i = 0; i < kTiles; ++i) {
-                // A tile: a root without a body and its two pillars, as the spawner lays them.
-                GameObject* tile = e.createObject("tile", strip);
-                tile->setPosition({float(i) * kTileWidth, 0, 0});
-                for (float y : {-6.f, 8.f}) {
-                    GameObject* pillar = e.createObject("pillar", tile);
-                    pillar->setLocalPosition({0, y, 0});
-                    pillar->addComponent<BoxCollider>()->size = {kTileWidth, 8, 1};
-                }
-            }
-            ball = e.createObject("ball");
-            ball->setPosition({0, 1, 0});
-            auto* rb = ball->addComponent<Rigidbody>();
-            rb->gravityScale = 0;
-            rb->setVelocity({10, 0, 0});
-            ball->addComponent<SphereCollider>()->radius = 0.5f;
-            hook = e.createObject("hook");
-            auto* trigger = hook->addComponent<BoxCollider>();
-            trigger->size = {0.2f, 0.2f, 1};
-            trigger->isTrigger = true;
-        });
+// The layer matrix as Box2D's own filter bits, so that Box2D alone makes the same contacts.
+b2Filter filterOf(const PhysicsWorld& world, b2Fixture& f) {
+    b2Filter filter;
+    auto* c = reinterpret_cast<const Collider*>(f.GetUserData().pointer);
+    int layer = c ? c->gameObject().layer() : 0;
+    if (layer < 0 || layer >= PhysicsWorld::kLayerCount) layer = 0;
+    filter.categoryBits = uint16_t(1u << (layer % 16));
+    filter.maskBits = 0;
+    for (int other = 0; other < 16; ++other) {
+        if (world.layersCollide(layer, other)) filter.maskBits |= uint16_t(1u << other);
     }
+    return filter;
+}
 
-    // What the game's code does between steps: the hook flies up from the ball into the
-    // ceiling and back; the ball starts over at the end of the strip.
-    void moveByCode(int step) {
-        Vec3 b = ball->position();
-        if (b.x > float(kTiles - 4) * kTileWidth) ball->setPosition({0, 1, 0});
-        hook->setPosition({b.x + 0.5f, b.y + float(step % 10), 0});
+// A copy of the game's Box2D world: bodies with their fixtures, mass and motion, and the
+// revolute and weld joints.
+struct WorldCopy {
+    std::unique_ptr<b2World> world;
+
+    WorldCopy(PhysicsWorld& game) {
+        b2World& from = game.box2d();
+        world = std::make_unique<b2World>(from.GetGravity());
+        std::map<const b2Body*, b2Body*> bodies;
+        for (b2Body* b = from.GetBodyList(); b; b = b->GetNext()) {
+            b2BodyDef def;
+            def.type = b->GetType();
+            def.position = b->GetPosition();
+            def.angle = b->GetAngle();
+            def.linearVelocity = b->GetLinearVelocity();
+            def.angularVelocity = b->GetAngularVelocity();
+            def.linearDamping = b->GetLinearDamping();
+            def.angularDamping = b->GetAngularDamping();
+            def.gravityScale = b->GetGravityScale();
+            def.fixedRotation = b->IsFixedRotation();
+            def.bullet = b->IsBullet();
+            def.awake = b->IsAwake();
+            def.allowSleep = b->IsSleepingAllowed();
+            b2Body* copy = world->CreateBody(&def);
+            for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+                b2FixtureDef fd;
+                fd.shape = f->GetShape();
+                fd.density = f->GetDensity();
+                fd.friction = f->GetFriction();
+                fd.restitution = f->GetRestitution();
+                fd.isSensor = f->IsSensor();
+                fd.filter = filterOf(game, *f);
+                copy->CreateFixture(&fd);
+            }
+            if (def.type == b2_dynamicBody) {
+                b2MassData md;
+                b->GetMassData(&md);
+                copy->SetMassData(&md);
+            }
+            bodies[b] = copy;
+        }
+        for (b2Joint* j = from.GetJointList(); j; j = j->GetNext()) {
+            b2Body* a = bodies[j->GetBodyA()];
+            b2Body* b = bodies[j->GetBodyB()];
+            if (j->GetType() == e_revoluteJoint) {
+                auto* r = static_cast<b2RevoluteJoint*>(j);
+                b2RevoluteJointDef def;
+                def.bodyA = a;
+                def.bodyB = b;
+                def.localAnchorA = r->GetLocalAnchorA();
+                def.localAnchorB = r->GetLocalAnchorB();
+                def.referenceAngle = r->GetReferenceAngle();
+                world->CreateJoint(&def);
+            } else if (j->GetType() == e_weldJoint) {
+                auto* w = static_cast<b2WeldJoint*>(j);
+                b2WeldJointDef def;
+                def.bodyA = a;
+                def.bodyB = b;
+                def.localAnchorA = w->GetLocalAnchorA();
+                def.localAnchorB = w->GetLocalAnchorB();
+                def.referenceAngle = w->GetReferenceAngle();
+                world->CreateJoint(&def);
+            }
+        }
     }
 };
 
-void BM_EmptyWorldStep(benchmark::State& state) {
-    Corridor c(false);
+// The whole headless game, one frame per iteration; its time per physics step is the time
+// per frame over the steps a frame holds.
+void BM_HeadlessGame(benchmark::State& state) {
+    HeadlessGame g(buildGameScene);
+    for (int i = 0; i < 600; ++i)
+        g.frame();  // into a run
+    uint64_t steps = g.rt.engine.time().physicsSteps;
     for (auto _ : state)
-        c.world->step(0.02f);
+        g.frame();
+    double perFrame = double(g.rt.engine.time().physicsSteps - steps) / double(state.iterations());
+    state.counters["steps_per_frame"] = perFrame;
+    state.counters["bodies"] = worldOf(g).bodyCount();
 }
-BENCHMARK(BM_EmptyWorldStep);
+BENCHMARK(BM_HeadlessGame)->MinTime(2);
 
-void BM_CorridorStep(benchmark::State& state) {
-    Corridor c(true);
-    int step = 0;
-    long pairs = 0;
+// Box2D alone on copies of the game's world, taken every two seconds of a run.
+void BM_Box2DAlone(benchmark::State& state) {
+    std::vector<std::unique_ptr<WorldCopy>> copies;
+    auto takeCopies = [&] {
+        copies.clear();
+        HeadlessGame source(buildGameScene);
+        for (int i = 0; i < 600; ++i)
+            source.frame();
+        for (int c = 0; c < 20; ++c) {
+            for (int f = 0; f < 120; ++f)
+                source.frame();
+            copies.push_back(std::make_unique<WorldCopy>(worldOf(source)));
+        }
+    };
+    takeCopies();
+    size_t copy = 0;
+    int stepsLeft = kStepsPerCopy;
     for (auto _ : state) {
-        c.moveByCode(step++);
-        c.world->step(0.02f);
-        pairs += long(c.world->triggerPairCount());
+        if (stepsLeft == 0) {
+            stepsLeft = kStepsPerCopy;
+            if (++copy == copies.size()) {
+                // Every copy has run its share: fresh ones, so the ball flies as in the game.
+                state.PauseTiming();
+                takeCopies();
+                copy = 0;
+                state.ResumeTiming();
+            }
+        }
+        copies[copy]->world->Step(kStep, 8, 3);
+        --stepsLeft;
     }
-    state.counters["bodies"] = c.world->bodyCount();
-    state.counters["trigger_pairs_per_step"] = double(pairs) / double(state.iterations());
+    state.counters["bodies"] = copies[0]->world->GetBodyCount();
 }
-BENCHMARK(BM_CorridorStep);
+BENCHMARK(BM_Box2DAlone)->MinTime(2);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            std::string name = r.benchmark_name();
+            double t = r.GetAdjustedCPUTime();
+            if (name.rfind("BM_HeadlessGame", 0) == 0) {
+                auto it = r.counters.find("steps_per_frame");
+                if (it != r.counters.end() && it->second.value > 0) gameStep = t / it->second.value;
+            } else if (name.rfind("BM_Box2DAlone", 0) == 0) {
+                aloneStep = t;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double gameStep = 0, aloneStep = 0;  // nanoseconds per physics step
+};
 
 }  // namespace
 }  // namespace tvk
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    tvk::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (reporter.gameStep > 0 && reporter.aloneStep > 0) {
+        std::printf("per physics step: whole headless game %.2f us, Box2D alone %.2f us: %.2fx\n",
+                    reporter.gameStep / 1000, reporter.aloneStep / 1000,
+                    reporter.gameStep / reporter.aloneStep);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

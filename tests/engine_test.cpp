@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -353,6 +354,34 @@ TEST_F(EngineTest, ReloadInsideARoutineEndsItCleanly) {
     EXPECT_EQ(engine.findAll("r").size(), 1u);
     engine.runFrames(120);
     EXPECT_EQ(ReloadDuringRoutine::resumed, 0);
+}
+
+// The physics sync reads this every step for every collider and trusts it to change with
+// any move above the object, and only then.
+TEST(TransformVersionTest, FollowsEveryChangeAboveAndNothingElse) {
+    Engine e;
+    GameObject* root = e.createObject("root");
+    GameObject* mid = e.createObject("mid", root);
+    GameObject* leaf = e.createObject("leaf", mid);
+    GameObject* other = e.createObject("other");
+    root->setPosition({1, 0, 0});
+    EXPECT_EQ(leaf->transformVersion(), root->transformVersion());
+    uint64_t before = leaf->transformVersion();
+    other->setPosition({2, 0, 0});
+    EXPECT_EQ(leaf->transformVersion(), before);
+    const std::vector<std::function<void()>> changes = {
+        [&] { root->setLocalScale({2, 2, 2}); },    [&] { mid->setLocalRotation({0, 0, 1, 0}); },
+        [&] { leaf->setLocalPosition({0, 1, 0}); }, [&] { mid->setParent(other); },
+        [&] { other->setPosition({3, 0, 0}); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(i);
+        changes[i]();
+        EXPECT_GT(leaf->transformVersion(), before);
+        before = leaf->transformVersion();
+    }
+    // A new child starts where its parent's version stands, so it reads as unchanged since.
+    EXPECT_EQ(e.createObject("new", leaf)->transformVersion(), leaf->transformVersion());
 }
 
 TEST(MathTest, EulerRoundTripsAndBlendsClamp) {

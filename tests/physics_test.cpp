@@ -162,6 +162,33 @@ TEST_F(PhysicsTest, SceneryFollowsWhatCodeDoesToItsRoot) {
     }
 }
 
+// Which body carries a collider is looked up again only after a parent or a body changed;
+// a collider that has its own static body counts as one more body in the world.
+TEST_F(PhysicsTest, AColliderChangesBodyWhenItOrAnAncestorIsReparented) {
+    for (bool viaAncestor : {false, true}) {
+        SCOPED_TRACE(viaAncestor ? "its tile is reparented" : "it is reparented");
+        load([](Engine& e) {
+            GameObject* tile = e.createObject("tile");
+            makeBox(e, "plate", {5, 0, 0}, {1, 1, 1}, false, tile);
+            GameObject* carrier = makeBall(e, "carrier", {0, 0, 0});
+            carrier->getComponent<Rigidbody>()->gravityScale = 0;
+        });
+        steps(2);
+        const int alone = world->bodyCount();
+        GameObject* moved = engine.find(viaAncestor ? "tile" : "plate");
+        moved->setParent(engine.find("carrier"));
+        steps(1);
+        EXPECT_EQ(world->bodyCount(), alone - 1);  // the carrier's own fixture now
+        // Moving it about under the same body keeps it there.
+        moved->setPosition({6, 1, 0});
+        steps(1);
+        EXPECT_EQ(world->bodyCount(), alone - 1);
+        moved->setParent(nullptr);
+        steps(1);
+        EXPECT_EQ(world->bodyCount(), alone);
+    }
+}
+
 TEST_F(PhysicsTest, CopiesBuildBodiesOfTheirOwn) {
     load([](Engine& e) {
         GameObject* tpl = e.createTemplate("ball");

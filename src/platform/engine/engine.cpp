@@ -75,6 +75,7 @@ GameObject* Engine::createObject(std::string name, GameObject* parent) {
     ++objectsMade_;
     if (parent) {
         raw->parent_ = parent;
+        raw->version_ = parent->version_;
         parent->children_.push_back(raw);
     }
     raw->refreshActive();
@@ -173,12 +174,14 @@ void Engine::createComponent(Component& c) {
         physicsList_.push_back(&c);
     }
     pendingStart_.push_back(&c);
+    startsWaiting_ = true;
     c.onCreate();
 }
 
 void Engine::enableComponent(Component& c) {
     if (c.enableCalled_ || !c.created_ || !c.alive()) return;
     c.enableCalled_ = true;
+    startsWaiting_ = true;
     c.onEnable();
 }
 
@@ -367,6 +370,10 @@ void Engine::buildScene() {
 // ---------------------------------------------------------------- the frame loop
 
 void Engine::runStarts() {
+    // A component waiting for its start begins once it is enabled in an active object, so
+    // the list only needs a look after a creation or an enable; it may hold many that wait.
+    if (!startsWaiting_) return;
+    startsWaiting_ = false;
     // Index loop: a first update may create objects whose components join the list.
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i].get();

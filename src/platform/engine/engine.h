@@ -143,6 +143,8 @@ class Engine {
     void setPhysics(std::unique_ptr<PhysicsSystem> physics);
     PhysicsSystem* physics() const { return physics_.get(); }
     void setRenderer(FrameRenderer* renderer) { renderer_ = renderer; }
+    // Whether frames are drawn; headless, what only shows need not be worked out.
+    bool drawing() const { return renderer_ != nullptr; }
     Services& services() { return services_; }
     Log& log() const;
     Random& random() const;
@@ -203,6 +205,7 @@ class Engine {
     size_t liveObjects_ = 0;
     uint64_t objectsMade_ = 0;
     std::vector<Ref<Component>> pendingStart_;
+    bool startsWaiting_ = false;  // a component was created or enabled since the last look
     std::vector<Ref<GameObject>> endOfFrameDestroy_;
     std::vector<Delayed> delayedDestroy_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;

@@ -7,6 +7,11 @@
 namespace tvk {
 namespace {
 uint64_t g_transformStamp = 0;
+uint64_t g_hierarchyStamp = 0;
+}  // namespace
+
+uint64_t GameObject::hierarchyStamp() {
+    return g_hierarchyStamp;
 }
 
 GameObject::GameObject(Engine& engine, std::string name)
@@ -37,14 +42,13 @@ void GameObject::refreshActive() {
 }
 
 void GameObject::markTransformChanged() {
-    localVersion_ = ++g_transformStamp;
+    stampSubtree(++g_transformStamp);
 }
 
-uint64_t GameObject::transformVersion() const {
-    uint64_t v = localVersion_;
-    for (const GameObject* p = parent_; p; p = p->parent_)
-        v = std::max(v, p->localVersion_);
-    return v;
+void GameObject::stampSubtree(uint64_t stamp) {
+    version_ = stamp;
+    for (GameObject* child : children_)
+        child->stampSubtree(stamp);
 }
 
 void GameObject::setLocalPosition(Vec3 p) {
@@ -107,6 +111,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parent_ = parent;
+    ++g_hierarchyStamp;
     if (parent_) parent_->children_.push_back(this);
     if (keepWorld) {
         setPosition(worldPos);

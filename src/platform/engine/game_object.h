@@ -51,7 +51,9 @@ class GameObject final : public Object {
     void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(Quat::fromEuler(degrees)); }
     Vec3 lossyScale() const;
     // Bumped by every change of this object's transform or an ancestor's.
-    uint64_t transformVersion() const;
+    uint64_t transformVersion() const { return version_; }
+    // Bumped whenever any object changes its parent.
+    static uint64_t hierarchyStamp();
 
     // For drawing only: how far from its transform the object and its subtree are shown (a
     // body drawn between two physics steps). Game code keeps reading the transform.
@@ -100,6 +102,7 @@ class GameObject final : public Object {
     void attach(std::unique_ptr<Component> c);
     void refreshActive();
     void markTransformChanged();
+    void stampSubtree(uint64_t stamp);
 
     Engine* engine_;
     std::string name_;
@@ -117,7 +120,9 @@ class GameObject final : public Object {
     Vec3 localScale_{1, 1, 1};
     Vec3 drawOffset_{};
     bool hasDrawOffset_ = false;
-    uint64_t localVersion_ = 0;
+    // The last change of this transform or an ancestor's, kept in the whole subtree on every
+    // change so that readers (the physics sync, every step) need not walk the parents.
+    uint64_t version_ = 0;
     size_t index_ = 0;  // position in the engine's object list
 };
 

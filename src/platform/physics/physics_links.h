@@ -68,6 +68,9 @@ struct ColliderLink {
     Rigidbody* carrier = nullptr;
     uint32_t index = 0;
     uint64_t version = 0;
+    // The world's structure stamp when the carrier was last found: while it holds, no
+    // parent and no body changed, and neither did the carrier.
+    uint64_t structure = 0;
     // Layer filter: contacts need (category of one & mask of the other) both ways.
     int layer = -1;
     uint32_t matrixVersion = 0;

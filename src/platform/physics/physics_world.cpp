@@ -118,7 +118,7 @@ void PhysicsWorld::step(float dt) {
         rb->drawnTo_ = p;
         rb->hasDrawnPose_ = true;
     }
-    triggers_.collect(*world_, colliders_);
+    triggers_.collect(*world_, colliders_, nonDynamicLayers_);
     triggers_.deliver();
 }
 
@@ -157,6 +157,7 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     l.world = this;
     l.index = uint32_t(bodies_.size());
     bodies_.push_back(&rb);
+    ++bodyStamp_;
 
     GameObject& o = rb.gameObject();
     Pose2 p = planarPose(o);
@@ -208,6 +209,7 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
     }
     swapRemove(bodies_, rb);
     unlink(l);
+    ++bodyStamp_;
     // What the body carried falls to an ancestor's body or becomes static.
     for (Collider* c : carried) {
         if (c->link_.world == this && c->gameObject().activeInHierarchy()) attach(*c);
@@ -219,6 +221,9 @@ void PhysicsWorld::applyBodyType(Rigidbody& rb) {
     if (!b) return;
     b->SetType(rb.kinematic_ ? b2_kinematicBody : b2_dynamicBody);
     if (rb.kinematic_) {
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+            if (Collider* c = colliderOf(f)) nonDynamicLayers_ |= c->link_.category;
+        }
         b->SetLinearVelocity({0, 0});
         b->SetAngularVelocity(0);
     }

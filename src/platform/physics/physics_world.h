@@ -59,6 +59,8 @@ class PhysicsWorld final : public PhysicsSystem {
     int bodyCount() const;  // the hidden anchor body of world joints not counted
     int jointCount() const;
     size_t triggerPairCount() const { return triggers_.pairCount(); }
+    // The simulation itself, for benchmarks that step a copy of it.
+    b2World& box2d() { return *world_; }
 
   private:
     friend class Collider;
@@ -81,6 +83,8 @@ class PhysicsWorld final : public PhysicsSystem {
     void syncBody(Rigidbody& rb);
     void writeBack(Rigidbody& rb);
     Rigidbody* carrierOf(const GameObject& o) const;
+    // Changes whenever a parent or a body does, so whatever carries a collider may have.
+    uint64_t structureStamp() const { return GameObject::hierarchyStamp() + bodyStamp_; }
     void adoptColliders(GameObject& o, Rigidbody& rb);
 
     // Colliders.
@@ -110,6 +114,10 @@ class PhysicsWorld final : public PhysicsSystem {
     std::vector<Collider*> colliders_;
     std::vector<Joint*> joints_;
     TriggerReports triggers_;
+    uint64_t bodyStamp_ = 0;  // bumped when a body comes or goes
+    // Every layer that a collider on a static or kinematic body has had: a trigger whose
+    // layer meets none of them cannot overlap another non-dynamic collider.
+    uint32_t nonDynamicLayers_ = 0;
 };
 
 }  // namespace tvk

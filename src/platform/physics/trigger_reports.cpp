@@ -55,7 +55,8 @@ void TriggerReports::add(Collider* a, Collider* b) {
     current_.push_back({ka, kb, a, b, false});
 }
 
-void TriggerReports::collect(b2World& world, const std::vector<Collider*>& colliders) {
+void TriggerReports::collect(b2World& world, const std::vector<Collider*>& colliders,
+                             uint32_t nonDynamicLayers) {
     current_.clear();
 
     // Contacts with a dynamic body. Box2D judged them at the start of the step; they are
@@ -72,10 +73,12 @@ void TriggerReports::collect(b2World& world, const std::vector<Collider*>& colli
             add(a, b);
     }
 
-    // Pairs of two non-dynamic colliders, which Box2D never makes.
+    // Pairs of two non-dynamic colliders, which Box2D never makes. A trigger whose layer
+    // meets no layer that non-dynamic colliders are on has nothing to look for.
     for (Collider* c : colliders) {
         b2Fixture* f = c->link_.fixture;
         if (!f || !f->IsSensor() || f->GetBody()->GetType() == b2_dynamicBody) continue;
+        if ((c->link_.mask & nonDynamicLayers) == 0) continue;
         OverlapQuery query(*this, *f);
         world.QueryAABB(&query, f->GetAABB(0));
     }

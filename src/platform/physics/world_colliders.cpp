@@ -48,6 +48,7 @@ void PhysicsWorld::attach(Collider& c) {
     ColliderLink& l = c.link_;
     GameObject& o = c.gameObject();
     l.carrier = carrierOf(o);
+    l.structure = structureStamp();
     l.version = o.transformVersion();
     l.shape = c.shape();
     l.center = c.center;
@@ -105,11 +106,14 @@ void PhysicsWorld::syncCollider(Collider& c) {
     // while it moves; only other moves can change which body carries it.
     bool carrierKept =
         l.carrier && (&l.carrier->gameObject() == &o || &l.carrier->gameObject() == o.parent());
-    if (v != l.version && !carrierKept && carrierOf(o) != l.carrier) {
-        // Moved into or out of a rigid body's hierarchy.
-        detach(c);
-        attach(c);
-        return;
+    if (v != l.version && !carrierKept && l.structure != structureStamp()) {
+        if (carrierOf(o) != l.carrier) {
+            // Moved into or out of a rigid body's hierarchy.
+            detach(c);
+            attach(c);
+            return;
+        }
+        l.structure = structureStamp();
     }
     l.version = v;
     l.shape = shape;
@@ -196,6 +200,7 @@ void PhysicsWorld::applyFilter(Collider& c) {
     l.category = 1u << index;
     l.mask = matrix_[size_t(index)];
     l.matrixVersion = matrixVersion_;
+    if (!l.carrier || l.carrier->kinematic_) nonDynamicLayers_ |= l.category;
 }
 
 }  // namespace tvk

@@ -36,6 +36,8 @@ void ParticleEmitter::emit(int count, Vec3 from, Vec3 to) {
         noise_ ^= noise_ << 5;
         return float(noise_ & 0xffffff) / float(0xffffff);
     };
+    // Headless, particles would only cost time: nobody sees them and nothing reads them.
+    if (!engine().drawing()) return;
     for (int i = 0; i < count; ++i) {
         if (particles_.size() >= size_t(main.maxParticles)) return;
         float t = count > 1 ? float(i) / float(count - 1) : 1.f;
@@ -54,6 +56,7 @@ void ParticleEmitter::emit(int count, Vec3 from, Vec3 to) {
 void ParticleEmitter::onFrame() {
     float dt = engine().time().frameDelta;
     // Age and move what is alive; swap-remove keeps the buffer without allocation.
+    if (!engine().drawing()) particles_.clear();
     for (size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
         p.age += dt;
