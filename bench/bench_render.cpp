@@ -1,12 +1,19 @@
 // Cost of drawing a frame of the real game through the GL device on Mesa's software
 // renderer: the game scene with the bot playing (world, ball, rings, rope, effects and the
-// screens) against an empty frame (clear and swap) in the same run, the draw calls of a
-// frame, and what a quiet frame allocates. Starts its own Xvfb when DISPLAY is unset.
+// screens) at the multisampling the renderer chooses for the device, and at 4x, against an
+// empty frame (clear and swap) at each setting. The four are drawn in turn, frame after
+// frame, so that a busy machine weighs on all alike; each frame is timed to its end
+// (glFinish), in CPU time of every thread (the renderer's workers included) and in wall
+// time. Also the draw calls of a frame and what a quiet frame allocates. Starts its own Xvfb
+// when DISPLAY is unset.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 
 #include "app/runtime.h"
@@ -29,8 +36,9 @@ namespace {
 
 SdlWindow* g_window = nullptr;
 
-// The window's game as `runWindowed` wires it, on a fixed frame clock so every run of the
-// benchmark plays the same game.
+// The window's game as `runWindowed` wires it, on a fixed frame clock, with two renderers
+// that take turns: one at the multisampling it chooses for the device, one at 4x. (One game
+// only: the game's managers are one of a kind in a process.)
 struct Game {
     Runtime rt;
     FixedFrameClock clock;
@@ -38,24 +46,28 @@ struct Game {
     AutoplayBot bot{rt.engine, pointer};
     UiPressRouter pressRouter{rt.engine};
     UiRenderer ui;
-    std::unique_ptr<GlRenderer> renderer;
+    std::array<std::unique_ptr<GlRenderer>, 2> renderers;  // chosen, 4x
 
-    Game(bool withScene, int warmUpFrames) {
-        GlRendererConfig config;
-        config.pictures = [](std::string_view name) { return proceduralPicture(name); };
-        config.particlePicture = std::string(kParticleSoft);
-        std::string error;
-        renderer = GlRenderer::create(config, &error);
-        if (!renderer) {
-            std::fprintf(stderr, "bench_render: %s\n", error.c_str());
-            std::exit(1);
-        }
+    // The empty one shows a scene with nothing in it.
+    explicit Game(bool withScene) {
         int w = g_window->pixelWidth(), h = g_window->pixelHeight();
-        renderer->setFramebufferSize(w, h);
         ui.setSpriteLibrary([](const Sprite& s) { return proceduralPicture(s.name); });
-        renderer->setUiSource([this](Engine& e, int width, int height, UiDrawList& list) {
-            ui.buildUiDrawList(e, width, height, list);
-        });
+        for (auto& r : renderers) {
+            GlRendererConfig config;
+            config.pictures = [](std::string_view name) { return proceduralPicture(name); };
+            config.particlePicture = std::string(kParticleSoft);
+            std::string error;
+            r = GlRenderer::create(config, &error);
+            if (!r) {
+                std::fprintf(stderr, "bench_render: %s\n", error.c_str());
+                std::exit(1);
+            }
+            r->setFramebufferSize(w, h);
+            r->setUiSource([this](Engine& e, int width, int height, UiDrawList& list) {
+                ui.buildUiDrawList(e, width, height, list);
+            });
+        }
+        renderers[1]->setSamples(4);
         rt.log = std::make_unique<MemoryLog>();
         rt.random = std::make_unique<SeededRandom>(1);
         rt.prefs = std::make_unique<MemoryPrefsStore>();
@@ -66,79 +78,85 @@ struct Game {
         rt.engine.input().setScreenSize(w, h);
         rt.engine.input().setPressRouter(&pressRouter);
         pressRouter.setScreenSize(w, h);
-        rt.engine.setRenderer(renderer.get());
-        useSynthesizedSounds();
+        rt.engine.setRenderer(renderers[0].get());
         rt.engine.loadScene("bench", withScene ? SceneBuilder(buildGameScene) : SceneBuilder());
-        for (int i = 0; i < warmUpFrames; ++i)  // into a run, past the start-up copies
-            frame();
     }
     ~Game() {
         rt.engine.shutdown();
         rt.engine.setRenderer(nullptr);
         rt.engine.input().setPressRouter(nullptr);
     }
-    void frame() {
+    void frame(int renderer) {
+        rt.engine.setRenderer(renderers[size_t(renderer)].get());
         bot.act();
         rt.engine.runFrame();
         g_window->swap(0);
     }
 };
 
-void BM_EmptyFrame(benchmark::State& state) {
-    Game g(false, 120);
-    for (auto _ : state)
-        g.frame();
-    state.counters["draw_calls"] = g.renderer->drawCalls();
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
-// The same with the CPU time of every thread, the software renderer's workers included.
-BENCHMARK(BM_EmptyFrame)
-    ->Name("BM_EmptyFrame/all_threads")
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime();
 
-void BM_GameSceneFrame(benchmark::State& state) {
-    Game g(true, 600);
-    uint64_t frames = 0, quietFrames = 0, quietAllocs = 0;
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+enum Kind { kScene, kScene4x, kEmpty, kEmpty4x, kKinds };
+const char* const kNames[kKinds] = {"scene", "scene_4x", "empty", "empty_4x"};
+
+struct Totals {
+    std::array<double, kKinds> cpu{}, wall{};
+    double frames = 0;
+    int samples = 0;
+};
+Totals g_totals;
+
+void BM_FramesInTurn(benchmark::State& state) {
+    useSynthesizedSounds();
+    Game scene(true), empty(false);
+    for (int i = 0; i < 600; ++i)  // into a run, past the start-up copies
+        scene.frame(i % 2);
+    glFinish();
+    Totals t;
+    t.samples = scene.renderers[0]->samples();
+    uint64_t quietFrames = 0, quietAllocs = 0;
     for (auto _ : state) {
-        // A frame that makes or destroys no object must not allocate.
-        uint64_t made = g.rt.engine.objectsMade();
-        size_t live = g.rt.engine.liveObjectCount();
-        long a = g_allocations.load();
-        g.frame();
-        ++frames;
-        if (g.rt.engine.objectsMade() == made && g.rt.engine.liveObjectCount() == live) {
-            ++quietFrames;
-            quietAllocs += uint64_t(g_allocations.load() - a);
+        for (int k = 0; k < kKinds; ++k) {
+            Game& g = k == kScene || k == kScene4x ? scene : empty;
+            // A frame that makes or destroys no object must not allocate.
+            uint64_t made = g.rt.engine.objectsMade();
+            size_t live = g.rt.engine.liveObjectCount();
+            long allocs = g_allocations.load();
+            double c0 = processSeconds(), w0 = wallSeconds();
+            g.frame(k == kScene4x || k == kEmpty4x ? 1 : 0);
+            glFinish();
+            t.cpu[size_t(k)] += processSeconds() - c0;
+            t.wall[size_t(k)] += wallSeconds() - w0;
+            if (k == kScene && g.rt.engine.objectsMade() == made &&
+                g.rt.engine.liveObjectCount() == live) {
+                ++quietFrames;
+                quietAllocs += uint64_t(g_allocations.load() - allocs);
+            }
         }
+        t.frames += 1;
     }
-    state.counters["draw_calls"] = g.renderer->drawCalls();
-    state.counters["world_calls"] = g.renderer->worldDrawCalls();
-    state.counters["ui_calls"] = g.renderer->uiDrawCalls();
+    for (int k = 0; k < kKinds; ++k) {
+        std::string name = kNames[k];
+        state.counters[name + "_cpu_ms"] = 1e3 * t.cpu[size_t(k)] / t.frames;
+        state.counters[name + "_wall_ms"] = 1e3 * t.wall[size_t(k)] / t.frames;
+    }
+    state.counters["samples"] = t.samples;
+    state.counters["draw_calls"] = scene.renderers[0]->drawCalls();
     state.counters["quiet_frames"] = double(quietFrames);
     state.counters["allocs_per_quiet_frame"] =
         quietFrames ? double(quietAllocs) / double(quietFrames) : 0.0;
+    g_totals = t;
 }
-BENCHMARK(BM_GameSceneFrame)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_GameSceneFrame)
-    ->Name("BM_GameSceneFrame/all_threads")
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime();
-
-// Keeps the console output and remembers the times of each run for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            g_cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
-            g_real[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> g_cpu, g_real;
-};
+BENCHMARK(BM_FramesInTurn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
 
 }  // namespace
 }  // namespace tvk
@@ -162,28 +180,22 @@ int main(int argc, char** argv) {
     g_window = window.get();
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    // Names carry the run's settings ("/min_time:2.000"): found by their start and threads.
-    auto find = [](const std::map<std::string, double>& times, const std::string& start,
-                   bool allThreads) {
-        for (const auto& [name, t] : times) {
-            bool all = name.find("/all_threads") != std::string::npos;
-            if (name.rfind(start, 0) == 0 && all == allThreads) return t;
-        }
-        return 0.0;
-    };
-    auto ratio = [&](const char* what, const std::map<std::string, double>& times,
-                     bool allThreads) {
-        double e = find(times, "BM_EmptyFrame", allThreads);
-        double s = find(times, "BM_GameSceneFrame", allThreads);
-        if (e > 0) std::printf("scene frame / empty frame, %s: %.2fx\n", what, s / e);
-    };
-    ratio("CPU time of the main thread", reporter.g_cpu, false);
-    ratio("wall time", reporter.g_real, false);
-    ratio("CPU time of all threads", reporter.g_cpu, true);
-    std::printf("context: %s, %dx%d\n", window->describeContext().c_str(), window->pixelWidth(),
-                window->pixelHeight());
+    benchmark::RunSpecifiedBenchmarks();
+    const Totals& t = g_totals;
+    if (t.frames > 0) {
+        std::printf("context: %s, %dx%d; the game draws with %dx multisampling\n",
+                    window->describeContext().c_str(), window->pixelWidth(), window->pixelHeight(),
+                    t.samples);
+        for (int k = 0; k < kKinds; ++k)
+            std::printf("  %-9s CPU of all threads %7.2f ms, wall %6.2f ms per frame\n", kNames[k],
+                        1e3 * t.cpu[size_t(k)] / t.frames, 1e3 * t.wall[size_t(k)] / t.frames);
+        std::printf("scene frame / 4x-multisampled scene frame, CPU of all threads: %.2f\n",
+                    t.cpu[kScene] / t.cpu[kScene4x]);
+        std::printf("scene frame / empty frame at the same settings, CPU of all threads: %.2fx\n",
+                    t.cpu[kScene] / t.cpu[kEmpty]);
+        std::printf("scene frame / empty frame at the same settings, wall: %.2fx\n",
+                    t.wall[kScene] / t.wall[kEmpty]);
+    }
     benchmark::Shutdown();
     return 0;
 }

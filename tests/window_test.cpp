@@ -335,6 +335,52 @@ TEST(SceneFrame, BoxesShareOneGroupAndBlendedPartsComeLastBackToFront) {
     EXPECT_EQ(f.meshes[rings.first + 2].position[2], 5);
 }
 
+TEST(SceneFrame, ShapesWhollyOutOfViewAreLeftOut) {
+    Engine engine;
+    engine.loadScene("t", [](Engine& e) {
+        struct Case {
+            const char* name;
+            Vec3 at, scale;
+        } cases[] = {
+            {"in view", {0, 0, 10}, {1, 1, 1}},
+            {"far to the side", {200, 0, 10}, {1, 1, 1}},
+            {"behind the eye", {0, 0, -30}, {1, 1, 1}},
+            {"centre outside, reaching in", {0, 60, 10}, {1, 110, 1}},
+        };
+        for (const Case& c : cases) {
+            GameObject* o = e.createObject(c.name);
+            o->setPosition(c.at);
+            o->setLocalScale(c.scale);
+            o->addComponent<Renderer>();
+        }
+    });
+    CameraView view = makeCameraView({0, 0, -10}, {}, 60, 0.3f, 1000, 1280, 720);
+    SceneFrame f;
+    collectScene(engine, view, f);
+    ASSERT_EQ(f.meshGroups.size(), 1u);
+    ASSERT_EQ(f.meshes.size(), 2u);
+    EXPECT_EQ(f.meshes[0].position[1], 0);  // nearest first
+    EXPECT_EQ(f.meshes[1].position[1], 60);
+}
+
+TEST(Multisampling, OnlyARendererThatDrawsOnTheCpuGoesWithout) {
+    const struct {
+        const char* renderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Apple Software Renderer", true},
+        {"GDI Generic", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)", false},
+        {"NVIDIA GeForce GTX 1060/PCIe/SSE2", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(softwareRenderer(c.renderer), c.software) << c.renderer;
+}
+
 // --- drawing through a window --------------------------------------------------------------
 
 // Rows from the top: two red, two blue.
@@ -504,32 +550,38 @@ TEST_F(WindowTest, DrawsTheWorldThenTheUiOverIt) {
         rect(list, 380, 20, 480, 80, {1, 0, 1, 1}, broken);  // shows its colour alone
     });
     h.load("tiny", buildTinyScene);
-    PixelImage img = frame();
-    ASSERT_EQ(img.width, window->pixelWidth());
-    ASSERT_EQ(img.height, window->pixelHeight());
+    // Straight into the window, and through a multisampled frame resolved into it.
+    for (int samples : {0, 4}) {
+        SCOPED_TRACE(samples);
+        renderer->setSamples(samples);
+        ASSERT_EQ(renderer->samples(), samples);
+        PixelImage img = frame();
+        ASSERT_EQ(img.width, window->pixelWidth());
+        ASSERT_EQ(img.height, window->pixelHeight());
 
-    expectColour(at(img, img.width - 5, img.height - 5), kBackground, "background");
-    Vec3 red = pixelOf({-3, 0, 0});
-    expectColour(at(img, red.x, red.y), kRed, "unlit box");
-    // Lit, it must be darker than its colour and brighter than the ambient share: a face
-    // culled the wrong way round would show the inside, lit by ambient alone.
-    Vec3 green = pixelOf({3, 0, 0});
-    Rgba g = at(img, green.x, green.y);
-    EXPECT_LT(g.g, kGreen.g - 0.05f);
-    EXPECT_GT(g.g, 0.4f * kGreen.g + 0.05f);
-    EXPECT_LT(g.r + g.b, 0.02f);
-    Vec3 far = pixelOf({0, 6, 36});
-    expectColour(at(img, far.x, far.y), kFog, "box past the fog's end");
+        expectColour(at(img, img.width - 5, img.height - 5), kBackground, "background");
+        Vec3 red = pixelOf({-3, 0, 0});
+        expectColour(at(img, red.x, red.y), kRed, "unlit box");
+        // Lit, it must be darker than its colour and brighter than the ambient share: a face
+        // culled the wrong way round would show the inside, lit by ambient alone.
+        Vec3 green = pixelOf({3, 0, 0});
+        Rgba g = at(img, green.x, green.y);
+        EXPECT_LT(g.g, kGreen.g - 0.05f);
+        EXPECT_GT(g.g, 0.4f * kGreen.g + 0.05f);
+        EXPECT_LT(g.r + g.b, 0.02f);
+        Vec3 far = pixelOf({0, 6, 36});
+        expectColour(at(img, far.x, far.y), kFog, "box past the fog's end");
 
-    expectColour(at(img, 70, 50), kYellow, "UI rectangle");
-    expectColour(at(img, 190, 50), {0, 1, 1, 1}, "UI image");
-    Rgba mixed = lerp(kBackground, Rgba{1, 1, 1, 1}, 0.5f);
-    expectColour(at(img, 310, 50), mixed, "UI blending");
-    expectColour(at(img, 430, 50), {1, 0, 1, 1}, "UI image too short for its size");
+        expectColour(at(img, 70, 50), kYellow, "UI rectangle");
+        expectColour(at(img, 190, 50), {0, 1, 1, 1}, "UI image");
+        Rgba mixed = lerp(kBackground, Rgba{1, 1, 1, 1}, 0.5f);
+        expectColour(at(img, 310, 50), mixed, "UI blending");
+        expectColour(at(img, 430, 50), {1, 0, 1, 1}, "UI image too short for its size");
 
-    // Three boxes in one call, then the rope, the sprite and the emitter; a call per batch.
-    EXPECT_EQ(renderer->worldDrawCalls(), 4);
-    EXPECT_EQ(renderer->uiDrawCalls(), 4);
+        // Three boxes in one call, then the rope, the sprite and the emitter; a call per batch.
+        EXPECT_EQ(renderer->worldDrawCalls(), 4);
+        EXPECT_EQ(renderer->uiDrawCalls(), 4);
+    }
 }
 
 TEST_F(WindowTest, HundredsOfPillarsStayInAHandfulOfCalls) {

@@ -97,6 +97,7 @@ int runWindowed(Runtime& rt, const Options& options, RunReport& report) {
     wo.width = cssWidth > 0 ? int(cssWidth) : options.windowWidth;
     wo.height = cssHeight > 0 ? int(cssHeight) : options.windowHeight;
     wo.pace = false;  // the browser calls each frame when the display wants one
+    wo.samples = 4;   // the canvas antialiases itself, as the browser's own drawing does
     std::unique_ptr<WindowedSession> session = WindowedSession::open(rt, options, report, wo);
     if (!session) return 1;
     resumeSoundOnTouch();

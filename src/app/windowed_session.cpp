@@ -81,12 +81,20 @@ std::unique_ptr<WindowedSession> WindowedSession::open(Runtime& rt, const Option
     GlRendererConfig config;
     config.pictures = [](std::string_view name) { return proceduralPicture(name); };
     config.particlePicture = std::string(kParticleSoft);
+    // A window that multisamples its own framebuffer needs no second round of it.
+    if (s->window_->samples() > 0) config.samples = 0;
     s->renderer_ = GlRenderer::create(config, &error);
     if (!s->renderer_) {
         std::fprintf(stderr, "tavrik: cannot draw in this window (%s)\n", error.c_str());
         return nullptr;
     }
     s->renderer_->setFramebufferSize(s->window_->pixelWidth(), s->window_->pixelHeight());
+    if (s->window_->samples() == 0) {
+        int n = s->renderer_->samples();
+        log.debug(n > 0 ? "render: " + std::to_string(n) + "x multisampling"
+                        : std::string("render: no multisampling (a software renderer, or none "
+                                      "offered)"));
+    }
     rt.engine.input().setScreenSize(s->renderer_->width(), s->renderer_->height());
     s->ui_ = std::make_unique<UiRenderer>();
     s->ui_->setSpriteLibrary([](const Sprite& sprite) {

@@ -34,6 +34,14 @@ void blending(bool on) {
 
 }  // namespace
 
+bool softwareRenderer(std::string_view renderer) {
+    for (std::string_view name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast",
+                                  "Software Renderer", "GDI Generic"}) {
+        if (renderer.find(name) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
 GlRenderer::GlRenderer(GlRendererConfig config)
     : config_(std::move(config)), textures_(config_.pictures) {}
 
@@ -94,6 +102,9 @@ bool GlRenderer::init(std::string* error) {
         glUniform1i(p->uniform("uTexture"), 0);
     }
     glUseProgram(0);
+    const GLubyte* name = glGetString(GL_RENDERER);
+    bool software = name && softwareRenderer(reinterpret_cast<const char*>(name));
+    setSamples(software ? 0 : config_.samples);
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glDepthFunc(GL_LEQUAL);
@@ -107,6 +118,7 @@ bool GlRenderer::init(std::string* error) {
 }
 
 GlRenderer::~GlRenderer() {
+    dropTarget();
     GLuint buffers[4] = {meshInstances_, particleInstances_, lineInstances_, uiVertices_};
     glDeleteBuffers(4, buffers);
     GLuint vaos[3] = {particleVao_, lineVao_, uiVao_};
@@ -116,6 +128,58 @@ GlRenderer::~GlRenderer() {
 void GlRenderer::setFramebufferSize(int width, int height) {
     width_ = std::max(width, 1);
     height_ = std::max(height, 1);
+}
+
+void GlRenderer::setSamples(int samples) {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    samples_ = std::clamp(samples, 0, int(most));
+    if (samples_ == 1) samples_ = 0;
+}
+
+void GlRenderer::dropTarget() {
+    if (targetFbo_) glDeleteFramebuffers(1, &targetFbo_);
+    GLuint buffers[2] = {targetColor_, targetDepth_};
+    if (targetColor_ || targetDepth_) glDeleteRenderbuffers(2, buffers);
+    targetFbo_ = targetColor_ = targetDepth_ = 0;
+    targetWidth_ = targetHeight_ = targetSamples_ = 0;
+}
+
+GLuint GlRenderer::target() {
+    if (samples_ == 0) {
+        if (targetFbo_) dropTarget();
+        return 0;
+    }
+    if (targetFbo_ && targetWidth_ == width_ && targetHeight_ == height_ &&
+        targetSamples_ == samples_)
+        return targetFbo_;
+    dropTarget();
+    glGenFramebuffers(1, &targetFbo_);
+    GLuint buffers[2];
+    glGenRenderbuffers(2, buffers);
+    targetColor_ = buffers[0];
+    targetDepth_ = buffers[1];
+    glBindRenderbuffer(GL_RENDERBUFFER, targetColor_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width_, height_);
+    glBindRenderbuffer(GL_RENDERBUFFER, targetDepth_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, width_,
+                                     height_);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targetColor_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targetDepth_);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        // The device cannot multisample at this size: frames go straight to the window.
+        dropTarget();
+        samples_ = 0;
+        return 0;
+    }
+    targetWidth_ = width_;
+    targetHeight_ = height_;
+    targetSamples_ = samples_;
+    return targetFbo_;
 }
 
 void GlRenderer::upload(GLuint buffer, size_t& capacity, const void* data, size_t bytes) {
@@ -129,6 +193,8 @@ void GlRenderer::upload(GLuint buffer, size_t& capacity, const void* data, size_
 void GlRenderer::render(Engine& engine) {
     worldDrawCalls_ = 0;
     uiDrawCalls_ = 0;
+    const GLuint fbo = target();
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, width_, height_);
     glDepthMask(GL_TRUE);
 
@@ -195,6 +261,14 @@ void GlRenderer::render(Engine& engine) {
         ui_.clear();
     }
     drawUi();
+    if (fbo) {
+        // Resolved into the window's framebuffer, where swaps and screenshots find it.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
 
     textures_.sweep();
     if (Log* log = engine.services().log) {

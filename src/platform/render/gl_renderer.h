@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/engine.h"
@@ -21,7 +22,13 @@ struct GlRendererConfig {
     PictureSource pictures;
     // The picture of an emitter that has no sprite of its own.
     std::string particlePicture;
+    // Multisampling wanted where the device can afford it; a software renderer, which pays
+    // for every sample on the CPU, draws without.
+    int samples = 4;
 };
+
+// Whether a GL_RENDERER string names a renderer that draws on the CPU.
+bool softwareRenderer(std::string_view renderer);
 
 // Draws the frame with OpenGL 3.3 core: the world through every enabled camera in depth
 // order, each into its own viewport with its own clear, then the UI draw list over it. Needs the GL
@@ -54,6 +61,10 @@ class GlRenderer final : public FrameRenderer {
     const CameraView& lastView() const { return view_; }
     int width() const { return width_; }
     int height() const { return height_; }
+    // Samples per pixel of the frame: 0 draws straight into the window's framebuffer.
+    int samples() const { return samples_; }
+    // Chooses again, whatever the device; clamped to what it offers.
+    void setSamples(int samples);
 
   private:
     explicit GlRenderer(GlRendererConfig config);
@@ -66,6 +77,9 @@ class GlRenderer final : public FrameRenderer {
     void drawUi();
     void setFrameUniforms(GLuint program, const RenderSettings* settings);
     void upload(GLuint buffer, size_t& capacity, const void* data, size_t bytes);
+    // The multisampled target of the frame, made or resized as needed; 0 for none.
+    GLuint target();
+    void dropTarget();
 
     GlRendererConfig config_;
     GlTextureCache textures_;
@@ -76,6 +90,9 @@ class GlRenderer final : public FrameRenderer {
     GLuint particleVao_ = 0, lineVao_ = 0, uiVao_ = 0;
 
     int width_ = 1, height_ = 1;
+    int samples_ = 0;
+    GLuint targetFbo_ = 0, targetColor_ = 0, targetDepth_ = 0;
+    int targetWidth_ = 0, targetHeight_ = 0, targetSamples_ = 0;
     UiSource uiSource_;
     UiDrawList ui_;
     std::vector<UiVertex> uiScratch_;

@@ -53,10 +53,16 @@ class Collector {
         : view_(view), out_(out), s_(s) {}
 
     void mesh(const Renderer& r, const GameObject& o) {
+        Vec3 s = o.lossyScale();
+        // A unit shape scaled: a ball around its corners holds it.
+        float radius = r.shape == MeshShape::Sphere
+                           ? 0.5f * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)})
+                           : 0.5f * std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z);
+        if (outOfView(o.drawnPosition(), radius)) return;
         const Material& m = r.sharedMaterial();
         const std::string* picture = pictureName(m);
         bool blended = m.color.a < 0.999f || !picture->empty();
-        MeshInstance inst = instance(o, o.lossyScale(), m.color);
+        MeshInstance inst = instance(o, s, m.color);
         inst.extra[0] = m.mainTextureOffset.x;
         inst.extra[1] = m.mainTextureOffset.y;
         inst.extra[2] = m.lit ? 1.f : 0.f;
@@ -100,10 +106,12 @@ class Collector {
 
     // Orders the meshes into groups: opaque first, blended back to front inside a group.
     void finish() {
+        // Opaque instances go nearest first, so that what they hide fails the depth test
+        // before it is shaded.
         std::sort(s_.pending.begin(), s_.pending.end(), [](const Pending& a, const Pending& b) {
             if (a.blended != b.blended) return !a.blended;
             if (a.key != b.key) return a.key < b.key;
-            if (a.depth != b.depth) return a.depth > b.depth;
+            if (a.depth != b.depth) return a.blended ? a.depth > b.depth : a.depth < b.depth;
             return a.index < b.index;
         });
         for (const Pending& p : s_.pending) {
@@ -124,7 +132,8 @@ class Collector {
 
   private:
     // Whether a ball of this radius lies wholly outside the view: a sprite there would cost
-    // a draw call (each picture is a group of its own) and show nothing. Conservative at the
+    // a draw call (each picture is a group of its own), and a shape the work of drawing it
+    // (a software renderer pays for every instance), and show nothing. Conservative at the
     // frustum's edges.
     bool outOfView(Vec3 at, float radius) const {
         Vec3 d = at - view_.eye;
@@ -153,8 +162,7 @@ class Collector {
         uint32_t k = keyIndex(key);
         Vec3 d = at - view_.eye;
         float depth = d.x * view_.forward.x + d.y * view_.forward.y + d.z * view_.forward.z;
-        s_.pending.push_back(
-            {key.blended, k, key.blended ? depth : 0.f, uint32_t(s_.unsorted.size())});
+        s_.pending.push_back({key.blended, k, depth, uint32_t(s_.unsorted.size())});
         s_.unsorted.push_back(inst);
     }
 

@@ -18,7 +18,9 @@ struct WindowOptions {
     int height = 720;
     bool fullscreen = false;
     bool vsync = true;
-    int samples = 4;   // multisampling; dropped when the driver refuses it
+    // Multisampling of the window's own framebuffer; dropped when the driver refuses it.
+    // The GL renderer multisamples by itself, where the device can afford it.
+    int samples = 0;
     bool pace = true;  // swap() waits out the frame period; off where the browser paces frames
 };
 
