@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <thread>
 
@@ -72,6 +73,29 @@ class GameSound : public ::testing::TestWithParam<bool> {
     std::string path_;
     std::unique_ptr<SdlMixerDevice> device_;
 };
+
+// The window makes the sounds on a worker while it opens: they must come out as they do here.
+TEST(SoundTableTest, SoundsMadeOnAnotherThreadAreTheSame) {
+    SoundTable here = synthesizeSounds();
+    SoundTable there = std::async(std::launch::async, synthesizeSounds).get();
+    auto same = [](const std::shared_ptr<const AudioClip>& a,
+                   const std::shared_ptr<const AudioClip>& b) {
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->name, b->name);
+        EXPECT_FALSE(a->samples.empty()) << a->name;
+        EXPECT_EQ(a->samples, b->samples) << a->name;
+    };
+    ASSERT_EQ(here.gameSounds.size(), there.gameSounds.size());
+    for (size_t i = 0; i < here.gameSounds.size(); ++i)
+        same(here.gameSounds[i], there.gameSounds[i]);
+    same(here.fireLoop, there.fireLoop);
+    same(here.music, there.music);
+    // Installed, they keep the lengths headless runs time their sounds by.
+    float musicLength = soundTable().music->length;
+    useSounds(std::move(there));
+    EXPECT_NEAR(soundTable().music->length, musicLength, 0.01f);
+    EXPECT_FALSE(soundTable().music->samples.empty());
+}
 
 TEST_P(GameSound, TheFirstCatchSwooshes) {
     bool soundOn = GetParam();

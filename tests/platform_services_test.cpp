@@ -26,6 +26,23 @@ using testing::LoopbackHttp;
 
 // ---- open a URL ----
 
+// Taken while the test program's statics are made, before main.
+const std::chrono::steady_clock::time_point g_beforeMain = std::chrono::steady_clock::now();
+
+TEST(ProcessClock, CountsFromBeforeMainAndRuns) {
+    double sinceStatics =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - g_beforeMain).count();
+    double a = secondsSinceProcessStart();
+    // The process began before its statics, by no more than a test program's start-up; the
+    // system keeps the start in hundredths of a second.
+    EXPECT_GE(a, sinceStatics - 0.011);
+    EXPECT_LT(a, sinceStatics + 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    double b = secondsSinceProcessStart();
+    EXPECT_GE(b - a, 0.019);
+    EXPECT_LT(b - a, 5);
+}
+
 TEST(UrlOpener, OnlyWebAddressesWithAHostAndNoBlanks) {
     struct Case {
         const char* url;

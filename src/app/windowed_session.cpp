@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 
 #include <SDL.h>
 
@@ -11,6 +12,7 @@
 #include "assets/textures.h"
 #include "game/tavrik_game_manager.h"
 #include "platform/render/screenshot.h"
+#include "platform/services/clock.h"
 #include "platform/services/log.h"
 #include "platform/ui/press_router.h"
 #include "platform/ui/widgets.h"
@@ -64,13 +66,27 @@ bool savePng(Log& log, const std::filesystem::path& path, int w, int h) {
 }  // namespace
 
 WindowedSession::WindowedSession(Runtime& rt, const Options& options, RunReport& report)
-    : rt_(rt), options_(options), report_(report), launched_(WallClock::now()) {}
+    : rt_(rt), options_(options), report_(report) {}
 
 std::unique_ptr<WindowedSession> WindowedSession::open(Runtime& rt, const Options& options,
                                                        RunReport& report, const WindowOptions& wo) {
     std::unique_ptr<WindowedSession> s(new WindowedSession(rt, options, report));
     Log& log = *rt.log;
     std::string error;
+    // What needs no window is made while the window and its GL context are: the sounds and
+    // the fonts the screens find. Nothing else touches them until the worker is joined.
+    struct Made {
+        SoundTable sounds;
+        std::unique_ptr<UiRenderer> ui;
+    };
+#ifdef __EMSCRIPTEN__
+    constexpr std::launch kWorker = std::launch::deferred;  // the page has one thread
+#else
+    constexpr std::launch kWorker = std::launch::async;
+#endif
+    std::future<Made> made = std::async(kWorker, [] {
+        return Made{synthesizeSounds(), std::make_unique<UiRenderer>()};
+    });
     s->window_ = SdlWindow::open(wo, &error);
     if (!s->window_) {
         std::fprintf(stderr, "tavrik: cannot open a window (%s); try --headless\n", error.c_str());
@@ -96,7 +112,8 @@ std::unique_ptr<WindowedSession> WindowedSession::open(Runtime& rt, const Option
                                       "offered)"));
     }
     rt.engine.input().setScreenSize(s->renderer_->width(), s->renderer_->height());
-    s->ui_ = std::make_unique<UiRenderer>();
+    Made ready = made.get();
+    s->ui_ = std::move(ready.ui);
     s->ui_->setSpriteLibrary([](const Sprite& sprite) {
         std::shared_ptr<const PixelImage> p = proceduralPicture(sprite.name);
         return p ? p : houseAdPicture(sprite.name);
@@ -109,7 +126,7 @@ std::unique_ptr<WindowedSession> WindowedSession::open(Runtime& rt, const Option
     });
 
     // Sound is welcome but never required: without a device the game runs silent.
-    useSynthesizedSounds();
+    useSounds(std::move(ready.sounds));
     s->audio_ = SdlMixerDevice::open(log);
     if (s->audio_) AudioListener::setDevice(s->audio_.get());
 
@@ -223,8 +240,9 @@ bool WindowedSession::frame() {
     if (firstFrame_) {
         firstFrame_ = false;
         char line[96];
-        std::snprintf(line, sizeof line, "window: first frame shown %.3f s after start",
-                      since(launched_));
+        std::snprintf(line, sizeof line,
+                      "window: first frame shown %.3f s after the process started",
+                      secondsSinceProcessStart());
         log.debug(line);
     }
     return !stop;

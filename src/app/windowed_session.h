@@ -49,7 +49,6 @@ class WindowedSession {
     Runtime& rt_;
     Options options_;
     RunReport& report_;
-    WallClock::time_point launched_;
     WallClock::time_point started_;
     std::unique_ptr<SdlWindow> window_;
     std::unique_ptr<GlRenderer> renderer_;

@@ -1,5 +1,7 @@
 #include "scene/sound_table.h"
 
+#include <utility>
+
 #include "assets/sound_synth.h"
 
 namespace tvk {
@@ -29,11 +31,20 @@ const SoundTable& soundTable() {
     return table();
 }
 
-void useSynthesizedSounds() {
-    SoundTable& t = table();
+SoundTable synthesizeSounds() {
+    SoundTable t;
     t.gameSounds = synthesizeGameSounds();
     t.fireLoop = synthesizeClip(kFireLoopName);
     t.music = synthesizeClip(kMusicName);
+    return t;
+}
+
+void useSounds(SoundTable sounds) {
+    table() = std::move(sounds);
+}
+
+void useSynthesizedSounds() {
+    useSounds(synthesizeSounds());
 }
 
 }  // namespace tvk

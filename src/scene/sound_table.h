@@ -20,5 +20,9 @@ struct SoundTable {
 const SoundTable& soundTable();
 // Makes the real sounds; call once before the first scene load when a device will play them.
 void useSynthesizedSounds();
+// The same in two halves: the making touches nothing shared, so it may run on another
+// thread (while the window opens); the use, before the first scene load.
+SoundTable synthesizeSounds();
+void useSounds(SoundTable sounds);
 
 }  // namespace tvk

@@ -52,4 +52,9 @@ class FakeClock : public Clock {
     int64_t offset_;
 };
 
+// Seconds since this process started, the loading of its libraries included (from the
+// system's start time of the process, kept in hundredths of a second: the figure may run
+// up to that much long). Where the system does not say, since the program's own start-up.
+double secondsSinceProcessStart();
+
 }  // namespace tvk
