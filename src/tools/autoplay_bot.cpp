@@ -30,10 +30,18 @@ constexpr float kHalfPillar = layout::kPillarHeight * 0.5f;
 
 }  // namespace
 
+GameObject* AutoplayBot::named(Ref<GameObject>& found, uint64_t& lookedAt, const char* name) {
+    if (GameObject* o = found.get()) return o;
+    if (engine_.objectsMade() == lookedAt) return nullptr;
+    lookedAt = engine_.objectsMade();
+    found = engine_.find(name);
+    return found.get();
+}
+
 void AutoplayBot::act() {
     // A full-screen ad has the screen: the bot closes the card once it can, and watches
     // the video to its end.
-    GameObject* card = engine_.find(kHouseInterstitialName);
+    GameObject* card = named(card_, cardLooked_, kHouseInterstitialName);
     if (card && card->activeInHierarchy()) {
         pointer_.release();
         GameObject* close = card->findChild("CloseButton");
@@ -44,7 +52,8 @@ void AutoplayBot::act() {
         }
         return;
     }
-    if (GameObject* video = engine_.find(kHouseVideoName); video && video->activeInHierarchy()) {
+    if (GameObject* video = named(video_, videoLooked_, kHouseVideoName);
+        video && video->activeInHierarchy()) {
         pointer_.release();
         return;
     }

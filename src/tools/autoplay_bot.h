@@ -29,6 +29,9 @@ class AutoplayBot {
     bool pressButtonOf(GameObject* screen, int waitFrames, const char* button = "PlayButton");
     float ceilingAt(float x) const;
     float floorAt(float x) const;
+    // The object of this name, looked up again only once objects were made since the last
+    // look: a walk of every object each frame would cost more than the bot's own play.
+    GameObject* named(Ref<GameObject>& found, uint64_t& lookedAt, const char* name);
 
     Engine& engine_;
     ScriptedPointer& pointer_;
@@ -41,6 +44,9 @@ class AutoplayBot {
     float swipeX_ = 0, swipeStep_ = 0;
     Ref<ShopItem> bought_;  // the design bought in this visit, to be chosen
     int adFrames_ = 0;
+    // The house ads' full-screen card and video, and the object count when last looked for.
+    Ref<GameObject> card_, video_;
+    uint64_t cardLooked_ = ~uint64_t(0), videoLooked_ = ~uint64_t(0);
 };
 
 }  // namespace tvk
