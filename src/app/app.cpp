@@ -121,6 +121,7 @@ std::unique_ptr<VideoClient> makeVideoClient(const Options& options, Engine& eng
 SceneSettings sceneSettings(const Options& options) {
     SceneSettings s;
     if (options.bannerId) s.bannerId = *options.bannerId;
+    if (options.bannersPosition) s.bannersPosition = *options.bannersPosition;
     if (options.interstitialId) s.interstitialId = *options.interstitialId;
     if (options.videoPlacement) s.rewardVideoId = *options.videoPlacement;
     if (options.storeUrl) s.storeUrl = *options.storeUrl;

@@ -191,6 +191,19 @@ const std::vector<OptionDef>& optionTable() {
              o.bannerId = v;
              return std::string();
          }},
+        {Group::services, "--banner-position", "AT",
+         "bottom (default), top, top-left, bottom-right, ...",
+         [](Options& o, const std::string& v) {
+             const char* names[] = {"bottom",       "top",      "bottom-left",
+                                    "bottom-right", "top-left", "top-right"};
+             for (int i = 0; i < 6; ++i) {
+                 if (v == names[i]) {
+                     o.bannersPosition = i;
+                     return std::string();
+                 }
+             }
+             return std::string("bottom, top, bottom-left, bottom-right, top-left or top-right");
+         }},
         {Group::services, "--interstitial-id", "ID",
          "interstitial ad unit (empty: no interstitials)",
          [](Options& o, const std::string& v) {
@@ -206,8 +219,7 @@ const std::vector<OptionDef>& optionTable() {
          [](Options& o, const std::string& v) { return fraction(v, o.adFill); }},
         {Group::services, "--video-fill", "P", "chance from 0 to 1 that a video load brings one",
          [](Options& o, const std::string& v) { return fraction(v, o.videoFill); }},
-        {Group::headless, "--video-outcome", "NAME",
-         "failed, skipped or finished (default: drawn)",
+        {Group::headless, "--video-outcome", "NAME", "failed, skipped or finished (default: drawn)",
          [](Options& o, const std::string& v) {
              o.videoOutcome = v;
              bool known = v == "failed" || v == "skipped" || v == "finished";

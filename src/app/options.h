@@ -31,6 +31,7 @@ struct Options {
     // Ads and rewarded video: identifiers (empty switches that network off), the chance
     // that a load brings an ad or a video, and a fixed video outcome for headless runs.
     std::optional<std::string> bannerId;
+    std::optional<int> bannersPosition;  // AdNetworks::BannersPosition's number
     std::optional<std::string> interstitialId;
     std::optional<std::string> videoPlacement;
     std::optional<double> adFill;

@@ -131,7 +131,10 @@ class ScreenBuilder {
         GameObject* root = e_.createObject(name);
         root->setLayer(kUiLayer);
         stretch(root);
-        root->addComponent<Canvas>()->sortOrder = sortOrder;
+        auto* canvas = root->addComponent<Canvas>();
+        canvas->sortOrder = sortOrder;
+        // The banner is up during a run: nothing of a screen hides under it.
+        canvas->clearOfBanner = true;
         root->addComponent<CanvasRenderer>();
         if (animated) root->addComponent<GUICanvas>();
         for (GameObject* p : parts_)

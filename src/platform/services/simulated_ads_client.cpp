@@ -102,6 +102,13 @@ bool SimulatedAdsClient::bannerOnScreen() const {
                        [](const Banner& b) { return b.onScreen; });
 }
 
+AdArea SimulatedAdsClient::bannerArea(int width, int height) const {
+    for (const Banner& b : banners_) {
+        if (b.onScreen) return bannerAreaAt(b.position, width, height);
+    }
+    return {};
+}
+
 AdPosition SimulatedAdsClient::bannerPosition() const {
     return banners_.empty() ? AdPosition::Bottom : banners_.front().position;
 }

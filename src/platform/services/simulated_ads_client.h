@@ -41,6 +41,7 @@ class SimulatedAdsClient : public AdsClient {
     void loadInterstitial(AdHandle interstitial) override;
     void showInterstitial(AdHandle interstitial) override;
     void destroyInterstitial(AdHandle interstitial) override;
+    AdArea bannerArea(int width, int height) const override;
 
     // What a person (or a test) can see.
     bool initialized() const { return initialized_; }

@@ -36,6 +36,9 @@ class Canvas : public Behaviour<Canvas> {
     // Its buttons take the keyboard's and gamepads' focus. Off for a screen shown during play,
     // whose buttons have keys of their own, so a gamepad's buttons stay the finger.
     bool navigable = true;
+    // Laid out in the window less the strip of a banner on screen, so that none of its
+    // buttons and labels hides under the ad. Sizes keep the whole window's scale.
+    bool clearOfBanner = false;
 
     Canvas() = default;
     Canvas(const Canvas& o)
@@ -45,7 +48,8 @@ class Canvas : public Behaviour<Canvas> {
           matchWidthOrHeight(o.matchWidthOrHeight),
           sortOrder(o.sortOrder),
           blocksPresses(o.blocksPresses),
-          navigable(o.navigable) {}
+          navigable(o.navigable),
+          clearOfBanner(o.clearOfBanner) {}
     ~Canvas() override;
 
     // Reference pixels to window pixels.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/services/ads_client.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/widgets.h"
 
@@ -76,6 +78,19 @@ void walkChildren(const UiElement& parent, UiVisitor& visitor) {
     }
 }
 
+// The window less the banner's strip: a banner along the top or the bottom edge takes its
+// height off that edge.
+UiRect clearOf(const AdsClient* ads, UiRect window, int width, int height) {
+    if (!ads) return window;
+    AdArea banner = ads->bannerArea(width, height);
+    if (banner.empty()) return window;
+    if (banner.y0 <= window.y0)
+        window.y0 = std::max(window.y0, banner.y1);
+    else if (banner.y1 >= window.y1)
+        window.y1 = std::min(window.y1, banner.y0);
+    return window;
+}
+
 }  // namespace
 
 void walkUi(Engine& engine, int width, int height, std::vector<Canvas*>& canvases,
@@ -102,6 +117,7 @@ void walkUi(Engine& engine, int width, int height, std::vector<Canvas*>& canvase
         root.object = &c->gameObject();
         root.canvas = c;
         root.rect = {0, 0, float(width), float(height)};
+        if (c->clearOfBanner) root.rect = clearOf(engine.services().ads, root.rect, width, height);
         root.scale = c->scaleFor(width, height);
         if (auto* cr = root.object->getComponent<CanvasRenderer>()) root.alpha = cr->GetAlpha();
         visitor.visit(root);
