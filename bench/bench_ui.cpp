@@ -112,12 +112,7 @@ void BM_UiSteadyFrameWithBanner(benchmark::State& state) {
     UiDrawList list;
     renderer.buildUiDrawList(screen.engine, 720, 1280, list);
     size_t without = list.batches.size();
-    const HouseAdArt& art = houseAdArt();
-    HouseAdsLook look;
-    look.plain = art.plain;
-    look.strip = art.strip;
-    look.rings = art.rings;
-    HouseAdsClient ads(screen.engine, SimulatedAdsConfig{}, look);
+    HouseAdsClient ads(screen.engine, SimulatedAdsConfig{}, houseAdsLook());
     AdHandle banner = ads.createBanner("banner", AdPosition::Bottom);
     ads.loadBanner(banner);
     screen.engine.runFrame();

@@ -258,12 +258,7 @@ class HouseAdsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         AdNetworks::interstitialCounter = 0;
-        const HouseAdArt& art = houseAdArt();
-        HouseAdsLook look;
-        look.plain = art.plain;
-        look.strip = art.strip;
-        look.rings = art.rings;
-        house = std::make_unique<HouseAdsClient>(h.engine(), SimulatedAdsConfig{}, look);
+        house = std::make_unique<HouseAdsClient>(h.engine(), SimulatedAdsConfig{}, houseAdsLook());
         h.engine().services().ads = house.get();
         h.load("Game", [this](Engine& e) {
             e.createObject("AdNetworks")->addComponent<AdNetworks>();

@@ -224,7 +224,7 @@ class AdsWindowTest : public ::testing::TestWithParam<std::pair<int, int>> {
     }
     bool closeButtonUp(const Picture& p) {
         auto [w, h] = GetParam();
-        auto [x, y] = at(330 - 115, 690 - 42);
+        auto [x, y] = at(290 - 165, 675 - 42);
         return isPlate(p.at(float(x) / float(w), float(y) / float(h)));
     }
     // The screenshot once it shows what `shows` looks for (or the last one taken).
@@ -257,7 +257,7 @@ TEST_P(AdsWindowTest, BannerInterstitialAndRewardedVideo) {
     EXPECT_FALSE(closeButtonUp(card)) << "no close button at first";
     Picture closable(waitFor([&](const Picture& p) { return closeButtonUp(p); }, 10s));
     EXPECT_TRUE(closeButtonUp(closable));
-    auto [cx, cy] = at(330, 690);
+    auto [cx, cy] = at(290, 675);
     click(cx, cy);
     Picture over(waitFor([](const Picture& p) { return p.rowHas(0.6f, isPlayYellow); }, 10s));
     EXPECT_TRUE(over.rowHas(0.6f, isPlayYellow)) << "the game-over screen is back";
@@ -288,7 +288,7 @@ TEST_P(AdsWindowTest, BannerInterstitialAndRewardedVideo) {
     before = storedPoints();
     click(w / 2, int(0.72f * float(h)));
     ASSERT_TRUE(cameTo([](const Picture& p) { return p.rowHas(0.35f, isSky); }, 10s));
-    auto [vx, vy] = at(-160, -70, 1, 1);
+    auto [vx, vy] = at(-210, -75, 1, 1);
     click(vx, vy);
     EXPECT_TRUE(cameTo([](const Picture& p) { return p.rowHas(0.6f, isPlayYellow); }, 10s));
     std::this_thread::sleep_for(500ms);

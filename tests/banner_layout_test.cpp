@@ -60,12 +60,7 @@ class BannerLayout : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
         AdNetworks::interstitialCounter = 0;
-        const HouseAdArt& art = houseAdArt();
-        HouseAdsLook look;
-        look.plain = art.plain;
-        look.strip = art.strip;
-        look.rings = art.rings;
-        house = std::make_unique<HouseAdsClient>(h.engine(), SimulatedAdsConfig{}, look);
+        house = std::make_unique<HouseAdsClient>(h.engine(), SimulatedAdsConfig{}, houseAdsLook());
         h.engine().services().ads = house.get();
     }
     void TearDown() override {

@@ -1,21 +1,30 @@
-// Every text of every screen fits in all eleven languages, in landscape and portrait: inside
-// its rectangle and the window, button captions clear of their button's edges, the lines of
-// one text block (the tutorial's steps, a row of buttons) at one size, and no text shrunk
+// Every text of every screen and of the house ads fits in all eleven languages, in landscape and
+// portrait: inside its rectangle and the window, button captions clear of their button's edges, the
+// lines of one text block (the tutorial's steps, a row of buttons) at one size, and no text shrunk
 // past legibility.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "assets/house_ad_art.h"
 #include "platform/engine/game_object.h"
+#include "platform/services/house_ads_client.h"
+#include "platform/services/house_video_client.h"
+#include "platform/services/localization.h"
 #include "platform/ui/draw_list.h"
 #include "platform/ui/font_library.h"
 #include "platform/ui/ui_layout.h"
 #include "platform/ui/ui_renderer.h"
 #include "platform/ui/widgets.h"
 #include "scene/game_scene.h"
+#include "scene/scene_settings.h"
+#include "services/ad_networks.h"
+#include "services/video_reward_ads.h"
 #include "support/harness.h"
 #include "support/screens.h"
 #include "ui/game_over_gui.h"
@@ -54,11 +63,74 @@ class Collect final : public UiVisitor {
     std::map<GameObject*, UiRect> rects_;
 };
 
+// Every text on screen now, in each shape, fits: see the file's head.
+void expectTextsFit(testing::Harness& h, UiRenderer& ui, const std::string& shown) {
+    UiDrawList list;
+    std::vector<Canvas*> scratch;
+    const std::string& language = h.engine().services().deviceLanguage;
+    for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{1600, 600}, std::pair{720, 1280}}) {
+        ui.buildUiDrawList(h.engine(), w, hgt, list);
+        Collect c;
+        walkUi(h.engine(), w, hgt, scratch, c);
+        std::map<std::string, std::vector<int>> groups;
+        for (const Placed& p : c.labels) {
+            const LabelLayout& l = p.label->layout;
+            std::string what = language + ", " + shown + ", " + std::to_string(w) + "x" +
+                               std::to_string(hgt) + ", \"" + p.label->text + "\"";
+            ASSERT_FALSE(l.quads.empty()) << what;
+            float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+            for (const GlyphQuad& q : l.quads) {
+                x0 = std::min(x0, q.x0), y0 = std::min(y0, q.y0);
+                x1 = std::max(x1, q.x1), y1 = std::max(y1, q.y1);
+            }
+            x0 += p.rect.x0, x1 += p.rect.x0, y0 += p.rect.y0, y1 += p.rect.y0;
+            // Inside its rectangle (glyph ink may reach a pixel out) and the window.
+            EXPECT_GE(x0, p.rect.x0 - 2) << what;
+            EXPECT_LE(x1, p.rect.x1 + 2) << what;
+            EXPECT_GE(y0, p.rect.y0 - 2) << what;
+            EXPECT_LE(y1, p.rect.y1 + 2) << what;
+            EXPECT_GE(x0, 0) << what;
+            EXPECT_LE(x1, float(w)) << what;
+            EXPECT_GE(y0, 0) << what;
+            EXPECT_LE(y1, float(hgt)) << what;
+            // A caption keeps a margin of a fifth of the button's height from its sides and
+            // a tenth from its top and bottom.
+            if (p.caption) {
+                float mx = 0.2f * p.parent.height(), my = 0.1f * p.parent.height();
+                EXPECT_GE(x0, p.parent.x0 + mx - 1) << what;
+                EXPECT_LE(x1, p.parent.x1 - mx + 1) << what;
+                EXPECT_GE(y0, p.parent.y0 + my - 1) << what;
+                EXPECT_LE(y1, p.parent.y1 - my + 1) << what;
+            }
+            // Never shrunk to less than half the size the screen asks for.
+            int asked = std::max(1, int(std::lround(p.label->fontSize * p.scale)));
+            EXPECT_GE(l.drawnPixelSize * 2, asked)
+                << what << ": " << l.drawnPixelSize << " of " << asked;
+            // One text block, one size: the lines of one name (the tutorial's steps), and
+            // the captions of a row of like buttons.
+            std::string block =
+                p.caption ? "captions at " + std::to_string(int(p.parent.y0 + 0.5f)) + ", height " +
+                                std::to_string(int(p.parent.height() + 0.5f))
+                          : p.label->gameObject().name();
+            groups[block].push_back(l.drawnPixelSize);
+        }
+        for (const auto& [group, sizes] : groups) {
+            EXPECT_EQ(*std::min_element(sizes.begin(), sizes.end()),
+                      *std::max_element(sizes.begin(), sizes.end()))
+                << language << ", " << shown << ", " << w << "x" << hgt << ", " << group;
+        }
+    }
+}
+
+FontLibrary& fonts() {
+    static FontLibrary library;
+    return library;
+}
+
 class TextFit : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TextFit, EveryScreenFitsInLandscapeAndPortrait) {
-    static FontLibrary fonts;
-    ASSERT_TRUE(fonts.available());
+    ASSERT_TRUE(fonts().available());
     testing::Harness h;
     h.rt.engine.services().deviceLanguage = GetParam();
     h.load(kGameSceneName, buildGameScene);
@@ -69,70 +141,73 @@ TEST_P(TextFit, EveryScreenFitsInLandscapeAndPortrait) {
         &gui->pauseGUI->gameObject(),         &gui->tutorialGUI->gameObject(),
         &gui->gameOverGUI->gameObject(),      &gui->oneMoreChanceGUI->gameObject(),
         &IncreaseText::instance->gameObject()};
-    UiRenderer ui(fonts);
-    UiDrawList list;
-    std::vector<Canvas*> scratch;
+    UiRenderer ui(fonts());
     for (GameObject* screen : screens) {
         testing::showOnlyScreen(screen);
         if (screen == &IncreaseText::instance->gameObject())
             IncreaseText::instance->ActivateEffect(4);
         // Long numbers where the screens show numbers.
         h.step(40);
-        for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{1600, 600}, std::pair{720, 1280}}) {
-            ui.buildUiDrawList(h.engine(), w, hgt, list);
-            Collect c;
-            walkUi(h.engine(), w, hgt, scratch, c);
-            std::map<std::string, std::vector<int>> groups;
-            for (const Placed& p : c.labels) {
-                const LabelLayout& l = p.label->layout;
-                std::string what = std::string(GetParam()) + ", " + screen->name() + ", " +
-                                   std::to_string(w) + "x" + std::to_string(hgt) + ", \"" +
-                                   p.label->text + "\"";
-                ASSERT_FALSE(l.quads.empty()) << what;
-                float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-                for (const GlyphQuad& q : l.quads) {
-                    x0 = std::min(x0, q.x0), y0 = std::min(y0, q.y0);
-                    x1 = std::max(x1, q.x1), y1 = std::max(y1, q.y1);
-                }
-                x0 += p.rect.x0, x1 += p.rect.x0, y0 += p.rect.y0, y1 += p.rect.y0;
-                // Inside its rectangle (glyph ink may reach a pixel out) and the window.
-                EXPECT_GE(x0, p.rect.x0 - 2) << what;
-                EXPECT_LE(x1, p.rect.x1 + 2) << what;
-                EXPECT_GE(y0, p.rect.y0 - 2) << what;
-                EXPECT_LE(y1, p.rect.y1 + 2) << what;
-                EXPECT_GE(x0, 0) << what;
-                EXPECT_LE(x1, float(w)) << what;
-                EXPECT_GE(y0, 0) << what;
-                EXPECT_LE(y1, float(hgt)) << what;
-                // A caption keeps a margin of a fifth of the button's height from its sides and
-                // a tenth from its top and bottom.
-                if (p.caption) {
-                    float mx = 0.2f * p.parent.height(), my = 0.1f * p.parent.height();
-                    EXPECT_GE(x0, p.parent.x0 + mx - 1) << what;
-                    EXPECT_LE(x1, p.parent.x1 - mx + 1) << what;
-                    EXPECT_GE(y0, p.parent.y0 + my - 1) << what;
-                    EXPECT_LE(y1, p.parent.y1 - my + 1) << what;
-                }
-                // Never shrunk to less than half the size the screen asks for.
-                int asked = std::max(1, int(std::lround(p.label->fontSize * p.scale)));
-                EXPECT_GE(l.drawnPixelSize * 2, asked)
-                    << what << ": " << l.drawnPixelSize << " of " << asked;
-                // One text block, one size: the lines of one name (the tutorial's steps), and
-                // the captions of a row of like buttons.
-                std::string block =
-                    p.caption ? "captions at " + std::to_string(int(p.parent.y0 + 0.5f)) +
-                                    ", height " + std::to_string(int(p.parent.height() + 0.5f))
-                              : p.label->gameObject().name();
-                groups[block].push_back(l.drawnPixelSize);
-            }
-            for (const auto& [group, sizes] : groups) {
-                EXPECT_EQ(*std::min_element(sizes.begin(), sizes.end()),
-                          *std::max_element(sizes.begin(), sizes.end()))
-                    << GetParam() << ", " << screen->name() << ", " << w << "x" << hgt << ", "
-                    << group;
-            }
-        }
+        expectTextsFit(h, ui, screen->name());
     }
+}
+
+// The window's house ads and video, alone on screen, at each of their moments.
+TEST_P(TextFit, TheHouseAdsFitInLandscapeAndPortrait) {
+    ASSERT_TRUE(fonts().available());
+    testing::Harness h;
+    h.rt.engine.services().deviceLanguage = GetParam();
+    HouseAdsClient ads(h.engine(), SimulatedAdsConfig{}, houseAdsLook());
+    SimulatedVideoConfig videoConfig;
+    HouseVideoClient video(h.engine(), videoConfig, houseVideoLook());
+    video.failure = 0;
+    video.preload(SceneSettings{}.rewardVideoId);
+    h.engine().services().ads = &ads;
+    h.engine().services().video = &video;
+    h.load(kGameSceneName, buildGameScene);
+    h.step(2);
+    testing::showOnlyScreen(nullptr);
+    UiRenderer ui(fonts());
+    AdNetworks::instance->ShowBanner();
+    h.step(2);
+    ASSERT_TRUE(ads.bannerOnScreen());
+    expectTextsFit(h, ui, "banner");
+    AdNetworks::instance->HideBanner();
+    AdNetworks::instance->ShowInterstitialOnButtonClick();
+    h.step();
+    ASSERT_TRUE(ads.interstitialOnScreen());
+    expectTextsFit(h, ui, "card with its countdown");
+    // The texts are the language's own, from the game's tables.
+    Localization& loc = *h.engine().services().localization;
+    GameObject* card = h.find(kHouseInterstitialName);
+    ASSERT_NE(card, nullptr);
+    std::vector<std::string> texts;
+    std::function<void(GameObject*)> gather = [&](GameObject* o) {
+        if (auto* t = o->getComponent<TextLabel>()) texts.push_back(t->text);
+        for (GameObject* c : o->children())
+            gather(c);
+    };
+    gather(card);
+    EXPECT_THAT(texts, ::testing::Contains(std::string(loc.text("ads.title"))));
+    EXPECT_THAT(texts, ::testing::Contains(std::string(loc.text("ads.close"))));
+    std::string countdown = std::string(loc.text("ads.closein"));
+    EXPECT_THAT(texts, ::testing::Contains(countdown.replace(countdown.find("{n}"), 3, "2")));
+    if (std::string_view(GetParam()) != "English") {
+        EXPECT_NE(loc.text("ads.title"), "New ring designs");
+    }
+    h.step(125);
+    expectTextsFit(h, ui, "card with its close button");
+    ads.closeInterstitial();
+    h.step(2);
+    VideoRewardAds::instance->ShowRewardedAd([](ShowResult) {});
+    h.step();
+    ASSERT_TRUE(video.playing());
+    expectTextsFit(h, ui, "video loading");
+    h.step(60);
+    expectTextsFit(h, ui, "video with its countdown");
+    h.engine().shutdown();
+    h.engine().services().ads = nullptr;
+    h.engine().services().video = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextFit,

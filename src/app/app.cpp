@@ -72,12 +72,7 @@ std::unique_ptr<AdsClient> makeAdsClient(const Options& options, Engine& engine,
     config.fill = options.adFill.value_or(options.headless ? 0.75 : 0.9);
     if (options.headless) return std::make_unique<SimulatedAdsClient>(engine, config);
     config.loadSeconds = 1.2f;
-    const HouseAdArt& art = houseAdArt();
-    HouseAdsLook look;
-    look.plain = art.plain;
-    look.strip = art.strip;
-    look.rings = art.rings;
-    return std::make_unique<HouseAdsClient>(engine, config, look);
+    return std::make_unique<HouseAdsClient>(engine, config, houseAdsLook());
 }
 
 std::optional<VideoOutcome> outcomeNamed(const std::optional<std::string>& name) {
@@ -101,12 +96,7 @@ std::unique_ptr<VideoClient> makeVideoClient(const Options& options, Engine& eng
     } else {
         // In the window the player watches or closes; only a failure can be forced.
         config.loadSeconds = 2.0f;
-        const HouseAdArt& art = houseAdArt();
-        HouseVideoLook look;
-        look.plain = art.plain;
-        look.ball = art.ball;
-        look.rings = art.rings;
-        auto house = std::make_unique<HouseVideoClient>(engine, config, look);
+        auto house = std::make_unique<HouseVideoClient>(engine, config, houseVideoLook());
         if (auto forced = outcomeNamed(options.videoOutcome))
             house->failure = *forced == VideoOutcome::Failed ? 1 : 0;
         client = std::move(house);

@@ -122,4 +122,32 @@ std::shared_ptr<const PixelImage> houseAdPicture(std::string_view name) {
     return sheet;
 }
 
+HouseAdsLook houseAdsLook() {
+    const HouseAdArt& art = houseAdArt();
+    HouseAdsLook look;
+    look.plain = art.plain;
+    look.strip = art.strip;
+    look.rings = art.rings;
+    look.bannerKey = "ads.banner";
+    look.titleKey = "ads.title";
+    look.textKey = "ads.text";
+    look.closeKey = "ads.close";
+    look.closeInKey = "ads.closein";
+    look.badgeKey = "ads.badge";
+    return look;
+}
+
+HouseVideoLook houseVideoLook() {
+    const HouseAdArt& art = houseAdArt();
+    HouseVideoLook look;
+    look.plain = art.plain;
+    look.ball = art.ball;
+    look.rings = art.rings;
+    look.rewardInKey = "video.rewardin";
+    look.loadingKey = "video.loading";
+    look.closeKey = "ads.close";
+    look.badgeKey = "ads.badge";
+    return look;
+}
+
 }  // namespace tvk

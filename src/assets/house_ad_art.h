@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/render/material.h"
+#include "platform/services/house_ads_client.h"
+#include "platform/services/house_video_client.h"
 #include "platform/ui/draw_list.h"
 
 namespace tvk {
@@ -23,6 +25,11 @@ struct HouseAdArt {
 
 // Sprites on the sheet, made on first use.
 const HouseAdArt& houseAdArt();
+
+// The house ads and video as the game shows them: these pictures, and the texts of the
+// game's text tables.
+HouseAdsLook houseAdsLook();
+HouseVideoLook houseVideoLook();
 
 // The sheet for its name; null for another name.
 std::shared_ptr<const PixelImage> houseAdPicture(std::string_view name);

@@ -15,6 +15,7 @@ namespace {
 //   space the language puts before it; Chinese and Japanese end them in a full-width colon.
 // - French puts a narrow no-break space (\u202F) before "!" and "?".
 // - The game's name, Tavrik, is never translated.
+// - In the ads' "ads.closein" and "video.rewardin", "{n}" stands for the seconds left.
 
 constexpr GameText kEnglish[] = {
     {"menu.title", "TAVRIK"},
@@ -68,6 +69,14 @@ constexpr GameText kEnglish[] = {
     {"like.title", "Thanks!"},
     {"like.message", "Thanks for liking our page! Enjoy the game without ads for one hour!"},
     {"share.message", "I’m hooked on Tavrik! Can you swing further than me?"},
+    {"ads.banner", "New ring designs in the shop!"},
+    {"ads.title", "New ring designs"},
+    {"ads.text", "Smash rings, collect points and give every ring a new look."},
+    {"ads.close", "CLOSE"},
+    {"ads.closein", "Close in {n}"},
+    {"ads.badge", "AD"},
+    {"video.rewardin", "Reward in {n}"},
+    {"video.loading", "Loading…"},
 };
 
 constexpr GameText kGerman[] = {
@@ -122,6 +131,14 @@ constexpr GameText kGerman[] = {
     {"like.title", "Danke!"},
     {"like.message", "Danke für dein Like! Spiel jetzt eine Stunde lang ohne Werbung!"},
     {"share.message", "Ich bin süchtig nach Tavrik! Schaffst du es weiter als ich?"},
+    {"ads.banner", "Neue Ring-Designs im Shop!"},
+    {"ads.title", "Neue Ring-Designs"},
+    {"ads.text", "Zerschmettere Ringe, sammle Punkte und gib jedem Ring einen neuen Look."},
+    {"ads.close", "SCHLIESSEN"},
+    {"ads.closein", "Schließen in {n}"},
+    {"ads.badge", "ANZEIGE"},
+    {"video.rewardin", "Belohnung in {n}"},
+    {"video.loading", "Wird geladen…"},
 };
 
 constexpr GameText kSpanish[] = {
@@ -178,6 +195,14 @@ constexpr GameText kSpanish[] = {
      "¡Gracias por darle like a nuestra página! ¡Disfruta del juego sin anuncios durante una "
      "hora!"},
     {"share.message", "¡Tavrik me engancha! ¿Puedes llegar más lejos que yo?"},
+    {"ads.banner", "¡Nuevos diseños de anillos en la tienda!"},
+    {"ads.title", "Nuevos diseños de anillos"},
+    {"ads.text", "Rompe anillos, gana puntos y dale a cada anillo un nuevo aspecto."},
+    {"ads.close", "CERRAR"},
+    {"ads.closein", "Cerrar en {n}"},
+    {"ads.badge", "ANUNCIO"},
+    {"video.rewardin", "Recompensa en {n}"},
+    {"video.loading", "Cargando…"},
 };
 
 constexpr GameText kFrench[] = {
@@ -233,6 +258,14 @@ constexpr GameText kFrench[] = {
     {"like.message",
      "Merci d’avoir aimé notre page\u202F! Profite du jeu sans pub pendant une heure\u202F!"},
     {"share.message", "Je suis accro à Tavrik\u202F! Tu peux aller plus loin que moi\u202F?"},
+    {"ads.banner", "Nouveaux anneaux dans la boutique\u202F!"},
+    {"ads.title", "Nouveaux anneaux"},
+    {"ads.text", "Brise des anneaux, gagne des points et donne un nouveau look à chaque anneau."},
+    {"ads.close", "FERMER"},
+    {"ads.closein", "Fermer dans {n}"},
+    {"ads.badge", "PUB"},
+    {"video.rewardin", "Récompense dans {n}"},
+    {"video.loading", "Chargement…"},
 };
 
 constexpr GameText kItalian[] = {
@@ -288,6 +321,14 @@ constexpr GameText kItalian[] = {
     {"like.message",
      "Grazie per il like alla nostra pagina! Goditi il gioco senza pubblicità per un’ora!"},
     {"share.message", "Tavrik mi ha stregato! Riesci ad andare più lontano di me?"},
+    {"ads.banner", "Nuovi design degli anelli nel negozio!"},
+    {"ads.title", "Nuovi design degli anelli"},
+    {"ads.text", "Distruggi gli anelli, raccogli punti e dai a ogni anello un nuovo look."},
+    {"ads.close", "CHIUDI"},
+    {"ads.closein", "Chiudi tra {n}"},
+    {"ads.badge", "ANNUNCIO"},
+    {"video.rewardin", "Ricompensa tra {n}"},
+    {"video.loading", "Caricamento…"},
 };
 
 constexpr GameText kJapanese[] = {
@@ -342,6 +383,14 @@ constexpr GameText kJapanese[] = {
     {"like.title", "ありがとう！"},
     {"like.message", "いいね！ありがとうございます！1時間、広告なしでお楽しみください！"},
     {"share.message", "Tavrikにハマってる！私より遠くまで行ける？"},
+    {"ads.banner", "ショップに新しいリングデザイン登場！"},
+    {"ads.title", "新しいリングデザイン"},
+    {"ads.text", "リングを壊してポイントを集め、すべてのリングを新しい見た目に！"},
+    {"ads.close", "閉じる"},
+    {"ads.closein", "{n}秒後に閉じる"},
+    {"ads.badge", "広告"},
+    {"video.rewardin", "報酬まであと{n}秒"},
+    {"video.loading", "読み込み中…"},
 };
 
 constexpr GameText kPortuguese[] = {
@@ -396,6 +445,14 @@ constexpr GameText kPortuguese[] = {
     {"like.title", "Valeu!"},
     {"like.message", "Valeu por curtir nossa página! Aproveite o jogo sem anúncios por uma hora!"},
     {"share.message", "Tavrik é viciante! Você consegue ir mais longe que eu?"},
+    {"ads.banner", "Novos designs de anéis na loja!"},
+    {"ads.title", "Novos designs de anéis"},
+    {"ads.text", "Destrua anéis, junte pontos e dê um novo visual a cada anel."},
+    {"ads.close", "FECHAR"},
+    {"ads.closein", "Fechar em {n}"},
+    {"ads.badge", "ANÚNCIO"},
+    {"video.rewardin", "Recompensa em {n}"},
+    {"video.loading", "Carregando…"},
 };
 
 constexpr GameText kRussian[] = {
@@ -450,6 +507,14 @@ constexpr GameText kRussian[] = {
     {"like.title", "Спасибо!"},
     {"like.message", "Спасибо за лайк! Целый час играй без рекламы!"},
     {"share.message", "Не могу оторваться от Tavrik! Сможешь улететь дальше меня?"},
+    {"ads.banner", "Новые дизайны колец в магазине!"},
+    {"ads.title", "Новые дизайны колец"},
+    {"ads.text", "Разбивай кольца, собирай очки и дай каждому кольцу новый вид."},
+    {"ads.close", "ЗАКРЫТЬ"},
+    {"ads.closein", "Закрыть через {n}"},
+    {"ads.badge", "РЕКЛАМА"},
+    {"video.rewardin", "Награда через {n}"},
+    {"video.loading", "Загрузка…"},
 };
 
 constexpr GameText kTurkish[] = {
@@ -505,6 +570,14 @@ constexpr GameText kTurkish[] = {
     {"like.message",
      "Sayfamızı beğendiğin için teşekkürler! Bir saat boyunca reklamsız oyunun tadını çıkar!"},
     {"share.message", "Tavrik’e bağımlı oldum! Benden daha uzağa gidebilir misin?"},
+    {"ads.banner", "Mağazada yeni halka tasarımları!"},
+    {"ads.title", "Yeni halka tasarımları"},
+    {"ads.text", "Halkaları parçala, puan topla ve her halkaya yeni bir görünüm ver."},
+    {"ads.close", "KAPAT"},
+    {"ads.closein", "{n} sn sonra kapat"},
+    {"ads.badge", "REKLAM"},
+    {"video.rewardin", "{n} sn sonra ödül"},
+    {"video.loading", "Yükleniyor…"},
 };
 
 constexpr GameText kVietnamese[] = {
@@ -560,6 +633,14 @@ constexpr GameText kVietnamese[] = {
     {"like.message",
      "Cảm ơn bạn đã thích trang của chúng tôi! Chơi game không quảng cáo trong một giờ nhé!"},
     {"share.message", "Mình nghiện Tavrik rồi! Bạn có đu xa hơn mình được không?"},
+    {"ads.banner", "Mẫu vòng mới trong cửa hàng!"},
+    {"ads.title", "Mẫu vòng mới"},
+    {"ads.text", "Phá vòng, gom điểm và khoác cho mỗi chiếc vòng một diện mạo mới."},
+    {"ads.close", "ĐÓNG"},
+    {"ads.closein", "Đóng sau {n}"},
+    {"ads.badge", "QUẢNG CÁO"},
+    {"video.rewardin", "Phần thưởng sau {n}"},
+    {"video.loading", "Đang tải…"},
 };
 
 constexpr GameText kChinese[] = {
@@ -614,6 +695,14 @@ constexpr GameText kChinese[] = {
     {"like.title", "谢谢！"},
     {"like.message", "感谢你为我们的主页点赞！一小时内畅玩无广告！"},
     {"share.message", "我迷上了Tavrik！你能比我荡得更远吗？"},
+    {"ads.banner", "商店上新圆环款式！"},
+    {"ads.title", "全新圆环款式"},
+    {"ads.text", "击碎圆环，收集积分，给每个圆环换上新样子。"},
+    {"ads.close", "关闭"},
+    {"ads.closein", "{n}秒后可关闭"},
+    {"ads.badge", "广告"},
+    {"video.rewardin", "{n}秒后获得奖励"},
+    {"video.loading", "加载中…"},
 };
 
 constexpr std::array<GameTextTable, 11> kTables{{

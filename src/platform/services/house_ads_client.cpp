@@ -9,9 +9,8 @@
 namespace tvk {
 namespace {
 
-// The banner's height in reference pixels of a 1080 x 1920 canvas: about 64 pixels in a
-// 1280 x 720 window and 113 in a 720 x 1280 one, as an adaptive banner grows with the
-// shorter side of the screen.
+// The banner's height in reference pixels of a 1080 x 1920 canvas: the height of
+// adaptiveBannerHeight, about 64 pixels in a 1280 x 720 window and 113 in a 720 x 1280 one.
 constexpr float kBannerHeight = 170;
 constexpr Rgba kLight{1, 0.98f, 0.94f, 1};
 constexpr Rgba kGold{1, 0.82f, 0.32f, 1};
@@ -50,7 +49,7 @@ void HouseAdsClient::buildBanner(AdPosition position) {
     float left = kBannerHeight * 0.6f + 3 * icon * 0.95f;
     TextLabel* text = house::label(e, strip, "Text", {0, 0}, {1, 1},
                                    {-left - kBannerHeight * 0.3f, -kBannerHeight * 0.2f},
-                                   look_.bannerText, kBannerHeight * 0.36f, kLight);
+                                   look_.bannerKey, kBannerHeight * 0.36f, kLight);
     text->gameObject().getComponent<RectTransform>()->anchoredPosition = {left * 0.5f, 0};
     banner_ = root;
 }
@@ -68,11 +67,11 @@ void HouseAdsClient::buildInterstitial() {
     GameObject* card = &house::image(e, root, "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, {980, 1480},
                                      look_.plain, {0.17f, 0.11f, 0.32f, 1})
                             ->gameObject();
-    house::label(e, card, "Badge", {0, 1}, {0, 1}, {120, 70}, look_.adBadge, 40, kGold)
+    house::label(e, card, "Badge", {0, 1}, {0, 1}, {240, 70}, look_.badgeKey, 40, kGold)
         ->gameObject()
         .getComponent<RectTransform>()
-        ->anchoredPosition = {80, -55};
-    house::label(e, card, "Title", {0.5f, 0.86f}, {0.5f, 0.86f}, {900, 160}, look_.cardTitle, 96,
+        ->anchoredPosition = {140, -55};
+    house::label(e, card, "Title", {0.5f, 0.84f}, {0.5f, 0.84f}, {900, 160}, look_.titleKey, 96,
                  kLight);
     cardRings_.clear();
     for (size_t i = 0; i < look_.rings.size() && i < 6; ++i) {
@@ -82,14 +81,15 @@ void HouseAdsClient::buildInterstitial() {
             &house::image(e, card, "Ring", {x, y}, {x, y}, {250, 250}, look_.rings[i], {1, 1, 1, 1})
                  ->gameObject());
     }
-    house::label(e, card, "Text", {0.5f, 0.2f}, {0.5f, 0.2f}, {860, 220}, look_.cardText, 56,
+    house::label(e, card, "Text", {0.5f, 0.2f}, {0.5f, 0.2f}, {860, 220}, look_.textKey, 56,
                  kLight);
+    // The close button takes the countdown's place in the card's top right corner.
     countdown_ =
-        house::label(e, root, "Countdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 80}, "", 44, kLight);
-    countdown_->gameObject().getComponent<RectTransform>()->anchoredPosition = {330, 690};
-    close_ = house::button(e, root, "CloseButton", {0.5f, 0.5f}, {260, 100}, look_.plain,
-                           look_.closeText, 46, [this] { closeInterstitial(); });
-    close_->gameObject().getComponent<RectTransform>()->anchoredPosition = {330, 690};
+        house::label(e, root, "Countdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 80}, "", 44, kLight);
+    countdown_->gameObject().getComponent<RectTransform>()->anchoredPosition = {270, 675};
+    close_ = house::button(e, root, "CloseButton", {0.5f, 0.5f}, {360, 110}, look_.plain,
+                           look_.closeKey, 46, [this] { closeInterstitial(); });
+    close_->gameObject().getComponent<RectTransform>()->anchoredPosition = {290, 675};
     card_ = root;
 }
 
@@ -120,7 +120,7 @@ void HouseAdsClient::frame(float realSeconds) {
         countdown->gameObject().setActive(true);
         if (whole != shownCountdown_) {
             shownCountdown_ = whole;
-            countdown->text = look_.closeInText + std::to_string(whole);
+            countdown->text = house::countdownText(engine(), look_.closeInKey, whole);
         }
     }
     pulse_ += realSeconds;

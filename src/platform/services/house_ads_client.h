@@ -14,17 +14,18 @@ class TextLabel;
 class Button;
 struct Sprite;
 
-// What the house ads show: the pictures and the texts.
+// What the house ads show: the pictures, and the keys of their texts in the game's text
+// tables.
 struct HouseAdsLook {
     std::shared_ptr<const Sprite> plain;               // white plate, tinted per use
     std::shared_ptr<const Sprite> strip;               // the banner's background
     std::vector<std::shared_ptr<const Sprite>> rings;  // the designs it promotes
-    std::string bannerText = "New ring designs in the shop!";
-    std::string cardTitle = "New ring designs";
-    std::string cardText = "Smash rings, collect points and give every ring a new look.";
-    std::string closeText = "Close";
-    std::string closeInText = "Close in ";
-    std::string adBadge = "Ad";
+    std::string bannerKey;                             // the banner's line
+    std::string titleKey;                              // the card's title
+    std::string textKey;                               // the card's line under the designs
+    std::string closeKey;                              // the close button's caption
+    std::string closeInKey;  // the wait before it; "{n}" stands for the seconds left
+    std::string badgeKey;    // the mark that says it is an ad
 };
 
 // Names of the overlays, for a bot or a test that looks for them.

@@ -1,6 +1,7 @@
 #include "platform/services/house_overlay.h"
 
 #include "platform/engine/engine.h"
+#include "platform/services/localization.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/widgets.h"
 
@@ -45,23 +46,35 @@ Image* image(Engine& e, GameObject* parent, const char* name, Vec2 anchorMin, Ve
 }
 
 TextLabel* label(Engine& e, GameObject* parent, const char* name, Vec2 anchorMin, Vec2 anchorMax,
-                 Vec2 size, const std::string& text, float fontSize, Rgba color) {
+                 Vec2 size, const std::string& key, float fontSize, Rgba color) {
     auto* t = element(e, parent, name, anchorMin, anchorMax, size)->addComponent<TextLabel>();
-    t->text = text;
+    // The overlay is inactive while it is built: the label takes its text when first shown,
+    // and follows the language from then on.
+    t->localizationKey = key;
+    t->refresh();
     t->fontSize = fontSize;
     t->color = color;
     return t;
 }
 
 Button* button(Engine& e, GameObject* parent, const char* name, Vec2 anchor, Vec2 size,
-               const std::shared_ptr<const Sprite>& plate, const std::string& caption,
+               const std::shared_ptr<const Sprite>& plate, const std::string& captionKey,
                float fontSize, std::function<void()> onClick) {
     Image* face = image(e, parent, name, anchor, anchor, size, plate, {1, 0.97f, 0.92f, 0.95f});
     auto* b = face->gameObject().addComponent<Button>();
     b->addListener(std::move(onClick));
-    label(e, &face->gameObject(), "Caption", {0, 0}, {1, 1}, {0, 0}, caption, fontSize,
-          {0.16f, 0.12f, 0.26f, 1});
+    // Clear of the plate's edges, however long the caption is in the language shown.
+    label(e, &face->gameObject(), "Caption", {0, 0}, {1, 1}, {-0.5f * size.y, -0.26f * size.y},
+          captionKey, fontSize, {0.16f, 0.12f, 0.26f, 1});
     return b;
+}
+
+std::string countdownText(Engine& e, const std::string& key, int seconds) {
+    Localization* loc = e.services().localization;
+    std::string text = loc ? std::string(loc->text(key)) : key;
+    std::string::size_type at = text.find("{n}");
+    if (at == std::string::npos) return text + " " + std::to_string(seconds);
+    return text.replace(at, 3, std::to_string(seconds));
 }
 
 void place(GameObject* o, Vec2 at) {

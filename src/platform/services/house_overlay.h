@@ -33,12 +33,16 @@ GameObject* element(Engine& e, GameObject* parent, const char* name, Vec2 anchor
                     Vec2 size, Vec2 offset = {});
 Image* image(Engine& e, GameObject* parent, const char* name, Vec2 anchorMin, Vec2 anchorMax,
              Vec2 size, const std::shared_ptr<const Sprite>& sprite, Rgba color);
+// `key` names the text in the game's text tables, in the language shown; empty: the text
+// is set by code.
 TextLabel* label(Engine& e, GameObject* parent, const char* name, Vec2 anchorMin, Vec2 anchorMax,
-                 Vec2 size, const std::string& text, float fontSize, Rgba color);
-// A plate with a caption that calls `onClick` when pressed.
+                 Vec2 size, const std::string& key, float fontSize, Rgba color);
+// A plate with a caption (by key) that calls `onClick` when pressed.
 Button* button(Engine& e, GameObject* parent, const char* name, Vec2 anchor, Vec2 size,
-               const std::shared_ptr<const Sprite>& plate, const std::string& caption,
+               const std::shared_ptr<const Sprite>& plate, const std::string& captionKey,
                float fontSize, std::function<void()> onClick);
+// The text of `key` with "{n}" replaced by `seconds`.
+std::string countdownText(Engine& e, const std::string& key, int seconds);
 // Moves an element's anchor point (both anchors) to `at`.
 void place(GameObject* o, Vec2 at);
 

@@ -55,20 +55,22 @@ void HouseVideoClient::build() {
                           {1, 1, 1, 1})
                  ->gameObject();
     scene_ = scene;
-    house::label(e, root, "Badge", {0, 1}, {0, 1}, {120, 70}, look_.adBadge, 40, kGold)
+    house::label(e, root, "Badge", {0, 1}, {0, 1}, {240, 70}, look_.badgeKey, 40, kGold)
         ->gameObject()
         .getComponent<RectTransform>()
-        ->anchoredPosition = {90, -60};
+        ->anchoredPosition = {150, -60};
+    // The countdown at the bottom, clear of the close button in the top right corner.
     countdown_ =
-        house::label(e, root, "Countdown", {0.5f, 1}, {0.5f, 1}, {700, 90}, "", 60, kLight);
-    countdown_->gameObject().getComponent<RectTransform>()->anchoredPosition = {0, -70};
+        house::label(e, root, "Countdown", {0.5f, 0}, {0.5f, 0}, {800, 90}, "", 60, kLight);
+    countdown_->gameObject().getComponent<RectTransform>()->anchoredPosition = {0, 90};
+    countdown_->plate = {0.08f, 0.06f, 0.14f, 0.6f};
     loading_ = house::label(e, root, "Loading", {0.5f, 0.5f}, {0.5f, 0.5f}, {700, 120},
-                            look_.loadingText, 70, kLight);
-    Button* closeButton = house::button(e, root, "CloseButton", {1, 1}, {260, 100}, look_.plain,
-                                        look_.closeText, 46, [this] {
+                            look_.loadingKey, 70, kLight);
+    Button* closeButton = house::button(e, root, "CloseButton", {1, 1}, {360, 110}, look_.plain,
+                                        look_.closeKey, 46, [this] {
                                             if (playing()) close(VideoOutcome::Skipped);
                                         });
-    closeButton->gameObject().getComponent<RectTransform>()->anchoredPosition = {-160, -70};
+    closeButton->gameObject().getComponent<RectTransform>()->anchoredPosition = {-210, -75};
     root_ = root;
 }
 
@@ -107,7 +109,7 @@ void HouseVideoClient::frame(float /*realSeconds*/) {
     int left = int(std::ceil(videoSeconds - t));
     if (TextLabel* c = countdown_.get(); c && left != shownCountdown_) {
         shownCountdown_ = left;
-        c->text = look_.rewardInText + std::to_string(left);
+        c->text = house::countdownText(engine(), look_.rewardInKey, left);
     }
     // The corridor scrolls left; the ball swings across on its rope, smashing each ring
     // as it goes through.

@@ -13,16 +13,16 @@ class GameObject;
 class TextLabel;
 struct Sprite;
 
-// What the house video shows.
+// What the house video shows: the pictures, and the keys of its texts in the game's text
+// tables.
 struct HouseVideoLook {
     std::shared_ptr<const Sprite> plain;  // white plate, tinted per use
     std::shared_ptr<const Sprite> ball;
     std::vector<std::shared_ptr<const Sprite>> rings;
-    std::string rewardInText = "Reward in ";
-    std::string rewardText = "Reward earned!";
-    std::string loadingText = "Loading...";
-    std::string closeText = "Close";
-    std::string adBadge = "Ad";
+    std::string rewardInKey;  // the countdown; "{n}" stands for the seconds left
+    std::string loadingKey;   // shown while the video buffers
+    std::string closeKey;     // the close button's caption
+    std::string badgeKey;     // the mark that says it is an ad
 };
 
 inline constexpr const char* kHouseVideoName = "HouseAdVideo";
