@@ -8,7 +8,9 @@
 #include "assets/house_ad_art.h"
 #include "platform/engine/engine.h"
 #include "platform/services/house_ads_client.h"
+#include "platform/services/house_video_client.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/widgets.h"
 #include "services/ad_free_hour.h"
 #include "services/ad_networks.h"
@@ -328,6 +330,62 @@ TEST_F(HouseAdsTest, TheBannerStripComesAndGoesAndTakesNoPress) {
     h.step();
     tap(360, 1270);
     EXPECT_EQ(gamePresses, 1);
+}
+
+}  // namespace
+}  // namespace tvk
+
+namespace tvk {
+namespace {
+
+// Keyboard and gamepad players reach the full-screen ads through the focus as a press would:
+// the close button once it is there, and nothing of the screens below.
+TEST_F(HouseAdsTest, TheFocusReachesTheCloseButtonsAndNothingBelow) {
+    FocusNavigator nav;
+    AdNetworks::instance->ShowInterstitialOnButtonClick();
+    ASSERT_NE(card(), nullptr);
+    nav.refresh(h.engine(), 720, 1280);
+    EXPECT_FALSE(nav.hasTargets()) << "no close button yet, and the game's button is covered";
+    EXPECT_FALSE(nav.activate());
+    EXPECT_FALSE(nav.cancel());
+    h.step(125);
+    nav.refresh(h.engine(), 720, 1280);
+    nav.move(FocusMove::Down);
+    ASSERT_NE(nav.focused(), nullptr);
+    EXPECT_EQ(nav.focused()->gameObject().name(), "CloseButton");
+    EXPECT_TRUE(nav.activate());  // Enter or A
+    EXPECT_EQ(card(), nullptr);
+    h.step(2);
+    AdNetworks::instance->ShowInterstitialOnButtonClick();
+    ASSERT_NE(card(), nullptr);
+    h.step(125);
+    nav.refresh(h.engine(), 720, 1280);
+    EXPECT_TRUE(nav.cancel());  // Escape or Back
+    EXPECT_EQ(card(), nullptr);
+    EXPECT_EQ(gamePresses, 0);
+
+    // The video: its close button is there from the start; Enter and Escape both skip.
+    SimulatedVideoConfig config;
+    HouseVideoClient video(h.engine(), config, houseVideoLook());
+    video.failure = 0;
+    video.preload("rewarded");
+    h.step();
+    std::vector<VideoOutcome> outcomes;
+    for (bool escape : {false, true}) {
+        ASSERT_TRUE(video.isReady("rewarded"));
+        video.show("rewarded", [&](VideoOutcome o) { outcomes.push_back(o); });
+        h.step(30);
+        nav.refresh(h.engine(), 720, 1280);
+        nav.move(FocusMove::Up);
+        ASSERT_NE(nav.focused(), nullptr);
+        EXPECT_EQ(nav.focused()->gameObject().name(), "CloseButton");
+        EXPECT_TRUE(escape ? nav.cancel() : nav.activate());
+        h.step(3);
+        EXPECT_FALSE(video.playing());
+    }
+    EXPECT_EQ(outcomes, (std::vector<VideoOutcome>{VideoOutcome::Skipped, VideoOutcome::Skipped}));
+    EXPECT_EQ(gamePresses, 0);
+    h.engine().shutdown();
 }
 
 }  // namespace

@@ -67,10 +67,10 @@ void HouseAdsClient::buildInterstitial() {
     GameObject* card = &house::image(e, root, "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, {980, 1480},
                                      look_.plain, {0.17f, 0.11f, 0.32f, 1})
                             ->gameObject();
-    house::label(e, card, "Badge", {0, 1}, {0, 1}, {240, 70}, look_.badgeKey, 40, kGold)
-        ->gameObject()
-        .getComponent<RectTransform>()
-        ->anchoredPosition = {140, -55};
+    TextLabel* badge =
+        house::label(e, card, "Badge", {0, 1}, {0, 1}, {240, 70}, look_.badgeKey, 40, kGold);
+    badge->alignment = TextAlignment::Left;
+    badge->gameObject().getComponent<RectTransform>()->anchoredPosition = {160, -55};
     house::label(e, card, "Title", {0.5f, 0.84f}, {0.5f, 0.84f}, {900, 160}, look_.titleKey, 96,
                  kLight);
     cardRings_.clear();
@@ -81,7 +81,7 @@ void HouseAdsClient::buildInterstitial() {
             &house::image(e, card, "Ring", {x, y}, {x, y}, {250, 250}, look_.rings[i], {1, 1, 1, 1})
                  ->gameObject());
     }
-    house::label(e, card, "Text", {0.5f, 0.2f}, {0.5f, 0.2f}, {860, 220}, look_.textKey, 56,
+    house::label(e, card, "Text", {0.5f, 0.2f}, {0.5f, 0.2f}, {900, 220}, look_.textKey, 54,
                  kLight);
     // The close button takes the countdown's place in the card's top right corner.
     countdown_ =
@@ -89,6 +89,8 @@ void HouseAdsClient::buildInterstitial() {
     countdown_->gameObject().getComponent<RectTransform>()->anchoredPosition = {270, 675};
     close_ = house::button(e, root, "CloseButton", {0.5f, 0.5f}, {360, 110}, look_.plain,
                            look_.closeKey, 46, [this] { closeInterstitial(); });
+    // Escape and a gamepad's Back close the card too, once the button is there.
+    close_->cancel = true;
     close_->gameObject().getComponent<RectTransform>()->anchoredPosition = {290, 675};
     card_ = root;
 }

@@ -55,10 +55,10 @@ void HouseVideoClient::build() {
                           {1, 1, 1, 1})
                  ->gameObject();
     scene_ = scene;
-    house::label(e, root, "Badge", {0, 1}, {0, 1}, {240, 70}, look_.badgeKey, 40, kGold)
-        ->gameObject()
-        .getComponent<RectTransform>()
-        ->anchoredPosition = {150, -60};
+    TextLabel* badge =
+        house::label(e, root, "Badge", {0, 1}, {0, 1}, {240, 70}, look_.badgeKey, 40, kGold);
+    badge->alignment = TextAlignment::Left;
+    badge->gameObject().getComponent<RectTransform>()->anchoredPosition = {170, -60};
     // The countdown at the bottom, clear of the close button in the top right corner.
     countdown_ =
         house::label(e, root, "Countdown", {0.5f, 0}, {0.5f, 0}, {800, 90}, "", 60, kLight);
@@ -71,6 +71,8 @@ void HouseVideoClient::build() {
                                             if (playing()) close(VideoOutcome::Skipped);
                                         });
     closeButton->gameObject().getComponent<RectTransform>()->anchoredPosition = {-210, -75};
+    // Escape and a gamepad's Back close the video too, skipped.
+    closeButton->cancel = true;
     root_ = root;
 }
 
