@@ -195,6 +195,11 @@ TEST_P(TextFit, TheHouseAdsFitInLandscapeAndPortrait) {
     if (std::string_view(GetParam()) != "English") {
         EXPECT_NE(loc.text("ads.title"), "New ring designs");
     }
+    // Every character of the ads' texts is in the fonts.
+    for (const char* key : {"ads.banner", "ads.title", "ads.text", "ads.close", "ads.closein",
+                            "ads.badge", "video.rewardin", "video.loading"}) {
+        EXPECT_TRUE(fonts().missingGlyphs(loc.text(key)).empty()) << GetParam() << ": " << key;
+    }
     h.step(125);
     expectTextsFit(h, ui, "card with its close button");
     ads.closeInterstitial();

@@ -1,6 +1,7 @@
 #include "platform/services/house_ads_client.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/engine/engine.h"
 #include "platform/services/house_overlay.h"
@@ -37,7 +38,15 @@ void HouseAdsClient::buildBanner(AdPosition position) {
     float y = top ? 1.f : 0.f;
     GameObject* strip = house::element(e, root, "Strip", {x0, y}, {x1, y}, {0, kBannerHeight});
     strip->getComponent<RectTransform>()->pivot = {0.5f, y};
-    strip->addComponent<Image>()->sprite = look_.strip;
+    // The strip's bright edge faces the game: at the top of the window the picture is
+    // turned upside down.
+    std::shared_ptr<const Sprite> background = look_.strip;
+    if (top && background) {
+        auto flipped = std::make_shared<Sprite>(*background);
+        std::swap(flipped->uvMin.y, flipped->uvMax.y);
+        background = std::move(flipped);
+    }
+    strip->addComponent<Image>()->sprite = background;
     // Three designs at the left, then the line; all on one sheet, so one batch.
     float icon = kBannerHeight * 0.82f;
     for (size_t i = 0; i < look_.rings.size() && i < 3; ++i) {
