@@ -75,14 +75,17 @@ add_custom_command(OUTPUT ${WEB_FONT_FILES}
 add_custom_target(web_fonts DEPENDS ${WEB_FONT_FILES})
 
 # Flags every browser program links with (web/page_library.js also brings in two helpers
-# that Debian's SDL2 expects of a newer compiler).
+# that Debian's SDL2 expects of a newer compiler). Fetched answers are never cached: each
+# request asks the server again. The page may call the game's exported functions.
 set(WEB_LINK_FLAGS
   -sALLOW_MEMORY_GROWTH=1 -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
+  -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0 -sEXPORTED_RUNTIME_METHODS=ccall
   "--js-library=${PROJECT_SOURCE_DIR}/web/page_library.js" -sMINIFY_HTML=0 -sENVIRONMENT=web,node -sEXIT_RUNTIME=0)
 
 # Test programs run under node, with the bundled fonts in their own file system.
 set(WEB_TEST_LINK_FLAGS
   -sALLOW_MEMORY_GROWTH=1 -sMAX_WEBGL_VERSION=2 -sENVIRONMENT=node -sEXIT_RUNTIME=1
+  -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0
   "--js-library=${PROJECT_SOURCE_DIR}/web/page_library.js"
   "--embed-file=${WEB_FONTS}/DejaVuSans.ttf@/fonts/DejaVuSans.ttf"
   "--embed-file=${WEB_FONTS}/WenQuanYiMicroHei.ttf@/fonts/WenQuanYiMicroHei.ttf")

@@ -1,5 +1,5 @@
 #include "app/player_services.h"
-#include "platform/services/null_http_client.h"
+#include "platform/services/fetch_http_client.h"
 #include "platform/services/page_url_opener.h"
 
 namespace tvk {
@@ -9,7 +9,7 @@ std::unique_ptr<UrlOpener> makePlayerUrlOpener(Log& log) {
 }
 
 std::unique_ptr<HttpClient> makePlayerHttpClient(Log&) {
-    return std::make_unique<NullHttpClient>();
+    return std::make_unique<FetchHttpClient>();
 }
 
 }  // namespace tvk

@@ -4,10 +4,9 @@
 #include <cstdlib>
 #include <future>
 
-#include <SDL.h>
-
 #include "app/app.h"
 #include "app/loop_pacing.h"
+#include "app/window_share.h"
 #include "assets/house_ad_art.h"
 #include "assets/textures.h"
 #include "game/tavrik_game_manager.h"
@@ -131,14 +130,10 @@ std::unique_ptr<WindowedSession> WindowedSession::open(Runtime& rt, const Option
     if (s->audio_) AudioListener::setDevice(s->audio_.get());
 
     // Shares take the frame the window has just drawn.
-    PictureShare::Config shareConfig;
-    shareConfig.folder = options.shareFolder ? std::filesystem::path(*options.shareFolder)
-                                             : picturesFolder() / "Tavrik";
-    shareConfig.framesFromWindow = true;
-    shareConfig.toClipboard = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
-    auto share = std::make_unique<PictureShare>(shareConfig);
-    s->frameShare_ = share.get();
-    rt.share = std::move(share);
+    WindowShare share = makeWindowShare(options, log);
+    rt.share = std::move(share.service);
+    s->shareWantsFrame_ = std::move(share.wantsFrame);
+    s->shareTakeFrame_ = std::move(share.takeFrame);
     rt.wireServices();
 
     Engine& engine = rt.engine;
@@ -218,8 +213,7 @@ bool WindowedSession::frame() {
     pressRouter_->setScreenSize(renderer.width(), renderer.height());
     engine.runFrame();
     report_.observe(engine);
-    if (frameShare_->wantsFrame())
-        frameShare_->takeFrame(readBackBuffer(renderer.width(), renderer.height()));
+    if (shareWantsFrame_()) shareTakeFrame_(readBackBuffer(renderer.width(), renderer.height()));
 
     if (ev.screenshot) {
         std::string why;

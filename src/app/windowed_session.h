@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,7 +12,6 @@
 #include "platform/audio/sdl_mixer_device.h"
 #include "platform/input/input.h"
 #include "platform/render/gl_renderer.h"
-#include "platform/services/picture_share.h"
 #include "platform/ui/press_router.h"
 #include "platform/ui/ui_renderer.h"
 #include "platform/window/sdl_window.h"
@@ -59,7 +59,9 @@ class WindowedSession {
     std::unique_ptr<AutoplayBot> bot_;
     std::unique_ptr<UiPressRouter> pressRouter_;
     NavigationDriver navigation_;
-    PictureShare* frameShare_ = nullptr;  // owned by the runtime while the session lasts
+    // The share the runtime holds while the session lasts, asked after each frame.
+    std::function<bool()> shareWantsFrame_;
+    std::function<void(const PixelImage&)> shareTakeFrame_;
     bool firstFrame_ = true;
     bool shotFailed_ = false;
 };

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/options.h"
+#include "platform/services/log.h"
+#include "platform/services/share_service.h"
+#include "platform/ui/draw_list.h"
+
+namespace tvk {
+
+// How a windowed session shares, where this kind of build can: into a picture file with the
+// text on the clipboard on the desktop, through the browser's share sheet in the browser.
+// Either takes the frame the window has just drawn.
+struct WindowShare {
+    std::unique_ptr<ShareService> service;
+    std::function<bool()> wantsFrame;                  // a share waits for a drawn frame
+    std::function<void(const PixelImage&)> takeFrame;  // the frame, as shown
+};
+
+// The frame functions reach the service through a pointer: keep it alive as long as them.
+WindowShare makeWindowShare(const Options& options, Log& log);
+
+}  // namespace tvk

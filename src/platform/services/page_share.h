@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/services/share_service.h"
+#include "platform/ui/draw_list.h"
+
+namespace tvk {
+
+class Log;
+
+// Shares as a browser can: the frame as shown goes into a PNG (the text in its text chunk)
+// that the page hands to the browser's share sheet with the text. A browser that cannot
+// share pictures gets the picture as a download and the text on the clipboard, and the log
+// says so. The window hands over each frame it asks for.
+class PageShare final : public ShareService, public FramePolled {
+  public:
+    explicit PageShare(Log& log) : log_(log) {}
+
+    void share(const std::string& text, ShareCallback done) override;
+    void poll() override;
+
+    bool wantsFrame() const { return !waiting_.empty(); }
+    void takeFrame(const PixelImage& frame);
+
+  private:
+    struct Request {
+        std::string text;
+        ShareCallback done;
+    };
+    // Handed to the share sheet, which answers when the player is done with it.
+    struct Sharing {
+        int id = 0;
+        std::string file;
+        ShareCallback done;
+    };
+
+    Log& log_;
+    int nextId_ = 1;
+    std::vector<Request> waiting_;
+    std::vector<Sharing> sharing_;
+    std::vector<std::pair<ShareCallback, ShareResult>> finished_;
+};
+
+}  // namespace tvk
