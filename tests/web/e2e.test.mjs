@@ -22,10 +22,19 @@ const types = {
   ".data": "application/octet-stream",
 };
 
+// What the game's HTTP is tried against, beside the page.
+const probes = {
+  "/probe/one": (res) => res.writeHead(200, { "Content-Type": "text/plain" }).end("1"),
+  "/probe/large": (res) => res.writeHead(200, { "Content-Type": "text/plain" }).end("1".repeat(100 * 1024)),
+  "/probe/missing": (res) => res.writeHead(404).end("no"),
+  "/probe/to-ftp": (res) => res.writeHead(302, { Location: "ftp://127.0.0.1/flag" }).end(),
+};
+
 // A static server on a free loopback port: the page and nothing else.
 function serve(dir) {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
+    if (probes[name]) return probes[name](res);
     const file = path.join(dir, name === "/" ? "index.html" : name);
     if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       res.writeHead(404).end();
@@ -72,6 +81,17 @@ async function frames(n) {
   await waitFor(`${n} frames`, (g) => g.frames >= start + n, 20);
 }
 
+// Waits for something the page itself holds (not the game's state).
+async function waitForPage(what, read, seconds) {
+  const deadline = Date.now() + seconds * 1000;
+  while (Date.now() < deadline) {
+    const value = await page.evaluate(read);
+    if (value) return value;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error(`timed out waiting for ${what}\n${logs.join("\n")}`);
+}
+
 async function shoot(name) {
   fs.mkdirSync(shots, { recursive: true });
   const file = path.join(shots, name);
@@ -96,6 +116,23 @@ before(async () => {
     protocolTimeout: 60000,
   });
   page = await browser.newPage();
+  // The page's way out, recorded: tabs opened and shares handed to a share sheet (which
+  // headless Chromium on Linux does not have).
+  await page.evaluateOnNewDocument(() => {
+    window.tavrikOpened = [];
+    window.tavrikShared = [];
+    window.open = (url, target) => {
+      const tab = { opener: window };
+      window.tavrikOpened.push({ url, target, tab });
+      return tab;
+    };
+    navigator.canShare = (data) => Array.isArray(data.files) && data.files.length === 1;
+    navigator.share = async (data) => {
+      const f = data.files[0];
+      const head = new Uint8Array(await f.slice(0, 8).arrayBuffer());
+      window.tavrikShared.push({ name: f.name, type: f.type, size: f.size, png: head[1] === 0x50 && head[2] === 0x4e, text: data.text });
+    };
+  });
   page.on("console", (m) => logs.push(m.text()));
   page.on("pageerror", (e) => logs.push("page error: " + e.message));
   await page.emulate({
@@ -165,8 +202,27 @@ test("a run played by touch, kept across a reload, in portrait and landscape", a
     g = await waitFor("game over", (s) => s.state === "gameover", 30);
   }
   assert.equal(g.games, 1, "one game counted");
+  // A full-screen ad may come with the game-over screen; it is closed once it can be, by its
+  // button at the top right of the card.
   await frames(20);
+  g = await game();
+  if (g.ad) {
+    await shoot("ad-portrait.png");
+    await waitFor("the ad's close button", (s) => s.adClosable, 10);
+    await frames(5);
+    await page.touchscreen.tap(331, 194);
+    await waitFor("the ad to close", (s) => !s.ad, 10);
+    await frames(10);
+  }
   await shoot("gameover-portrait.png");
+
+  // Share, beside Shop under Get coins: the frame as shown goes to the share sheet as a PNG.
+  await page.touchscreen.tap(288, 759);
+  const shared = await waitForPage("the share", () => window.tavrikShared[0], 10);
+  assert.equal(shared.type, "image/png");
+  assert.ok(shared.png && shared.size > 10000, JSON.stringify(shared));
+  assert.match(shared.name, /^tavrik-share-\d{8}-\d{6}\.png$/);
+  assert.ok(shared.text.length > 0);
   const kept = { best: g.best, games: g.games };
   const stored = await page.evaluate(() => ({ ...localStorage }));
   assert.ok(Object.keys(stored).some((k) => k.startsWith("tavrik.")), JSON.stringify(stored));
@@ -175,6 +231,11 @@ test("a run played by touch, kept across a reload, in portrait and landscape", a
   await page.reload();
   g = await waitFor("the menu after the reload", (s) => s.state === "menu" && s.frames >= 5, 60);
   assert.deepEqual({ best: g.best, games: g.games }, kept);
+
+  // Rate, under Play in the middle: the store page opens in a tab that cannot reach back.
+  await page.touchscreen.tap(205, 805);
+  const opened = await waitForPage("the store page", () => window.tavrikOpened[0], 10);
+  assert.deepEqual(opened, { url: "https://store.example.org/apps/tavrik", target: "_blank", tab: { opener: null } });
 
   // Turned to landscape the page fills the screen again.
   await page.setViewport({ ...phone, width: 915, height: 412, isLandscape: true });
@@ -199,4 +260,22 @@ test("frames per second at 412x915, DPR 2, the bot playing", async () => {
   const fps = (end.frames - start.frames) / ((Date.now() - t0) / 1000);
   console.log(`${fps.toFixed(1)} frames per second at 824x1830 pixels`);
   assert.ok(fps > 5, `only ${fps.toFixed(1)} frames per second`);
+});
+
+test("HTTP through the page, with the limits of the desktop's", async () => {
+  await page.goto(base + "index.html");
+  await waitFor("the menu", (s) => s.state === "menu" && s.frames >= 5, 60);
+  const cases = [
+    ["probe/one", { ok: true, body: "1", error: "" }],
+    ["probe/large", { ok: false, body: "", error: "the answer is larger than 65536 bytes" }],
+    ["probe/missing", { ok: false, body: "", error: "HTTP status 404" }],
+    ["probe/to-ftp", { ok: false, body: "" }],
+  ];
+  for (const [where, expected] of cases) {
+    const url = base + where;
+    await page.evaluate((u) => Module.ccall("tavrik_http_get", null, ["string"], [u]), url);
+    const g = await waitFor(`the answer from ${where}`, (s) => s.http && s.http.url === url, 20);
+    const got = { ok: g.http.ok, body: g.http.body, ...(expected.error !== undefined ? { error: g.http.error } : {}) };
+    assert.deepEqual(got, expected, where);
+  }
 });
