@@ -180,8 +180,9 @@ test("a run played by touch, kept across a reload, in portrait and landscape", a
   await waitFor("the pause screen", (s) => s.paused, 10);
   await page.evaluate(() => window.dispatchEvent(new FocusEvent("focus")));
   await shoot("paused-portrait.png");
-  // The pause screen's resume button sits in the middle too.
-  await page.touchscreen.tap(206, 457);
+  // The pause screen's resume button sits just above the middle, the screen kept clear of the
+  // banner at the bottom.
+  await page.touchscreen.tap(206, 408);
   await waitFor("the run again", (s) => !s.paused && s.state === "game", 10);
   // Two swings, as a person plays them: hold, let go.
   for (let swing = 0; swing < 2; ++swing) {
@@ -202,15 +203,15 @@ test("a run played by touch, kept across a reload, in portrait and landscape", a
     g = await waitFor("game over", (s) => s.state === "gameover", 30);
   }
   assert.equal(g.games, 1, "one game counted");
-  // A full-screen ad may come with the game-over screen; it is closed once it can be, by its
-  // button at the top right of the card.
+  // A full-screen ad may come with the game-over screen; it is closed once it can be (with
+  // Escape, as a phone's back button would).
   await frames(20);
   g = await game();
   if (g.ad) {
     await shoot("ad-portrait.png");
     await waitFor("the ad's close button", (s) => s.adClosable, 10);
     await frames(5);
-    await page.touchscreen.tap(331, 194);
+    await page.keyboard.press("Escape");
     await waitFor("the ad to close", (s) => !s.ad, 10);
     await frames(10);
   }
