@@ -143,6 +143,25 @@ TEST_F(SpawnFixture, AddressReachesTheHelperAsOneArgumentAndNoShellRunsIt) {
     EXPECT_EQ(opener.running(), 0u);
 }
 
+TEST_F(SpawnFixture, AFolderReachesTheHelperAsOneArgumentOnlyWhenItIsOne) {
+    MemoryLog log;
+    SpawnUrlOpener opener(log, "fake-open");
+    fs::path odd = dir_ / "shares; touch $(echo x) 'quoted'";
+    fs::create_directories(odd);
+    ASSERT_TRUE(opener.openFolder(odd.string()));
+    std::optional<std::string> seen = argumentsSeen(opener);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(*seen, odd.string() + "\n--\n");
+
+    // Relative, missing, a file, a control character: never handed on.
+    std::ofstream(dir_ / "file") << "x";
+    for (std::string bad : {std::string("shares"), (dir_ / "missing").string(),
+                            (dir_ / "file").string(), odd.string() + "\n"}) {
+        EXPECT_FALSE(opener.openFolder(bad)) << bad;
+    }
+    EXPECT_EQ(log.lines().size(), 4u);
+}
+
 TEST_F(SpawnFixture, AMissingHelperIsLoggedNotFatal) {
     MemoryLog log;
     SpawnUrlOpener opener(log, "no-such-helper-anywhere");

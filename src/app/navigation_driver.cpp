@@ -34,7 +34,7 @@ void NavigationDriver::beforeFrame(Engine& engine, SdlWindow& window, const Wind
     window.pointer().setPadHeld(padFinger_);
     if (!screenButtons) return;
 
-    const bool shop = shopOpen();
+    const bool shop = shopOpen() && !shopCovered_;
     for (int i = 0; i < ev.nav.moveCount; ++i) {
         FocusMove m = ev.nav.moves[size_t(i)];
         if (shop && (m == FocusMove::Left || m == FocusMove::Right)) {

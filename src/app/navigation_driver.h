@@ -22,11 +22,14 @@ class NavigationDriver {
     void appendFocusRing(Engine& engine, int width, int height, UiDrawList& list);
 
     const FocusNavigator& focus() const { return focus_; }
+    // A card over the shop: left and right move the focus on the card, not the carousel.
+    void setShopCovered(bool covered) { shopCovered_ = covered; }
 
   private:
     FocusNavigator focus_;
     bool showFocus_ = false;
     bool padFinger_ = false;
+    bool shopCovered_ = false;
 };
 
 }  // namespace tvk

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/options.h"
 #include "platform/services/log.h"
@@ -19,7 +20,11 @@ struct WindowShare {
     std::function<void(const PixelImage&)> takeFrame;  // the frame, as shown
 };
 
+// Shows what a share saved, where the share leaves a picture file of ours (the desktop).
+using ShowSharePanel = std::function<void(const ShareResult&, std::shared_ptr<const PixelImage>,
+                                          const std::string& text)>;
+
 // The frame functions reach the service through a pointer: keep it alive as long as them.
-WindowShare makeWindowShare(const Options& options, Log& log);
+WindowShare makeWindowShare(const Options& options, Log& log, ShowSharePanel showPanel = {});
 
 }  // namespace tvk

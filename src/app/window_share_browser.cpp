@@ -3,7 +3,8 @@
 
 namespace tvk {
 
-WindowShare makeWindowShare(const Options&, Log& log) {
+// The browser's share sheet shows what it shares; no panel of ours.
+WindowShare makeWindowShare(const Options&, Log& log, ShowSharePanel) {
     auto share = std::make_unique<PageShare>(log);
     PageShare* s = share.get();
     WindowShare w;

@@ -6,12 +6,13 @@
 
 namespace tvk {
 
-WindowShare makeWindowShare(const Options& options, Log&) {
+WindowShare makeWindowShare(const Options& options, Log&, ShowSharePanel showPanel) {
     PictureShare::Config config;
     config.folder = options.shareFolder ? std::filesystem::path(*options.shareFolder)
                                         : picturesFolder() / "Tavrik";
     config.framesFromWindow = true;
     config.toClipboard = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
+    config.showPanel = std::move(showPanel);
     auto share = std::make_unique<PictureShare>(config);
     PictureShare* s = share.get();
     WindowShare w;

@@ -17,6 +17,7 @@
 #include "platform/ui/widgets.h"
 #include "scene/game_scene.h"
 #include "scene/sound_table.h"
+#include "scene/texts.h"
 #include "shop/shop_gui.h"
 #include "shop/shop_handler.h"
 #include "ui/gui_manager.h"
@@ -112,8 +113,14 @@ std::unique_ptr<WindowedSession> WindowedSession::open(Runtime& rt, const Option
     }
     rt.engine.input().setScreenSize(s->renderer_->width(), s->renderer_->height());
     Made ready = made.get();
+    // The share panel shows the picture just saved; everything else is made by code.
+    s->sharePanel_ = std::make_unique<SharePanel>(
+        rt.engine, rt.urlOpener.get(),
+        [](const std::string& text) { SDL_SetClipboardText(text.c_str()); });
+    SharePanel* panel = s->sharePanel_.get();
     s->ui_ = std::move(ready.ui);
-    s->ui_->setSpriteLibrary([](const Sprite& sprite) {
+    s->ui_->setSpriteLibrary([panel](const Sprite& sprite) {
+        if (std::shared_ptr<const PixelImage> shown = panel->picture(sprite)) return shown;
         std::shared_ptr<const PixelImage> p = proceduralPicture(sprite.name);
         return p ? p : houseAdPicture(sprite.name);
     });
@@ -130,10 +137,19 @@ std::unique_ptr<WindowedSession> WindowedSession::open(Runtime& rt, const Option
     if (s->audio_) AudioListener::setDevice(s->audio_.get());
 
     // Shares take the frame the window has just drawn.
-    WindowShare share = makeWindowShare(options, log);
+    WindowShare share = makeWindowShare(
+        options, log,
+        [panel](const ShareResult& result, std::shared_ptr<const PixelImage> picture,
+                const std::string& text) { panel->show(result, std::move(picture), text); });
     rt.share = std::move(share.service);
     s->shareWantsFrame_ = std::move(share.wantsFrame);
     s->shareTakeFrame_ = std::move(share.takeFrame);
+    // Dialogs are cards of our own UI layer, in the interface language.
+    auto cards = std::make_unique<CardDialogs>(
+        rt.engine, rt.urlOpener.get(),
+        [&rt](const std::string& text) { return translatedText(rt.localization, text); });
+    s->dialogCards_ = cards.get();
+    rt.dialogs = std::move(cards);
     rt.wireServices();
 
     Engine& engine = rt.engine;
@@ -160,6 +176,7 @@ WindowedSession::~WindowedSession() {
     engine.setFrameClock(nullptr);
     AudioListener::setDevice(nullptr);
     rt_.share.reset();
+    rt_.dialogs.reset();
     rt_.wireServices();
 }
 
@@ -178,11 +195,21 @@ bool WindowedSession::frame() {
         return false;
     }
     // A phone game pauses when it goes to the background (or the page is hidden). Escape, or
-    // a gamepad's Back, pauses and resumes a run and elsewhere takes the shown screen's way
-    // back, unless the shop took it as its back button; a gamepad's Start pauses and resumes.
-    bool shopEscape = shopKeys(ev);
+    // a gamepad's Back, first closes the card or panel on top (the rate card without a
+    // choice; a note only outside a run); else it pauses and resumes a run and elsewhere
+    // takes the shown screen's way back, unless the shop took it as its back button; a
+    // gamepad's Start pauses and resumes.
+    const bool playing = runShown();
+    dialogCards_->setPlaying(playing);
+    bool backTaken = false;
+    if (ev.escape || ev.nav.back)
+        backTaken = dialogCards_->closeTop(!playing) || sharePanel_->close();
+    // Nothing below a card or the panel steps the shop.
+    const bool covered = dialogCards_->rateOpen() || sharePanel_->open();
+    navigation_.setShopCovered(covered);
+    bool shopEscape = !covered && shopKeys(ev);
     if (GUIManager* gui = GUIManager::instance.get()) {
-        if ((ev.escape && !shopEscape) || ev.nav.back) {
+        if (((ev.escape && !shopEscape) || ev.nav.back) && !backTaken) {
             bool tutorial = gui->tutorialGUI && gui->tutorialGUI->gameObject().activeInHierarchy();
             if (!tutorial && (gui->ClockStoppingScreenShown() || runShown())) {
                 gui->OnEscapeKey();

@@ -12,6 +12,8 @@
 #include "platform/audio/sdl_mixer_device.h"
 #include "platform/input/input.h"
 #include "platform/render/gl_renderer.h"
+#include "platform/services/card_dialogs.h"
+#include "platform/services/share_panel.h"
 #include "platform/ui/press_router.h"
 #include "platform/ui/ui_renderer.h"
 #include "platform/window/sdl_window.h"
@@ -62,6 +64,8 @@ class WindowedSession {
     // The share the runtime holds while the session lasts, asked after each frame.
     std::function<bool()> shareWantsFrame_;
     std::function<void(const PixelImage&)> shareTakeFrame_;
+    CardDialogs* dialogCards_ = nullptr;  // owned by the runtime while the session lasts
+    std::unique_ptr<SharePanel> sharePanel_;
     bool firstFrame_ = true;
     bool shotFailed_ = false;
 };

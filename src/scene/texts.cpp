@@ -77,6 +77,12 @@ constexpr GameText kEnglish[] = {
     {"ads.badge", "AD"},
     {"video.rewardin", "Reward in {n}"},
     {"video.loading", "Loading…"},
+    {"dialog.ok", "OK"},
+    {"share.saved", "Picture saved"},
+    {"share.failed", "The picture could not be saved"},
+    {"share.copy", "COPY TEXT"},
+    {"share.copied", "COPIED!"},
+    {"share.folder", "OPEN FOLDER"},
 };
 
 constexpr GameText kGerman[] = {
@@ -139,6 +145,12 @@ constexpr GameText kGerman[] = {
     {"ads.badge", "ANZEIGE"},
     {"video.rewardin", "Belohnung in {n}"},
     {"video.loading", "Wird geladen…"},
+    {"dialog.ok", "OK"},
+    {"share.saved", "Bild gespeichert"},
+    {"share.failed", "Das Bild konnte nicht gespeichert werden"},
+    {"share.copy", "TEXT KOPIEREN"},
+    {"share.copied", "KOPIERT!"},
+    {"share.folder", "ORDNER ÖFFNEN"},
 };
 
 constexpr GameText kSpanish[] = {
@@ -203,6 +215,12 @@ constexpr GameText kSpanish[] = {
     {"ads.badge", "ANUNCIO"},
     {"video.rewardin", "Recompensa en {n}"},
     {"video.loading", "Cargando…"},
+    {"dialog.ok", "OK"},
+    {"share.saved", "Imagen guardada"},
+    {"share.failed", "No se pudo guardar la imagen"},
+    {"share.copy", "COPIAR TEXTO"},
+    {"share.copied", "¡COPIADO!"},
+    {"share.folder", "ABRIR CARPETA"},
 };
 
 constexpr GameText kFrench[] = {
@@ -266,6 +284,12 @@ constexpr GameText kFrench[] = {
     {"ads.badge", "PUB"},
     {"video.rewardin", "Récompense dans {n}"},
     {"video.loading", "Chargement…"},
+    {"dialog.ok", "OK"},
+    {"share.saved", "Image enregistrée"},
+    {"share.failed", "L’image n’a pas pu être enregistrée"},
+    {"share.copy", "COPIER LE TEXTE"},
+    {"share.copied", "COPIÉ\u202F!"},
+    {"share.folder", "OUVRIR LE DOSSIER"},
 };
 
 constexpr GameText kItalian[] = {
@@ -329,6 +353,12 @@ constexpr GameText kItalian[] = {
     {"ads.badge", "ANNUNCIO"},
     {"video.rewardin", "Ricompensa tra {n}"},
     {"video.loading", "Caricamento…"},
+    {"dialog.ok", "OK"},
+    {"share.saved", "Immagine salvata"},
+    {"share.failed", "Impossibile salvare l’immagine"},
+    {"share.copy", "COPIA TESTO"},
+    {"share.copied", "COPIATO!"},
+    {"share.folder", "APRI CARTELLA"},
 };
 
 constexpr GameText kJapanese[] = {
@@ -391,6 +421,12 @@ constexpr GameText kJapanese[] = {
     {"ads.badge", "広告"},
     {"video.rewardin", "報酬まであと{n}秒"},
     {"video.loading", "読み込み中…"},
+    {"dialog.ok", "OK"},
+    {"share.saved", "画像を保存しました"},
+    {"share.failed", "画像を保存できませんでした"},
+    {"share.copy", "テキストをコピー"},
+    {"share.copied", "コピーしました！"},
+    {"share.folder", "フォルダを開く"},
 };
 
 constexpr GameText kPortuguese[] = {
@@ -453,6 +489,12 @@ constexpr GameText kPortuguese[] = {
     {"ads.badge", "ANÚNCIO"},
     {"video.rewardin", "Recompensa em {n}"},
     {"video.loading", "Carregando…"},
+    {"dialog.ok", "OK"},
+    {"share.saved", "Imagem salva"},
+    {"share.failed", "Não foi possível salvar a imagem"},
+    {"share.copy", "COPIAR TEXTO"},
+    {"share.copied", "COPIADO!"},
+    {"share.folder", "ABRIR PASTA"},
 };
 
 constexpr GameText kRussian[] = {
@@ -515,6 +557,12 @@ constexpr GameText kRussian[] = {
     {"ads.badge", "РЕКЛАМА"},
     {"video.rewardin", "Награда через {n}"},
     {"video.loading", "Загрузка…"},
+    {"dialog.ok", "ОК"},
+    {"share.saved", "Снимок сохранён"},
+    {"share.failed", "Не удалось сохранить снимок"},
+    {"share.copy", "КОПИРОВАТЬ ТЕКСТ"},
+    {"share.copied", "СКОПИРОВАНО!"},
+    {"share.folder", "ОТКРЫТЬ ПАПКУ"},
 };
 
 constexpr GameText kTurkish[] = {
@@ -578,6 +626,12 @@ constexpr GameText kTurkish[] = {
     {"ads.badge", "REKLAM"},
     {"video.rewardin", "{n} sn sonra ödül"},
     {"video.loading", "Yükleniyor…"},
+    {"dialog.ok", "Tamam"},
+    {"share.saved", "Resim kaydedildi"},
+    {"share.failed", "Resim kaydedilemedi"},
+    {"share.copy", "METNİ KOPYALA"},
+    {"share.copied", "KOPYALANDI!"},
+    {"share.folder", "KLASÖRÜ AÇ"},
 };
 
 constexpr GameText kVietnamese[] = {
@@ -641,6 +695,12 @@ constexpr GameText kVietnamese[] = {
     {"ads.badge", "QUẢNG CÁO"},
     {"video.rewardin", "Phần thưởng sau {n}"},
     {"video.loading", "Đang tải…"},
+    {"dialog.ok", "OK"},
+    {"share.saved", "Đã lưu ảnh"},
+    {"share.failed", "Không lưu được ảnh"},
+    {"share.copy", "SAO CHÉP CHỮ"},
+    {"share.copied", "ĐÃ SAO CHÉP!"},
+    {"share.folder", "MỞ THƯ MỤC"},
 };
 
 constexpr GameText kChinese[] = {
@@ -703,6 +763,12 @@ constexpr GameText kChinese[] = {
     {"ads.badge", "广告"},
     {"video.rewardin", "{n}秒后获得奖励"},
     {"video.loading", "加载中…"},
+    {"dialog.ok", "确定"},
+    {"share.saved", "图片已保存"},
+    {"share.failed", "图片无法保存"},
+    {"share.copy", "复制文字"},
+    {"share.copied", "已复制！"},
+    {"share.folder", "打开文件夹"},
 };
 
 constexpr std::array<GameTextTable, 11> kTables{{
@@ -720,6 +786,13 @@ constexpr std::array<GameTextTable, 11> kTables{{
 }};
 
 }  // namespace
+
+std::string translatedText(const Localization& localization, std::string_view english) {
+    for (const GameText& t : kEnglish) {
+        if (t.text == english) return std::string(localization.text(t.key));
+    }
+    return std::string(english);
+}
 
 std::span<const GameTextTable> gameTextTables() {
     return kTables;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace tvk {
@@ -24,5 +25,10 @@ std::span<const GameTextTable> gameTextTables();
 // Adds the tables to `localization`. Called at every scene load: once an English table is
 // there it returns at once, so texts set later (by the scene, say) are kept.
 void loadGameTexts(Localization& localization);
+
+// A text given in English (as the dialogs are given theirs) in the current language: the
+// current table's text for the key whose English text it is; the text itself when no table
+// holds it.
+std::string translatedText(const Localization& localization, std::string_view english);
 
 }  // namespace tvk

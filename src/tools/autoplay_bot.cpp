@@ -39,6 +39,13 @@ GameObject* AutoplayBot::named(Ref<GameObject>& found, uint64_t& lookedAt, const
 }
 
 void AutoplayBot::act() {
+    // A question card over the screens (the window's rate prompt): "later", as a player in a
+    // hurry would answer; nothing below it takes a press until then.
+    if (GameObject* card = engine_.find("RateDialog"); card && card->activeInHierarchy()) {
+        pointer_.release();
+        pressButtonOf(card, 30, "LaterButton");
+        return;
+    }
     // A full-screen ad has the screen: the bot closes the card once it can, and watches
     // the video to its end.
     GameObject* card = named(card_, cardLooked_, kHouseInterstitialName);

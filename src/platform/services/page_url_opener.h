@@ -15,6 +15,9 @@ class PageUrlOpener final : public UrlOpener {
     explicit PageUrlOpener(Log& log) : log_(log) {}
 
     bool open(const std::string& url) override;
+    // A page has no folders of ours to show.
+    bool openFolder(const std::string& path) override;
+    bool canOpenFolders() const override { return false; }
 
   private:
     Log& log_;

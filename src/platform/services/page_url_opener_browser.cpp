@@ -32,4 +32,9 @@ bool PageUrlOpener::open(const std::string& url) {
     return true;
 }
 
+bool PageUrlOpener::openFolder(const std::string& path) {
+    log_.error("open folder: the browser has no folders to show: " + loggableUrl(path));
+    return false;
+}
+
 }  // namespace tvk

@@ -14,4 +14,14 @@ bool RecordedUrlOpener::open(const std::string& url) {
     return true;
 }
 
+bool RecordedUrlOpener::openFolder(const std::string& path) {
+    if (!isOpenableFolder(path)) {
+        if (log_) log_->error("open folder: refused, not a folder: " + loggableUrl(path));
+        refused_.push_back(path);
+        return false;
+    }
+    folders_.push_back(path);
+    return true;
+}
+
 }  // namespace tvk

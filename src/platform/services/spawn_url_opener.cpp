@@ -22,8 +22,20 @@ bool SpawnUrlOpener::open(const std::string& url) {
         log_.error("open url: refused, not a web address: " + loggableUrl(url));
         return false;
     }
+    return spawn(url);
+}
+
+bool SpawnUrlOpener::openFolder(const std::string& path) {
+    if (!isOpenableFolder(path)) {
+        log_.error("open folder: refused, not a folder: " + loggableUrl(path));
+        return false;
+    }
+    return spawn(path);
+}
+
+bool SpawnUrlOpener::spawn(const std::string& text) {
     std::string program = program_;
-    std::string argument = url;
+    std::string argument = text;
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);

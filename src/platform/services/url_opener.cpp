@@ -1,6 +1,8 @@
 #include "platform/services/url_opener.h"
 
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 namespace tvk {
 
@@ -32,6 +34,16 @@ bool isOpenableUrl(std::string_view url) {
         if (u <= 0x20 || u == 0x7f) return false;
     }
     return true;
+}
+
+bool isOpenableFolder(const std::string& path) {
+    if (path.empty() || path.front() != '/') return false;
+    for (char c : path) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) return false;
+    }
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
 }
 
 std::string loggableUrl(std::string_view url) {

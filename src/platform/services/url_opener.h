@@ -12,11 +12,21 @@ class UrlOpener {
     // Only http and https addresses are opened; anything else is refused with one log line
     // and false. Nothing comes back once an address is handed on.
     virtual bool open(const std::string& url) = 0;
+    // Shows a folder of ours (where shares are saved) in the desktop's file manager. Only an
+    // absolute path to an existing folder, without control characters, is handed on, as one
+    // argument; anything else is refused with one log line and false.
+    virtual bool openFolder(const std::string& path) = 0;
+    // False where there are no folders to show (the browser).
+    virtual bool canOpenFolders() const { return true; }
 };
 
 // An address we hand to the desktop: http:// or https:// (any case) with a host, and no
 // blank or control character anywhere, so it can only ever be one web address.
 bool isOpenableUrl(std::string_view url);
+
+// A folder we hand to the desktop: absolute, free of control characters and an existing
+// folder now.
+bool isOpenableFolder(const std::string& path);
 
 // The address as it may appear in one log line: control characters become '?' and the text
 // is cut at 200 bytes.

@@ -1,0 +1,236 @@
+#include "platform/services/card_dialogs.h"
+
+#include "platform/engine/game_object.h"
+#include "platform/services/house_overlay.h"
+#include "platform/services/localization.h"
+#include "platform/services/url_opener.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/widgets.h"
+
+namespace tvk {
+
+// A question asked over a full-screen ad is still seen and answered.
+static_assert(CardDialogs::kRateOrder > house::kVideoOrder);
+static_assert(CardDialogs::kMessageOrder > house::kVideoOrder);
+
+namespace {
+
+constexpr int kUiLayer = 5;
+constexpr Rgba kDim{0.05f, 0.04f, 0.10f, 0.66f};
+constexpr Rgba kCard{0.99f, 0.97f, 0.93f, 1};
+constexpr Rgba kEdge{0.16f, 0.12f, 0.26f, 1};
+constexpr Rgba kInk{0.16f, 0.12f, 0.26f, 1};
+constexpr Rgba kAccent{1, 0.78f, 0.30f, 1};
+constexpr Rgba kQuiet{0.88f, 0.85f, 0.80f, 1};
+
+GameObject* part(Engine& e, const char* name, GameObject* parent, Vec2 anchor, Vec2 size) {
+    GameObject* o = e.createObject(name, parent);
+    o->setLayer(kUiLayer);
+    auto* r = o->addComponent<RectTransform>();
+    r->anchorMin = r->anchorMax = anchor;
+    r->sizeDelta = size;
+    o->addComponent<CanvasRenderer>();
+    return o;
+}
+
+GameObject* stretched(Engine& e, const char* name, GameObject* parent, Vec2 inset = {}) {
+    GameObject* o = e.createObject(name, parent);
+    o->setLayer(kUiLayer);
+    auto* r = o->addComponent<RectTransform>();
+    r->anchorMin = {0, 0};
+    r->anchorMax = {1, 1};
+    r->sizeDelta = {-2 * inset.x, -2 * inset.y};
+    o->addComponent<CanvasRenderer>();
+    return o;
+}
+
+TextLabel* label(Engine& e, const char* name, GameObject* parent, Vec2 anchor, Vec2 size,
+                 const std::string& text, float fontSize) {
+    auto* t = part(e, name, parent, anchor, size)->addComponent<TextLabel>();
+    t->text = text;
+    t->fontSize = fontSize;
+    t->color = kInk;
+    return t;
+}
+
+// A plate with a caption; the caption keeps a margin so long translations wrap or shrink
+// inside the plate.
+Button* button(Engine& e, const char* name, GameObject* parent, Vec2 anchor, Vec2 size,
+               const std::string& text, Rgba fill, std::function<void()> action) {
+    GameObject* o = part(e, name, parent, anchor, size);
+    o->addComponent<Image>()->color = fill;
+    auto* b = o->addComponent<Button>();
+    b->addListener(std::move(action));
+    auto* t = stretched(e, "Caption", o, {16, 6})->addComponent<TextLabel>();
+    t->text = text;
+    t->fontSize = size.y * 0.42f;
+    t->color = kInk;
+    return b;
+}
+
+// A square reference keeps a card the same share of the short side in either shape.
+GameObject* layer(Engine& e, const char* name, int sortOrder, bool modal) {
+    GameObject* root = e.createObject(name);
+    root->setLayer(kUiLayer);
+    auto* canvas = root->addComponent<Canvas>();
+    canvas->sortOrder = sortOrder;
+    canvas->referenceResolution = {1080, 1080};
+    canvas->blocksPresses = modal;
+    root->addComponent<CanvasRenderer>();
+    e.keepAcrossLoads(root);
+    return root;
+}
+
+// The card's plate inside a thin dark edge, so it stands out over a light screen too.
+GameObject* card(Engine& e, GameObject* root, Vec2 anchor, Vec2 size) {
+    GameObject* edge = part(e, "CardEdge", root, anchor, {size.x + 12, size.y + 12});
+    edge->addComponent<Image>()->color = kEdge;
+    GameObject* plate = stretched(e, "Card", edge, {6, 6});
+    plate->addComponent<Image>()->color = kCard;
+    return plate;
+}
+
+}  // namespace
+
+CardDialogs::CardDialogs(Engine& engine, UrlOpener* urls,
+                         std::function<std::string(const std::string&)> translate)
+    : engine_(engine), urls_(urls), translate_(std::move(translate)) {
+    if (!translate_) translate_ = [](const std::string& s) { return s; };
+}
+
+CardDialogs::~CardDialogs() {
+    if (GameObject* o = rateCard_.get()) engine_.destroy(o);
+    if (GameObject* o = messageCard_.get()) engine_.destroy(o);
+}
+
+std::string CardDialogs::caption(const char* key) const {
+    if (const Localization* l = engine_.services().localization) return std::string(l->text(key));
+    return key;
+}
+
+void CardDialogs::showRateDialog(const RateDialog& d, RateAnswerCallback answered) {
+    // One rate card at a time: a second request takes the place of the first, whose
+    // question then closed without a choice (at the next poll, as every answer).
+    if (GameObject* old = rateCard_.get()) {
+        engine_.destroy(old);
+        due_.emplace_back(std::move(answered_), pending_.value_or(RateAnswer::Closed));
+        pending_.reset();
+    }
+    Engine& e = engine_;
+    GameObject* root = layer(e, "RateDialog", kRateOrder, true);
+    stretched(e, "Backdrop", root)->addComponent<Image>()->color = kDim;
+    GameObject* plate = card(e, root, {0.5f, 0.5f}, {900, 660});
+    label(e, "Title", plate, {0.5f, 0.85f}, {720, 110}, translate_(d.title), 70);
+    label(e, "Message", plate, {0.5f, 0.63f}, {800, 150}, translate_(d.message), 46);
+    rateButtons_[0] =
+        button(e, "RateButton", plate, {0.5f, 0.38f}, {560, 124}, translate_(d.rateButton), kAccent,
+               [this] { answer(RateAnswer::Rated); });
+    rateButtons_[1] =
+        button(e, "LaterButton", plate, {0.27f, 0.14f}, {380, 104}, translate_(d.laterButton),
+               kQuiet, [this] { answer(RateAnswer::RemindLater); });
+    rateButtons_[2] =
+        button(e, "DeclineButton", plate, {0.73f, 0.14f}, {380, 104}, translate_(d.declineButton),
+               kQuiet, [this] { answer(RateAnswer::Declined); });
+    Button* close = button(e, "CloseButton", plate, {0.935f, 0.905f}, {92, 92}, "\xC3\x97", kQuiet,
+                           [this] { answer(RateAnswer::Closed); });
+    close->cancel = true;
+    rateButtons_[3] = close;
+    rateCard_ = root;
+    answered_ = std::move(answered);
+    storeUrl_ = d.androidUrl;
+}
+
+void CardDialogs::showMessage(const std::string& title, const std::string& text) {
+    if (GameObject* old = messageCard_.get()) engine_.destroy(old);
+    closeMessage_ = false;
+    Engine& e = engine_;
+    GameObject* root = layer(e, "MessageDialog", kMessageOrder, false);
+    root->getComponent<Canvas>()->navigable = !playing_;
+    GameObject* plate = card(e, root, {0.5f, 0.5f}, {860, 440});
+    // The whole card is the button: a press on it closes it, a press beside it goes on.
+    auto* whole = plate->addComponent<Button>();
+    whole->cancel = true;
+    whole->addListener([this] { closeMessage_ = true; });
+    messageButton_ = whole;
+    label(e, "Title", plate, {0.5f, 0.81f}, {760, 100}, translate_(title), 62);
+    label(e, "Text", plate, {0.5f, 0.51f}, {780, 170}, translate_(text), 42);
+    GameObject* ok = part(e, "Ok", plate, {0.5f, 0.17f}, {300, 96});
+    ok->addComponent<Image>()->color = kAccent;
+    auto* okText = stretched(e, "Caption", ok, {12, 6})->addComponent<TextLabel>();
+    okText->text = caption("dialog.ok");
+    okText->fontSize = 40;
+    okText->color = kInk;
+    messageCard_ = root;
+}
+
+// The answer lands at the next poll, never inside the press that gave it; the card goes at
+// once, so a second press in the same frame finds nothing.
+void CardDialogs::answer(RateAnswer a) {
+    if (!rateCard_ || pending_) return;
+    pending_ = a;
+    if (a == RateAnswer::Rated && !storeUrl_.empty()) {
+        if (engine_.tracing()) engine_.trace("url", {{"url", storeUrl_}});
+        if (urls_) urls_->open(storeUrl_);
+    }
+    if (GameObject* o = rateCard_.get()) o->setActive(false);
+}
+
+bool CardDialogs::closeTop(bool messageToo) {
+    if (rateOpen()) {
+        answer(RateAnswer::Closed);
+        return true;
+    }
+    if (messageToo && messageOpen()) {
+        closeMessage_ = true;
+        return true;
+    }
+    return false;
+}
+
+void CardDialogs::setPlaying(bool playing) {
+    playing_ = playing;
+    if (GameObject* o = messageCard_.get()) {
+        if (auto* c = o->getComponent<Canvas>()) c->navigable = !playing;
+    }
+}
+
+bool CardDialogs::rateOpen() const {
+    return rateCard_ && !pending_;
+}
+
+bool CardDialogs::messageOpen() const {
+    return messageCard_ && !closeMessage_;
+}
+
+Button* CardDialogs::rateButton(RateAnswer a) const {
+    auto i = static_cast<int>(a);
+    if (!rateOpen() || i < 0 || i > 3) return nullptr;
+    return rateButtons_[i].get();
+}
+
+Button* CardDialogs::messageButton() const {
+    return messageOpen() ? messageButton_.get() : nullptr;
+}
+
+void CardDialogs::poll() {
+    if (closeMessage_) {
+        closeMessage_ = false;
+        if (GameObject* o = messageCard_.get()) engine_.destroy(o);
+        messageCard_ = nullptr;
+    }
+    if (pending_) {
+        if (GameObject* o = rateCard_.get()) engine_.destroy(o);
+        rateCard_ = nullptr;
+        due_.emplace_back(std::move(answered_), *pending_);
+        answered_ = nullptr;
+        pending_.reset();
+    }
+    // Settled first, so a callback may open the next dialog.
+    std::vector<std::pair<RateAnswerCallback, RateAnswer>> due;
+    due.swap(due_);
+    for (auto& [answered, a] : due) {
+        if (answered) answered(a);
+    }
+}
+
+}  // namespace tvk

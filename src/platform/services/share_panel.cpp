@@ -1,0 +1,210 @@
+#include "platform/services/share_panel.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/render/material.h"
+#include "platform/services/house_overlay.h"
+#include "platform/services/localization.h"
+#include "platform/services/url_opener.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/widgets.h"
+
+namespace tvk {
+
+static_assert(SharePanel::kOrder > house::kVideoOrder);
+
+namespace {
+
+constexpr int kUiLayer = 5;
+constexpr Rgba kDim{0.05f, 0.04f, 0.10f, 0.55f};
+constexpr Rgba kEdge{0.16f, 0.12f, 0.26f, 1};
+constexpr Rgba kCard{0.99f, 0.97f, 0.93f, 1};
+constexpr Rgba kInk{0.16f, 0.12f, 0.26f, 1};
+constexpr Rgba kSoftInk{0.36f, 0.32f, 0.44f, 1};
+constexpr Rgba kAccent{1, 0.78f, 0.30f, 1};
+constexpr Rgba kQuiet{0.88f, 0.85f, 0.80f, 1};
+
+GameObject* part(Engine& e, const char* name, GameObject* parent, Vec2 anchor, Vec2 size) {
+    GameObject* o = e.createObject(name, parent);
+    o->setLayer(kUiLayer);
+    auto* r = o->addComponent<RectTransform>();
+    r->anchorMin = r->anchorMax = anchor;
+    r->sizeDelta = size;
+    o->addComponent<CanvasRenderer>();
+    return o;
+}
+
+GameObject* stretched(Engine& e, const char* name, GameObject* parent, Vec2 inset = {}) {
+    GameObject* o = e.createObject(name, parent);
+    o->setLayer(kUiLayer);
+    auto* r = o->addComponent<RectTransform>();
+    r->anchorMin = {0, 0};
+    r->anchorMax = {1, 1};
+    r->sizeDelta = {-2 * inset.x, -2 * inset.y};
+    o->addComponent<CanvasRenderer>();
+    return o;
+}
+
+TextLabel* label(Engine& e, const char* name, GameObject* parent, Vec2 anchor, Vec2 size,
+                 const std::string& text, float fontSize, Rgba color = kInk) {
+    auto* t = part(e, name, parent, anchor, size)->addComponent<TextLabel>();
+    t->text = text;
+    t->fontSize = fontSize;
+    t->color = color;
+    return t;
+}
+
+Button* button(Engine& e, const char* name, GameObject* parent, Vec2 anchor, Vec2 size,
+               const std::string& text, Rgba fill, std::function<void()> action,
+               TextLabel** captionOut = nullptr) {
+    GameObject* o = part(e, name, parent, anchor, size);
+    o->addComponent<Image>()->color = fill;
+    auto* b = o->addComponent<Button>();
+    b->addListener(std::move(action));
+    auto* t = stretched(e, "Caption", o, {16, 6})->addComponent<TextLabel>();
+    t->text = text;
+    t->fontSize = size.y * 0.40f;
+    t->color = kInk;
+    if (captionOut) *captionOut = t;
+    return b;
+}
+
+}  // namespace
+
+std::shared_ptr<const PixelImage> shrinkPicture(std::shared_ptr<const PixelImage> image, int side) {
+    if (!image || image->width <= 0 || image->height <= 0 || side <= 0 ||
+        image->rgba.size() < size_t(image->width) * size_t(image->height) * 4)
+        return image;
+    int longer = std::max(image->width, image->height);
+    int k = (longer + side - 1) / side;
+    if (k <= 1) return image;
+    auto out = std::make_shared<PixelImage>();
+    out->width = std::max(1, image->width / k);
+    out->height = std::max(1, image->height / k);
+    out->rgba.resize(size_t(out->width) * size_t(out->height) * 4);
+    const size_t stride = size_t(image->width) * 4;
+    for (int y = 0; y < out->height; ++y) {
+        for (int x = 0; x < out->width; ++x) {
+            unsigned sum[4] = {0, 0, 0, 0};
+            for (int dy = 0; dy < k; ++dy) {
+                const uint8_t* row = image->rgba.data() + size_t(y * k + dy) * stride;
+                for (int dx = 0; dx < k; ++dx) {
+                    const uint8_t* p = row + size_t(x * k + dx) * 4;
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += p[c];
+                }
+            }
+            uint8_t* q = out->rgba.data() + (size_t(y) * size_t(out->width) + size_t(x)) * 4;
+            for (int c = 0; c < 4; ++c)
+                q[c] = uint8_t(sum[c] / unsigned(k * k));
+        }
+    }
+    return out;
+}
+
+SharePanel::SharePanel(Engine& engine, UrlOpener* urls,
+                       std::function<void(const std::string&)> toClipboard)
+    : engine_(engine), urls_(urls), toClipboard_(std::move(toClipboard)) {}
+
+SharePanel::~SharePanel() {
+    if (GameObject* o = root_.get()) engine_.destroy(o);
+}
+
+std::string SharePanel::caption(const char* key) const {
+    if (const Localization* l = engine_.services().localization) return std::string(l->text(key));
+    return key;
+}
+
+bool SharePanel::open() const {
+    GameObject* o = root_.get();
+    return o && o->activeSelf();
+}
+
+void SharePanel::show(const ShareResult& result, std::shared_ptr<const PixelImage> picture,
+                      const std::string& text) {
+    if (GameObject* old = root_.get()) engine_.destroy(old);
+    Engine& e = engine_;
+    text_ = text;
+    folderPath_ = result.ok ? std::filesystem::path(result.file).parent_path().string() : "";
+    thumbnail_ = shrinkPicture(std::move(picture), kThumbnailSide);
+
+    GameObject* root = e.createObject("SharePanel");
+    root->setLayer(kUiLayer);
+    auto* canvas = root->addComponent<Canvas>();
+    canvas->sortOrder = kOrder;
+    // A square reference keeps the panel the same share of the short side in either shape.
+    canvas->referenceResolution = {1080, 1080};
+    canvas->blocksPresses = true;
+    root->addComponent<CanvasRenderer>();
+    e.keepAcrossLoads(root);
+    root_ = root;
+
+    stretched(e, "Backdrop", root)->addComponent<Image>()->color = kDim;
+    GameObject* edge = part(e, "CardEdge", root, {0.5f, 0.5f}, {952, 812});
+    edge->addComponent<Image>()->color = kEdge;
+    GameObject* plate = stretched(e, "Card", edge, {6, 6});
+    plate->addComponent<Image>()->color = kCard;
+
+    label(e, "Title", plate, {0.5f, 0.90f}, {760, 90},
+          caption(result.ok ? "share.saved" : "share.failed"), 58);
+    close_ = button(e, "CloseButton", plate, {0.94f, 0.915f}, {88, 88}, "\xC3\x97", kQuiet,
+                    [this] { close(); });
+    close_->cancel = true;
+
+    // The picture keeps its shape inside its box, whichever way the window is held.
+    if (result.ok && thumbnail_ && thumbnail_->width > 0 && thumbnail_->height > 0) {
+        const Vec2 box{640, 360};
+        float k = std::min(box.x / float(thumbnail_->width), box.y / float(thumbnail_->height));
+        Vec2 size{float(thumbnail_->width) * k, float(thumbnail_->height) * k};
+        GameObject* frame = part(e, "PictureFrame", plate, {0.5f, 0.56f}, {size.x + 8, size.y + 8});
+        frame->addComponent<Image>()->color = kEdge;
+        auto sprite = std::make_shared<Sprite>();
+        sprite->name = kPictureSprite;
+        sprite_ = sprite;
+        auto* img = stretched(e, "Picture", frame, {4, 4})->addComponent<Image>();
+        img->sprite = sprite_;
+    }
+    label(e, "Where", plate, {0.5f, 0.245f}, {860, 80}, result.ok ? result.file : result.error, 28,
+          kSoftInk);
+
+    // Where there are no folders to show (the browser) the copy button stands alone.
+    const bool folders = result.ok && urls_ && urls_->canOpenFolders();
+    TextLabel* copyCaption = nullptr;
+    copy_ = button(
+        e, "CopyButton", plate, {folders ? 0.27f : 0.5f, 0.09f}, {400, 100}, caption("share.copy"),
+        kAccent,
+        [this] {
+            if (toClipboard_) toClipboard_(text_);
+            if (TextLabel* t = copyCaption_.get()) t->text = caption("share.copied");
+        },
+        &copyCaption);
+    copyCaption_ = copyCaption;
+    folder_ = nullptr;
+    if (folders) {
+        folder_ = button(e, "FolderButton", plate, {0.73f, 0.09f}, {400, 100},
+                         caption("share.folder"), kQuiet, [this] {
+                             if (engine_.tracing())
+                                 engine_.trace("folder", {{"path", folderPath_}});
+                             if (urls_) urls_->openFolder(folderPath_);
+                         });
+    }
+}
+
+// The panel goes at the end of the frame: the press that closes it is still being handled.
+bool SharePanel::close() {
+    GameObject* o = root_.get();
+    if (!o || !o->activeSelf()) return false;
+    o->setActive(false);
+    engine_.destroyAtEndOfFrame(o);
+    return true;
+}
+
+std::shared_ptr<const PixelImage> SharePanel::picture(const Sprite& sprite) const {
+    if (sprite_ && &sprite == sprite_.get()) return thumbnail_;
+    return nullptr;
+}
+
+}  // namespace tvk

@@ -1,0 +1,280 @@
+// The dialogs the window draws as cards of our UI layer, in the whole game scene on the
+// headless harness: the rate card's answers and the message card's presses, both through the
+// same press routing and keyboard focus the window uses.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/tavrik_game_manager.h"
+#include "platform/engine/engine.h"
+#include "platform/services/card_dialogs.h"
+#include "platform/ui/focus.h"
+#include "platform/ui/hit_test.h"
+#include "platform/ui/ui_layout.h"
+#include "platform/ui/widgets.h"
+#include "player/player_controller.h"
+#include "scene/game_scene.h"
+#include "scene/texts.h"
+#include "services/fb_like_to_unlock.h"
+#include "services/rate_us_popup.h"
+#include "support/event_trace.h"
+#include "support/harness.h"
+
+namespace tvk {
+namespace {
+
+// The drawn rectangle of an object of the screens, found by the UI walk.
+class RectOf final : public UiVisitor {
+  public:
+    explicit RectOf(const GameObject* target) : target_(target) {}
+    void visit(const UiElement& e) override {
+        if (e.object == target_) rect = e.transform.apply(e.rect), found = true;
+    }
+    UiRect rect;
+    bool found = false;
+
+  private:
+    const GameObject* target_;
+};
+
+// A launch of the game with the window's dialogs.
+struct Game {
+    Game() {
+        auto made = std::make_unique<CardDialogs>(
+            h.engine(), h.rt.urlOpener.get(),
+            [this](const std::string& text) { return translatedText(h.rt.localization, text); });
+        cards = made.get();
+        h.rt.dialogs = std::move(made);
+        h.rt.wireServices();
+        h.engine().setTrace(&trace);
+    }
+    ~Game() { h.engine().setTrace(nullptr); }
+
+    // A launch of the game whose rate prompt comes after `rateEvery` seconds of play.
+    void launch(int rateEvery, const char* language = "English") {
+        h.engine().services().deviceLanguage = language;
+        SceneSettings s;
+        s.rateEverySeconds = rateEvery;
+        h.load(kGameSceneName, gameSceneBuilder(s));
+        h.step(2);
+    }
+    bool waitForRateCard() {
+        return h.stepUntil([this] { return cards->rateOpen(); }, 600);
+    }
+    UiRect rectOf(const GameObject* o, int w = 720, int hgt = 1280) {
+        RectOf find(o);
+        std::vector<Canvas*> scratch;
+        walkUi(h.engine(), w, hgt, scratch, find);
+        EXPECT_TRUE(find.found) << o->name() << " is not shown";
+        return find.rect;
+    }
+    void tap(float x, float y) {
+        h.pointer().press(x, y);
+        h.step(3);
+        h.pointer().release();
+        h.step(2);
+    }
+    void tapOn(const GameObject* o) {
+        UiRect r = rectOf(o);
+        tap((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+    }
+    std::string stored() { return h.prefs().getString("RATEPOPUPPREF", "(none)"); }
+
+    testing::Harness h;
+    testing::EventTrace trace{"dialog"};
+    CardDialogs* cards = nullptr;
+};
+
+class CardDialogsTest : public ::testing::Test, public Game {};
+
+TEST(CardDialogs, EachWayOfClosingTheRateCardGivesItsAnswer) {
+    struct Case {
+        const char* way;  // the button pressed, or "Escape"
+        RateAnswer answer;
+        const char* stored;  // "RATEPOPUPPREF" afterwards
+        bool opensStore;
+    } cases[] = {
+        {"RateButton", RateAnswer::Rated, "RATED", true},
+        {"LaterButton", RateAnswer::RemindLater, "REMIND", false},
+        {"DeclineButton", RateAnswer::Declined, "DECLINE", false},
+        {"CloseButton", RateAnswer::Closed, "(none)", false},
+        {"Escape", RateAnswer::Closed, "(none)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        Game g;
+        g.launch(1);
+        ASSERT_TRUE(g.waitForRateCard());
+        ASSERT_TRUE(RateUsPopup::instance->showing);
+
+        // The card is modal: a press on the menu's Shop button below it goes nowhere.
+        GameObject* shop = g.h.find("MainMenuGUI")->findChild("ShopButton");
+        UiRect r = g.rectOf(shop);
+        PressTarget under =
+            pressTarget(g.h.engine(), 720, 1280, (r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+        EXPECT_TRUE(under.blocked);
+        EXPECT_EQ(under.button, nullptr);
+
+        if (std::string(c.way) == "Escape") {
+            ASSERT_TRUE(g.cards->closeTop(true));
+            g.h.step();
+        } else {
+            g.tapOn(&g.cards->rateButton(c.answer)->gameObject());
+        }
+        EXPECT_FALSE(g.cards->rateOpen());
+        EXPECT_EQ(g.h.find("RateDialog"), nullptr) << "the card is gone";
+        EXPECT_EQ(g.stored(), c.stored);
+        EXPECT_EQ(RateUsPopup::instance->showing, c.answer == RateAnswer::Closed);
+        ASSERT_EQ(g.trace.events.size(), 1u);
+        EXPECT_EQ(g.trace.events[0]["kind"], "rate");
+        EXPECT_EQ(g.trace.events[0]["answer"], rateAnswerName(c.answer));
+        ASSERT_EQ(g.h.urls().opened().size(), size_t(c.opensStore ? 1 : 0));
+        if (c.opensStore) {
+            EXPECT_EQ(g.h.urls().opened().back(), SceneSettings{}.storeUrl);
+        }
+    }
+}
+
+TEST_F(CardDialogsTest, AnAnswerComesAtThePollNeverInsideThePressAndOnlyOnce) {
+    h.load("empty", [](Engine&) {});
+    std::vector<RateAnswer> got;
+    RateDialog d;
+    d.title = "Like this game?";
+    cards->showRateDialog(d, [&got](RateAnswer a) { got.push_back(a); });
+    Button* later = cards->rateButton(RateAnswer::RemindLater);
+    Button* decline = cards->rateButton(RateAnswer::Declined);
+    ASSERT_TRUE(later && decline);
+    later->click();
+    decline->click();  // the same frame: the card has already answered
+    EXPECT_TRUE(got.empty());
+    EXPECT_FALSE(cards->closeTop(true)) << "nothing left to close";
+    cards->poll();
+    cards->poll();
+    EXPECT_EQ(got, std::vector<RateAnswer>{RateAnswer::RemindLater});
+
+    // A second question while one is open: the first closed without a choice.
+    got.clear();
+    cards->showRateDialog(d, [&got](RateAnswer a) { got.push_back(a); });
+    cards->showRateDialog(d, [&got](RateAnswer a) {
+        got.push_back(a == RateAnswer::Rated ? a : RateAnswer::Closed);
+    });
+    cards->rateButton(RateAnswer::Rated)->click();
+    cards->poll();
+    EXPECT_EQ(got, (std::vector<RateAnswer>{RateAnswer::Closed, RateAnswer::Rated}));
+}
+
+TEST_F(CardDialogsTest, TheTextsShowInTheInterfaceLanguageAndTheCardOutlivesAReload) {
+    launch(1, "German");
+    ASSERT_TRUE(waitForRateCard());
+    GameObject* card = h.find("RateDialog");
+    ASSERT_NE(card, nullptr);
+    auto text = [card](const char* name) {
+        GameObject* o = card->findChild(name);
+        return o ? o->getComponent<TextLabel>()->text : std::string("(missing)");
+    };
+    EXPECT_EQ(text("Title"), "Gefällt dir das Spiel?");
+    EXPECT_EQ(text("Message"), "Bewerte es und unterstütze künftige Updates!");
+    EXPECT_EQ(cards->rateButton(RateAnswer::RemindLater)
+                  ->gameObject()
+                  .findChild("Caption")
+                  ->getComponent<TextLabel>()
+                  ->text,
+              "Später");
+
+    h.load(kGameSceneName, gameSceneBuilder(SceneSettings{}));
+    h.step(2);
+    ASSERT_TRUE(cards->rateOpen()) << "a reload behind the card leaves it up";
+    tapOn(&cards->rateButton(RateAnswer::Declined)->gameObject());
+    EXPECT_EQ(stored(), "DECLINE");
+}
+
+TEST_F(CardDialogsTest, CardsStayInsideTheWindowInEitherShape) {
+    h.load("empty", [](Engine&) {});
+    cards->showRateDialog(RateDialog{}, nullptr);
+    cards->showMessage("Thanks!", "Thanks for liking our page!");
+    for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hgt));
+        std::vector<UiRect> rects;
+        for (int i = 0; i < 4; ++i)
+            rects.push_back(rectOf(&cards->rateButton(RateAnswer(i))->gameObject(), w, hgt));
+        rects.push_back(rectOf(&cards->messageButton()->gameObject(), w, hgt));
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const UiRect& a = rects[i];
+            EXPECT_TRUE(a.x0 >= 0 && a.y0 >= 0 && a.x1 <= float(w) && a.y1 <= float(hgt)) << i;
+            EXPECT_GE(a.height(), 40) << "big enough for a finger";
+            for (size_t j = i + 1; j < 4 && i < 4; ++j) {
+                const UiRect& b = rects[j];
+                bool apart = a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
+                EXPECT_TRUE(apart) << "buttons " << i << " and " << j << " overlap";
+            }
+        }
+    }
+}
+
+TEST_F(CardDialogsTest, TheThanksCardTakesOnlyThePressesOnItselfAndNeverBlocksARun) {
+    launch(600);
+    GameObject* play = h.find("MainMenuGUI")->findChild("PlayButton");
+    tapOn(play);
+    ASSERT_EQ(TavrikGameManager::instance->gameState, TavrikGameManager::GameState::game);
+    FBLikeToUnlock::instance->LikePage();
+    ASSERT_TRUE(h.stepUntil([this] { return cards->messageOpen(); }, 400));
+    cards->setPlaying(true);
+    ASSERT_EQ(trace.count("kind", "message"), 1);
+
+    // The keyboard's focus leaves it alone during a run; the pointer can still close it.
+    FocusNavigator focus;
+    focus.refresh(h.engine(), 720, 1280);
+    Button* thanks = cards->messageButton();
+    for (FocusMove m : {FocusMove::Up, FocusMove::Down, FocusMove::Left, FocusMove::Right}) {
+        focus.move(m);
+        EXPECT_NE(focus.focused(), thanks);
+    }
+
+    // A press on the card closes it and is not the run's first touch.
+    tapOn(&thanks->gameObject());
+    EXPECT_FALSE(cards->messageOpen());
+    EXPECT_EQ(h.find("MessageDialog"), nullptr);
+    EXPECT_FALSE(PlayerController::instance->gameStart);
+
+    // With a card up again, a press beside it is the game's.
+    cards->showMessage("Thanks!", "Thanks for liking our page!");
+    UiRect card = rectOf(&cards->messageButton()->gameObject());
+    float x = 360, y = card.y1 + 150;
+    ASSERT_FALSE(pressTarget(h.engine(), 720, 1280, x, y).taken());
+    tap(x, y);
+    EXPECT_TRUE(PlayerController::instance->gameStart) << "the touch started the run";
+    EXPECT_TRUE(cards->messageOpen());
+    EXPECT_FALSE(cards->closeTop(false)) << "Escape pauses a run and leaves the card";
+}
+
+TEST_F(CardDialogsTest, TheFocusKeepsToTheCardsButtons) {
+    launch(1);
+    ASSERT_TRUE(waitForRateCard());
+    FocusNavigator focus;
+    focus.refresh(h.engine(), 1280, 720);
+    std::vector<Button*> own;
+    for (int i = 0; i < 4; ++i)
+        own.push_back(cards->rateButton(RateAnswer(i)));
+    for (FocusMove m : {FocusMove::Up, FocusMove::Left, FocusMove::Down, FocusMove::Right,
+                        FocusMove::Down, FocusMove::Up, FocusMove::Up}) {
+        focus.move(m);
+        EXPECT_NE(std::find(own.begin(), own.end(), focus.focused()), own.end());
+    }
+    // Back takes the card's close control, never a menu's way back below it.
+    ASSERT_TRUE(focus.cancel());
+    h.step();
+    EXPECT_FALSE(cards->rateOpen());
+    EXPECT_EQ(trace.count("answer", "closed"), 1);
+
+    // Outside a run the thanks card takes the focus, and Back closes it.
+    cards->showMessage("Thanks!", "Thanks for liking our page!");
+    focus.refresh(h.engine(), 1280, 720);
+    ASSERT_TRUE(focus.cancel());
+    h.step();
+    EXPECT_FALSE(cards->messageOpen());
+}
+
+}  // namespace
+}  // namespace tvk
