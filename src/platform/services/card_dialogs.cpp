@@ -146,14 +146,20 @@ void CardDialogs::showMessage(const std::string& title, const std::string& text)
     Engine& e = engine_;
     GameObject* root = layer(e, "MessageDialog", kMessageOrder, false);
     root->getComponent<Canvas>()->navigable = !playing_;
-    GameObject* plate = card(e, root, {0.5f, 0.5f}, {860, 440});
+    // At the top of the window, off the middle where the menu's Play button and the ball are;
+    // tall enough to cover the menu's title whole in either shape.
+    GameObject* plate = card(e, root, {0.5f, 1}, {860, 440});
+    if (auto* r = plate->parent()->getComponent<RectTransform>()) {
+        r->pivot = {0.5f, 1};
+        r->anchoredPosition = {0, -28};
+    }
     // The whole card is the button: a press on it closes it, a press beside it goes on.
     auto* whole = plate->addComponent<Button>();
     whole->cancel = true;
     whole->addListener([this] { closeMessage_ = true; });
     messageButton_ = whole;
-    label(e, "Title", plate, {0.5f, 0.81f}, {760, 100}, translate_(title), 62);
-    label(e, "Text", plate, {0.5f, 0.51f}, {780, 170}, translate_(text), 42);
+    label(e, "Title", plate, {0.5f, 0.82f}, {760, 100}, translate_(title), 60);
+    label(e, "Text", plate, {0.5f, 0.52f}, {780, 170}, translate_(text), 42);
     GameObject* ok = part(e, "Ok", plate, {0.5f, 0.17f}, {300, 96});
     ok->addComponent<Image>()->color = kAccent;
     auto* okText = stretched(e, "Caption", ok, {12, 6})->addComponent<TextLabel>();
