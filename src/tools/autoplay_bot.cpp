@@ -41,9 +41,10 @@ GameObject* AutoplayBot::named(Ref<GameObject>& found, uint64_t& lookedAt, const
 void AutoplayBot::act() {
     // A question card over the screens (the window's rate prompt): "later", as a player in a
     // hurry would answer; nothing below it takes a press until then.
-    if (GameObject* card = engine_.find("RateDialog"); card && card->activeInHierarchy()) {
+    if (GameObject* question = named(question_, questionLooked_, "RateDialog");
+        question && question->activeInHierarchy()) {
         pointer_.release();
-        pressButtonOf(card, 30, "LaterButton");
+        pressButtonOf(question, 30, "LaterButton");
         return;
     }
     // A full-screen ad has the screen: the bot closes the card once it can, and watches

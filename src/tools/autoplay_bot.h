@@ -45,8 +45,9 @@ class AutoplayBot {
     Ref<ShopItem> bought_;  // the design bought in this visit, to be chosen
     int adFrames_ = 0;
     // The house ads' full-screen card and video, and the object count when last looked for.
-    Ref<GameObject> card_, video_;
-    uint64_t cardLooked_ = ~uint64_t(0), videoLooked_ = ~uint64_t(0);
+    Ref<GameObject> card_, video_, question_;
+    uint64_t cardLooked_ = ~uint64_t(0), videoLooked_ = ~uint64_t(0),
+             questionLooked_ = ~uint64_t(0);
 };
 
 }  // namespace tvk
