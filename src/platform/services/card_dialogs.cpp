@@ -1,6 +1,7 @@
 #include "platform/services/card_dialogs.h"
 
 #include "platform/engine/game_object.h"
+#include "platform/services/card_widgets.h"
 #include "platform/services/house_overlay.h"
 #include "platform/services/localization.h"
 #include "platform/services/url_opener.h"
@@ -15,80 +16,9 @@ static_assert(CardDialogs::kMessageOrder > house::kVideoOrder);
 
 namespace {
 
-constexpr int kUiLayer = 5;
+using namespace cards;
+
 constexpr Rgba kDim{0.05f, 0.04f, 0.10f, 0.66f};
-constexpr Rgba kCard{0.99f, 0.97f, 0.93f, 1};
-constexpr Rgba kEdge{0.16f, 0.12f, 0.26f, 1};
-constexpr Rgba kInk{0.16f, 0.12f, 0.26f, 1};
-constexpr Rgba kAccent{1, 0.78f, 0.30f, 1};
-constexpr Rgba kQuiet{0.88f, 0.85f, 0.80f, 1};
-
-GameObject* part(Engine& e, const char* name, GameObject* parent, Vec2 anchor, Vec2 size) {
-    GameObject* o = e.createObject(name, parent);
-    o->setLayer(kUiLayer);
-    auto* r = o->addComponent<RectTransform>();
-    r->anchorMin = r->anchorMax = anchor;
-    r->sizeDelta = size;
-    o->addComponent<CanvasRenderer>();
-    return o;
-}
-
-GameObject* stretched(Engine& e, const char* name, GameObject* parent, Vec2 inset = {}) {
-    GameObject* o = e.createObject(name, parent);
-    o->setLayer(kUiLayer);
-    auto* r = o->addComponent<RectTransform>();
-    r->anchorMin = {0, 0};
-    r->anchorMax = {1, 1};
-    r->sizeDelta = {-2 * inset.x, -2 * inset.y};
-    o->addComponent<CanvasRenderer>();
-    return o;
-}
-
-TextLabel* label(Engine& e, const char* name, GameObject* parent, Vec2 anchor, Vec2 size,
-                 const std::string& text, float fontSize) {
-    auto* t = part(e, name, parent, anchor, size)->addComponent<TextLabel>();
-    t->text = text;
-    t->fontSize = fontSize;
-    t->color = kInk;
-    return t;
-}
-
-// A plate with a caption; the caption keeps a margin so long translations wrap or shrink
-// inside the plate.
-Button* button(Engine& e, const char* name, GameObject* parent, Vec2 anchor, Vec2 size,
-               const std::string& text, Rgba fill, std::function<void()> action) {
-    GameObject* o = part(e, name, parent, anchor, size);
-    o->addComponent<Image>()->color = fill;
-    auto* b = o->addComponent<Button>();
-    b->addListener(std::move(action));
-    auto* t = stretched(e, "Caption", o, {16, 6})->addComponent<TextLabel>();
-    t->text = text;
-    t->fontSize = size.y * 0.42f;
-    t->color = kInk;
-    return b;
-}
-
-// A square reference keeps a card the same share of the short side in either shape.
-GameObject* layer(Engine& e, const char* name, int sortOrder, bool modal) {
-    GameObject* root = e.createObject(name);
-    root->setLayer(kUiLayer);
-    auto* canvas = root->addComponent<Canvas>();
-    canvas->sortOrder = sortOrder;
-    canvas->referenceResolution = {1080, 1080};
-    canvas->blocksPresses = modal;
-    root->addComponent<CanvasRenderer>();
-    e.keepAcrossLoads(root);
-    return root;
-}
-
-// The card's plate inside a thin dark edge, so it stands out over a light screen too.
-GameObject* card(Engine& e, GameObject* root, Vec2 anchor, Vec2 size) {
-    GameObject* edge = part(e, "CardEdge", root, anchor, {size.x + 12, size.y + 12});
-    edge->addComponent<Image>()->color = kEdge;
-    GameObject* plate = stretched(e, "Card", edge, {6, 6});
-    plate->addComponent<Image>()->color = kCard;
-    return plate;
-}
 
 }  // namespace
 
@@ -104,8 +34,7 @@ CardDialogs::~CardDialogs() {
 }
 
 std::string CardDialogs::caption(const char* key) const {
-    if (const Localization* l = engine_.services().localization) return std::string(l->text(key));
-    return key;
+    return cards::caption(engine_, key);
 }
 
 void CardDialogs::showRateDialog(const RateDialog& d, RateAnswerCallback answered) {

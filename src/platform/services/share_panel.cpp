@@ -6,6 +6,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/render/material.h"
+#include "platform/services/card_widgets.h"
 #include "platform/services/house_overlay.h"
 #include "platform/services/localization.h"
 #include "platform/services/url_opener.h"
@@ -18,59 +19,10 @@ static_assert(SharePanel::kOrder > house::kVideoOrder);
 
 namespace {
 
-constexpr int kUiLayer = 5;
+using namespace cards;
+
 constexpr Rgba kDim{0.05f, 0.04f, 0.10f, 0.55f};
-constexpr Rgba kEdge{0.16f, 0.12f, 0.26f, 1};
-constexpr Rgba kCard{0.99f, 0.97f, 0.93f, 1};
-constexpr Rgba kInk{0.16f, 0.12f, 0.26f, 1};
-constexpr Rgba kSoftInk{0.36f, 0.32f, 0.44f, 1};
-constexpr Rgba kAccent{1, 0.78f, 0.30f, 1};
-constexpr Rgba kQuiet{0.88f, 0.85f, 0.80f, 1};
-
-GameObject* part(Engine& e, const char* name, GameObject* parent, Vec2 anchor, Vec2 size) {
-    GameObject* o = e.createObject(name, parent);
-    o->setLayer(kUiLayer);
-    auto* r = o->addComponent<RectTransform>();
-    r->anchorMin = r->anchorMax = anchor;
-    r->sizeDelta = size;
-    o->addComponent<CanvasRenderer>();
-    return o;
-}
-
-GameObject* stretched(Engine& e, const char* name, GameObject* parent, Vec2 inset = {}) {
-    GameObject* o = e.createObject(name, parent);
-    o->setLayer(kUiLayer);
-    auto* r = o->addComponent<RectTransform>();
-    r->anchorMin = {0, 0};
-    r->anchorMax = {1, 1};
-    r->sizeDelta = {-2 * inset.x, -2 * inset.y};
-    o->addComponent<CanvasRenderer>();
-    return o;
-}
-
-TextLabel* label(Engine& e, const char* name, GameObject* parent, Vec2 anchor, Vec2 size,
-                 const std::string& text, float fontSize, Rgba color = kInk) {
-    auto* t = part(e, name, parent, anchor, size)->addComponent<TextLabel>();
-    t->text = text;
-    t->fontSize = fontSize;
-    t->color = color;
-    return t;
-}
-
-Button* button(Engine& e, const char* name, GameObject* parent, Vec2 anchor, Vec2 size,
-               const std::string& text, Rgba fill, std::function<void()> action,
-               TextLabel** captionOut = nullptr) {
-    GameObject* o = part(e, name, parent, anchor, size);
-    o->addComponent<Image>()->color = fill;
-    auto* b = o->addComponent<Button>();
-    b->addListener(std::move(action));
-    auto* t = stretched(e, "Caption", o, {16, 6})->addComponent<TextLabel>();
-    t->text = text;
-    t->fontSize = size.y * 0.40f;
-    t->color = kInk;
-    if (captionOut) *captionOut = t;
-    return b;
-}
+constexpr float kCaptionScale = 0.40f;
 
 }  // namespace
 
@@ -114,8 +66,7 @@ SharePanel::~SharePanel() {
 }
 
 std::string SharePanel::caption(const char* key) const {
-    if (const Localization* l = engine_.services().localization) return std::string(l->text(key));
-    return key;
+    return cards::caption(engine_, key);
 }
 
 bool SharePanel::open() const {
@@ -131,27 +82,17 @@ void SharePanel::show(const ShareResult& result, std::shared_ptr<const PixelImag
     folderPath_ = result.ok ? std::filesystem::path(result.file).parent_path().string() : "";
     thumbnail_ = shrinkPicture(std::move(picture), kThumbnailSide);
 
-    GameObject* root = e.createObject("SharePanel");
-    root->setLayer(kUiLayer);
-    auto* canvas = root->addComponent<Canvas>();
-    canvas->sortOrder = kOrder;
-    // A square reference keeps the panel the same share of the short side in either shape.
-    canvas->referenceResolution = {1080, 1080};
-    canvas->blocksPresses = true;
-    root->addComponent<CanvasRenderer>();
-    e.keepAcrossLoads(root);
+    GameObject* root = layer(e, "SharePanel", kOrder, true);
     root_ = root;
 
     stretched(e, "Backdrop", root)->addComponent<Image>()->color = kDim;
-    GameObject* edge = part(e, "CardEdge", root, {0.5f, 0.5f}, {952, 812});
-    edge->addComponent<Image>()->color = kEdge;
-    GameObject* plate = stretched(e, "Card", edge, {6, 6});
-    plate->addComponent<Image>()->color = kCard;
+    GameObject* plate = card(e, root, {0.5f, 0.5f}, {940, 800});
 
     label(e, "Title", plate, {0.5f, 0.90f}, {760, 90},
           caption(result.ok ? "share.saved" : "share.failed"), 58);
-    close_ = button(e, "CloseButton", plate, {0.94f, 0.915f}, {88, 88}, "\xC3\x97", kQuiet,
-                    [this] { close(); });
+    close_ = button(
+        e, "CloseButton", plate, {0.94f, 0.915f}, {88, 88}, "\xC3\x97", kQuiet, [this] { close(); },
+        kCaptionScale);
     close_->cancel = true;
 
     // The picture keeps its shape inside its box, whichever way the window is held.
@@ -180,16 +121,17 @@ void SharePanel::show(const ShareResult& result, std::shared_ptr<const PixelImag
             if (toClipboard_) toClipboard_(text_);
             if (TextLabel* t = copyCaption_.get()) t->text = caption("share.copied");
         },
-        &copyCaption);
+        kCaptionScale, &copyCaption);
     copyCaption_ = copyCaption;
     folder_ = nullptr;
     if (folders) {
-        folder_ = button(e, "FolderButton", plate, {0.73f, 0.09f}, {400, 100},
-                         caption("share.folder"), kQuiet, [this] {
-                             if (engine_.tracing())
-                                 engine_.trace("folder", {{"path", folderPath_}});
-                             if (urls_) urls_->openFolder(folderPath_);
-                         });
+        folder_ = button(
+            e, "FolderButton", plate, {0.73f, 0.09f}, {400, 100}, caption("share.folder"), kQuiet,
+            [this] {
+                if (engine_.tracing()) engine_.trace("folder", {{"path", folderPath_}});
+                if (urls_) urls_->openFolder(folderPath_);
+            },
+            kCaptionScale);
     }
 }
 
