@@ -34,8 +34,12 @@ Picture::~Picture() {
 }
 
 Rgb Picture::at(float fx, float fy) const {
-    int x = std::clamp(int(fx * float(w_)), 0, w_ - 1);
-    int y = std::clamp(int(fy * float(h_)), 0, h_ - 1);
+    return px(int(fx * float(w_)), int(fy * float(h_)));
+}
+
+Rgb Picture::px(int x, int y) const {
+    x = std::clamp(x, 0, w_ - 1);
+    y = std::clamp(y, 0, h_ - 1);
     const unsigned char* p = data_ + (size_t(y) * size_t(w_) + size_t(x)) * 3;
     return {p[0], p[1], p[2]};
 }
@@ -63,6 +67,10 @@ bool isPlayYellow(Rgb c) {
     return c.r > 220 && c.g > 160 && c.g < 225 && c.b < 120;
 }
 
+bool isCream(Rgb c) {
+    return c.r > 240 && c.g > 234 && c.b > 220 && c.b < 248;
+}
+
 void WindowedGame::SetUp() {
     std::string error;
     display_ = VirtualDisplay::start(1400, 1400, &error);
@@ -71,29 +79,40 @@ void WindowedGame::SetUp() {
     char pattern[] = "/tmp/tavrik-window-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
+    fs::create_directories(dir_ / "bin");
+    std::ofstream(dir_ / "bin" / "xdg-open")
+        << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << (dir_ / "opened").string() << "'\n";
+    fs::permissions(dir_ / "bin" / "xdg-open", fs::perms::owner_all);
 }
 
 void WindowedGame::TearDown() {
     quit();
     // TAVRIK_KEEP_SCREENSHOTS=DIR keeps the pictures for a person to look at.
+    // Shared pictures, in a folder below, are kept too.
     if (const char* keep = std::getenv("TAVRIK_KEEP_SCREENSHOTS"); keep && !dir_.empty()) {
         auto [w, h] = GetParam();
-        fs::path to = fs::path(keep) / (std::to_string(w) + "x" + std::to_string(h));
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        fs::path to = fs::path(keep) / (std::string(test ? test->test_suite_name() : "game") + "-" +
+                                        std::to_string(w) + "x" + std::to_string(h));
         fs::create_directories(to);
-        for (const fs::path& p : pictures())
-            fs::copy_file(p, to / p.filename(), fs::copy_options::overwrite_existing);
+        for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+            if (e.path().extension() == ".png")
+                fs::copy_file(e.path(), to / e.path().filename(),
+                              fs::copy_options::overwrite_existing);
+        }
     }
     if (!dir_.empty()) fs::remove_all(dir_);
 }
 
 void WindowedGame::launch(int w, int h, const std::vector<std::string>& args) {
+    trace_ = dir_ / ("trace-" + std::to_string(launches_++) + ".jsonl");
     std::vector<std::string> all = {"tavrik",
                                     "--window",
                                     std::to_string(w) + "x" + std::to_string(h),
                                     "--prefs",
                                     (dir_ / "prefs.sqlite").string(),
                                     "--trace",
-                                    (dir_ / "trace.jsonl").string()};
+                                    trace_.string()};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all)
@@ -104,6 +123,9 @@ void WindowedGame::launch(int w, int h, const std::vector<std::string>& args) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         setenv("XDG_PICTURES_DIR", dir_.c_str(), 1);
+        const char* path = std::getenv("PATH");
+        setenv("PATH", ((dir_ / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(),
+               1);
         // The GL driver is unloaded with the window; its leftovers are not ours.
         setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
         execv(TAVRIK_BINARY, argv.data());
@@ -151,7 +173,7 @@ std::vector<fs::path> WindowedGame::pictures() {
 
 std::vector<nlohmann::json> WindowedGame::traced(const char* ev) {
     std::vector<nlohmann::json> out;
-    std::ifstream in(dir_ / "trace.jsonl");
+    std::ifstream in(trace_);
     std::string line;
     while (std::getline(in, line)) {
         auto j = nlohmann::json::parse(line, nullptr, false);
@@ -159,6 +181,24 @@ std::vector<nlohmann::json> WindowedGame::traced(const char* ev) {
         out.push_back(j);
     }
     return out;
+}
+
+std::vector<nlohmann::json> WindowedGame::awaitTraced(const char* ev, size_t n) {
+    std::vector<nlohmann::json> got;
+    for (int i = 0; i < 100; ++i) {
+        got = traced(ev);
+        if (got.size() >= n) break;
+        std::this_thread::sleep_for(100ms);
+    }
+    return got;
+}
+
+std::vector<std::string> WindowedGame::opened() {
+    std::vector<std::string> lines;
+    std::ifstream in(dir_ / "opened");
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    return lines;
 }
 
 void WindowedGame::quit() {

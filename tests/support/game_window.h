@@ -34,6 +34,8 @@ class Picture {
     int height() const { return h_; }
     // At fractions of the picture, y from the top.
     Rgb at(float fx, float fy) const;
+    // At pixels, y from the top; clamped to the picture.
+    Rgb px(int x, int y) const;
     // Whether a pixel of the middle of the row at `fy` satisfies `pred`.
     template <class Pred>
     bool rowHas(float fy, Pred pred) const {
@@ -51,6 +53,14 @@ class Picture {
         }
         return float(hit) / float(all);
     }
+    // The share of the pixels of row `y` between `x0` and `x1` that satisfy `pred`.
+    template <class Pred>
+    float rowShare(int y, int x0, int x1, Pred pred) const {
+        int hit = 0, all = 0;
+        for (int x = x0; x < x1; x += 3, ++all)
+            hit += pred(px(x, y)) ? 1 : 0;
+        return all ? float(hit) / float(all) : 0;
+    }
     // Whether any pixel of a fine grid over the whole picture satisfies `pred`.
     bool anyPixel(bool (*pred)(Rgb)) const;
     int distinctColours() const;
@@ -62,16 +72,19 @@ class Picture {
 
 // The play buttons' warm yellow.
 bool isPlayYellow(Rgb c);
+// The cards' cream plate.
+bool isCream(Rgb c);
 
-// Each test launches the game once, in the window shape of its parameter, with its saved
-// data, trace and pictures in a folder of its own.
+// Each test launches the game in the window shape of its parameter, with its saved data,
+// traces and pictures in a folder of its own. The desktop's opener is a stand-in that only
+// notes what it was given, so nothing the game opens leaves the test.
 class WindowedGame : public ::testing::TestWithParam<std::pair<int, int>> {
   protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the game at w x h with its own saved data and trace, plus `args`, and waits
-    // for its window.
+    // Starts the game at w x h with its own saved data and a fresh trace, plus `args`, and
+    // waits for its window.
     void launch(int w, int h, const std::vector<std::string>& args);
     void xdo(const std::string& args);
     void click(int x, int y);
@@ -92,13 +105,19 @@ class WindowedGame : public ::testing::TestWithParam<std::pair<int, int>> {
     }
     // The pictures saved so far, oldest first.
     std::vector<std::filesystem::path> pictures();
-    // The trace's events of kind `ev` so far.
+    // The last launch's traced events of kind `ev` so far.
     std::vector<nlohmann::json> traced(const char* ev);
+    // Waits (up to 10 s) for the last launch's trace to hold `n` events of kind `ev`.
+    std::vector<nlohmann::json> awaitTraced(const char* ev, size_t n);
+    // What the desktop's opener was given so far, one argument per line.
+    std::vector<std::string> opened();
     // Stops the game and waits for it to end.
     void quit();
 
     std::unique_ptr<VirtualDisplay> display_;
     std::filesystem::path dir_;
+    std::filesystem::path trace_;
+    int launches_ = 0;
     pid_t pid_ = -1;
     std::string wid_;
 };
