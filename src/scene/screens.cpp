@@ -11,6 +11,8 @@
 #include "platform/ui/animation_clips.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/widgets.h"
+#include "scene/layout.h"
+#include "scene/palette.h"
 #include "scene/scene_settings.h"
 #include "scene/texts.h"
 #include "services/fb_like_to_unlock.h"
@@ -31,19 +33,15 @@
 namespace tvk {
 namespace {
 
-// Colours of the screens: dark ink on the light sky, light text on the dimmed panels.
-constexpr Rgba kInk{0.16f, 0.12f, 0.26f, 1};
-constexpr Rgba kLight{1, 0.98f, 0.94f, 1};
-constexpr Rgba kButton{1, 0.97f, 0.92f, 0.94f};
-constexpr Rgba kPlayButton{1, 0.78f, 0.30f, 1};
+using namespace palette;
+
+// Behind the pause and game-over panels.
 constexpr Rgba kDim{0.07f, 0.05f, 0.13f, 0.72f};
-constexpr Rgba kGold{1, 0.82f, 0.32f, 1};
 // Dark enough that light text on it keeps 4.5:1 over the palest sky of any theme.
 constexpr Rgba kCard{0.08f, 0.06f, 0.14f, 0.72f};
 // Behind the pop-up's texts, which show over the open sky.
 constexpr Rgba kPlate{0.08f, 0.06f, 0.14f, 0.8f};
 constexpr const char* kPopupClip = "PointPopup";
-constexpr int kUiLayer = 5;
 
 struct Place {
     Vec2 anchor;    // where the element's centre sits, as fractions of its parent
@@ -101,7 +99,7 @@ class ScreenBuilder {
         o->addComponent<Image>()->color = fill;
         auto* b = o->addComponent<Button>();
         GameObject* caption = e_.createObject("Caption", o);
-        caption->setLayer(kUiLayer);
+        caption->setLayer(layout::kLayerUI);
         stretch(caption);
         // Clear of the edges, however long the caption is in the language shown.
         caption->getComponent<RectTransform>()->sizeDelta = {-0.5f * p.size.y, -0.26f * p.size.y};
@@ -117,7 +115,7 @@ class ScreenBuilder {
 
     GameObject* panel(const char* name, Rgba color) {
         GameObject* o = e_.createObject(name);
-        o->setLayer(kUiLayer);
+        o->setLayer(layout::kLayerUI);
         stretch(o);
         o->addComponent<Image>()->color = color;
         o->addComponent<CanvasRenderer>();
@@ -129,7 +127,7 @@ class ScreenBuilder {
     // texts) before the screen reads them.
     GameObject* screen(const char* name, int sortOrder, bool animated = true) {
         GameObject* root = e_.createObject(name);
-        root->setLayer(kUiLayer);
+        root->setLayer(layout::kLayerUI);
         stretch(root);
         auto* canvas = root->addComponent<Canvas>();
         canvas->sortOrder = sortOrder;
@@ -145,7 +143,7 @@ class ScreenBuilder {
 
     GameObject* part(const char* name, Place p) {
         GameObject* o = e_.createObject(name);
-        o->setLayer(kUiLayer);
+        o->setLayer(layout::kLayerUI);
         rect(o, p);
         o->addComponent<CanvasRenderer>();
         parts_.push_back(o);

@@ -12,6 +12,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/widgets.h"
 #include "scene/layout.h"
+#include "scene/palette.h"
 #include "shop/scroll_handler.h"
 #include "shop/shop_camera.h"
 #include "shop/shop_gui.h"
@@ -24,6 +25,7 @@ namespace tvk {
 namespace {
 
 using namespace layout;
+using namespace palette;
 
 // The row hangs far below the corridor, out of every other camera's reach.
 constexpr Vec3 kRowStart{0, -400, 0};
@@ -36,12 +38,6 @@ constexpr float kCameraDrop = 0.35f;
 constexpr float kItemSize = 0.8f;
 constexpr Rgba kNotOwned{0.45f, 0.45f, 0.52f, 1};
 constexpr Rgba kShopBackground{0.08f, 0.06f, 0.15f, 1};
-
-constexpr Rgba kInk{0.16f, 0.12f, 0.26f, 1};
-constexpr Rgba kLight{1, 0.98f, 0.94f, 1};
-constexpr Rgba kGold{1, 0.82f, 0.32f, 1};
-constexpr Rgba kButton{1, 0.97f, 0.92f, 0.94f};
-constexpr Rgba kPlayButton{1, 0.78f, 0.30f, 1};
 
 // Prices climb from a few good runs to a long goal.
 constexpr int32_t kPrices[] = {0, 20, 40, 70, 110, 160, 230, 320, 450, 650, 900, 1300};
