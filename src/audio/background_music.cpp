@@ -2,6 +2,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/one_per_launch.h"
 
 namespace tvk {
 
@@ -10,13 +11,7 @@ Ref<BackgroundMusic> BackgroundMusic::instance;
 // The first music of the launch lives on; the copy that every reload brings removes itself
 // before it can play, so the music never restarts.
 void BackgroundMusic::onCreate() {
-    if (instance && instance.get() != this) {
-        duplicate_ = true;
-        engine().destroy(&gameObject());
-        return;
-    }
-    instance = this;
-    engine().keepAcrossLoads(&gameObject());
+    duplicate_ = !keepFirstOfLaunch(instance, *this);
 }
 
 void BackgroundMusic::onStart() {

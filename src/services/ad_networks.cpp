@@ -1,6 +1,7 @@
 #include "services/ad_networks.h"
 
 #include "platform/engine/engine.h"
+#include "platform/engine/one_per_launch.h"
 #include "services/ad_free_hour.h"
 #include "services/ad_service_handler.h"
 
@@ -12,12 +13,7 @@ int AdNetworks::interstitialCounter = 0;
 
 // The first front of the launch lives on; a reload's copy removes itself at once.
 void AdNetworks::onCreate() {
-    if (instance && instance.get() != this) {
-        engine().destroy(&gameObject());
-        return;
-    }
-    engine().keepAcrossLoads(&gameObject());
-    instance = this;
+    if (!keepFirstOfLaunch(instance, *this)) return;
     adsEnabled = true;
     adServiceHandler = gameObject().addComponent<AdServiceHandler>();
     if (InitializeNetworksOnStart) InitializeNetworks();

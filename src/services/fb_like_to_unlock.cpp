@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/one_per_launch.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/services/clock.h"
 #include "platform/services/dialog_service.h"
@@ -18,12 +19,7 @@ Ref<FBLikeToUnlock> FBLikeToUnlock::instance;
 Ref<ShareManager> ShareManager::instance;
 
 void FBLikeToUnlock::onCreate() {
-    if (instance && instance.get() != this) {
-        engine().destroy(&gameObject());
-        return;
-    }
-    instance = this;
-    engine().keepAcrossLoads(&gameObject());
+    keepFirstOfLaunch(instance, *this);
 }
 
 void FBLikeToUnlock::onStart() {

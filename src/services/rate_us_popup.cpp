@@ -2,6 +2,7 @@
 
 #include "game/tavrik_game_manager.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/one_per_launch.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/services/url_opener.h"
 
@@ -17,12 +18,7 @@ void openAddress(Engine& engine, const std::string& url) {
 
 // The first one of the launch lives on; a reload's copy removes itself at once.
 void RateUsPopup::onCreate() {
-    if (instance && instance.get() != this) {
-        engine().destroy(&gameObject());
-        return;
-    }
-    instance = this;
-    engine().keepAcrossLoads(&gameObject());
+    keepFirstOfLaunch(instance, *this);
 }
 
 void RateUsPopup::onStart() {
