@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/options.h"
 #include "platform/services/log.h"
@@ -23,6 +24,17 @@ struct WindowShare {
 // Shows what a share saved, where the share leaves a picture file of ours (the desktop).
 using ShowSharePanel = std::function<void(const ShareResult&, std::shared_ptr<const PixelImage>,
                                           const std::string& text)>;
+
+// A service that takes frames (`wantsFrame`, `takeFrame`) wired as the window's share.
+template <class Service>
+WindowShare windowShareOf(std::unique_ptr<Service> share) {
+    Service* s = share.get();
+    WindowShare w;
+    w.service = std::move(share);
+    w.wantsFrame = [s] { return s->wantsFrame(); };
+    w.takeFrame = [s](const PixelImage& frame) { s->takeFrame(frame); };
+    return w;
+}
 
 // The frame functions reach the service through a pointer: keep it alive as long as them.
 WindowShare makeWindowShare(const Options& options, Log& log, ShowSharePanel showPanel = {});

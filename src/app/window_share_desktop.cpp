@@ -13,13 +13,7 @@ WindowShare makeWindowShare(const Options& options, Log&, ShowSharePanel showPan
     config.framesFromWindow = true;
     config.toClipboard = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
     config.showPanel = std::move(showPanel);
-    auto share = std::make_unique<PictureShare>(config);
-    PictureShare* s = share.get();
-    WindowShare w;
-    w.service = std::move(share);
-    w.wantsFrame = [s] { return s->wantsFrame(); };
-    w.takeFrame = [s](const PixelImage& frame) { s->takeFrame(frame); };
-    return w;
+    return windowShareOf(std::make_unique<PictureShare>(config));
 }
 
 }  // namespace tvk
