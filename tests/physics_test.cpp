@@ -36,7 +36,7 @@ GameObject* makeBall(Engine& e, std::string name, Vec3 at, float radius = 0.5f) 
     GameObject* o = e.createObject(std::move(name));
     o->setPosition(at);
     o->addComponent<Rigidbody>();
-    o->addComponent<SphereCollider>()->radius = radius;
+    o->addComponent<SphereCollider>()->setRadius(radius);
     return o;
 }
 
@@ -45,8 +45,8 @@ GameObject* makeBox(Engine& e, std::string name, Vec3 at, Vec3 size, bool trigge
     GameObject* o = e.createObject(std::move(name), parent);
     o->setPosition(at);
     auto* box = o->addComponent<BoxCollider>();
-    box->size = size;
-    box->isTrigger = trigger;
+    box->setSize(size);
+    box->setTrigger(trigger);
     return o;
 }
 
@@ -157,6 +157,37 @@ TEST_F(PhysicsTest, SceneryFollowsWhatCodeDoesToItsRoot) {
         GameObject* ball = engine.find("ball");
         EXPECT_NEAR(ball->position().y, 0.5f, 0.02f);  // resting on the floor
         actions[i](engine, engine.find("tile"));
+        steps(25);
+        EXPECT_LT(ball->position().y, -0.5f);
+    }
+}
+
+// The step looks only at colliders that changed: a change of a collider's own fields or of
+// its object's layer must reach the simulation too, not just moves.
+TEST_F(PhysicsTest, AFloorChangedUnderARestingBallLetsItFall) {
+    const std::vector<std::pair<const char*, std::function<void(GameObject&)>>> changes = {
+        {"size",
+         [](GameObject& f) {
+             f.getComponent<BoxCollider>()->setSize({0.2f, 1, 1});
+         }},
+        {"center",
+         [](GameObject& f) {
+             f.getComponent<BoxCollider>()->setCenter({30, 0, 0});
+         }},
+        {"trigger", [](GameObject& f) { f.getComponent<BoxCollider>()->setTrigger(true); }},
+        {"layer", [](GameObject& f) { f.setLayer(8); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        load([](Engine& e) {
+            makeBox(e, "floor", {0, -0.5f, 0}, {4, 1, 1}, false);
+            makeBall(e, "ball", {1, 0.5f, 0});
+        });
+        world->setLayerCollision(8, 0, false);
+        steps(10);
+        GameObject* ball = engine.find("ball");
+        EXPECT_NEAR(ball->position().y, 0.5f, 0.05f);  // on the floor, not yet asleep
+        change(*engine.find("floor"));
         steps(25);
         EXPECT_LT(ball->position().y, -0.5f);
     }

@@ -108,15 +108,15 @@ class PlayerTest : public ::testing::Test {
             hookBody->gravityScale = 0;
             hook->addComponent<HingeJoint>();
             auto* hookVolume = hook->addComponent<SphereCollider>();
-            hookVolume->radius = 0.2f;
-            hookVolume->isTrigger = true;
+            hookVolume->setRadius(0.2f);
+            hookVolume->setTrigger(true);
             hook->addComponent<Hook>();
 
             GameObject* ball = e.createObject("ball");
             ball->setLayer(kPlayerLayer);
             auto* body = ball->addComponent<Rigidbody>();
             body->freezeRotation = !opt.ballTurns;
-            ball->addComponent<SphereCollider>()->radius = 0.5f;
+            ball->addComponent<SphereCollider>()->setRadius(0.5f);
             ball->addComponent<Renderer>();
             auto* player = ball->addComponent<PlayerController>();
             player->hookRigid = hookBody;
@@ -140,7 +140,7 @@ class PlayerTest : public ::testing::Test {
                 GameObject* ceiling = e.createObject("ceiling");
                 ceiling->setLayer(kCeilingLayer);
                 ceiling->setPosition({0, opt.ceilingBottom + 5, 0});
-                ceiling->addComponent<BoxCollider>()->size = {200, 10, 1};
+                ceiling->addComponent<BoxCollider>()->setSize({200, 10, 1});
             }
         });
         player = h.findComponent<PlayerController>();
@@ -430,8 +430,8 @@ void placeObstacle(Engine& e, int layer) {
     o->setLayer(layer);
     o->setPosition({3, 0, 0});
     auto* box = o->addComponent<BoxCollider>();
-    box->size = {1, 4, 1};
-    box->isTrigger = true;
+    box->setSize({1, 4, 1});
+    box->setTrigger(true);
 }
 
 TEST_F(PlayerTest, OnlyTheGroundLayerKills) {

@@ -91,7 +91,7 @@ GameObject* buildPillarTemplate(Engine& engine) {
     GameObject* pillar = engine.createTemplate("Pillar");
     pillar->setLayer(kLayerGround);
     pillar->setLocalScale({kPillarWidth, kPillarHeight, kPillarDepth});
-    pillar->addComponent<BoxCollider>()->isTrigger = false;
+    pillar->addComponent<BoxCollider>()->setTrigger(false);
     Renderer* r = pillar->addComponent<Renderer>();
     r->shape = MeshShape::Box;
     r->setSharedMaterial(material("Pillar", {0.5f, 0.5f, 0.5f, 1}));
@@ -127,8 +127,8 @@ GameObject* buildRingTemplate(Engine& engine) {
     GameObject* ring = engine.createTemplate("Ring");
     ring->setLayer(kLayerRing);
     auto* trigger = ring->addComponent<BoxCollider>();
-    trigger->isTrigger = true;
-    trigger->size = {kRingTriggerWidth, kRingTriggerHeight, 1};
+    trigger->setTrigger(true);
+    trigger->setSize({kRingTriggerWidth, kRingTriggerHeight, 1});
 
     GameObject* inner = engine.createObject("InternalRing", ring);
     auto* innerSprite = inner->addComponent<SpriteRenderer>();
@@ -177,7 +177,7 @@ GameObject* buildSeparatorTemplate(Engine& engine) {
     sep->setLayer(kLayerSeparator);
     sep->setLocalScale({0.6f, 30, 1});
     auto* trigger = sep->addComponent<BoxCollider>();
-    trigger->isTrigger = true;
+    trigger->setTrigger(true);
     Renderer* r = sep->addComponent<Renderer>();
     r->shape = MeshShape::Quad;
     auto m = material("SeparatorStripes", {1, 1, 1, 0.55f}, false);
@@ -202,8 +202,8 @@ void buildPlayer(Engine& engine) {
     body->freezeRotation = true;
     body->interpolate = true;
     auto* shape = ball->addComponent<SphereCollider>();
-    shape->radius = kBallRadius;
-    shape->isTrigger = true;
+    shape->setRadius(kBallRadius);
+    shape->setTrigger(true);
     Renderer* look = ball->addComponent<Renderer>();
     look->shape = MeshShape::Sphere;
     look->setSharedMaterial(material("Ball", {1, 0.97f, 0.9f, 1}, false));
@@ -252,8 +252,8 @@ void buildPlayer(Engine& engine) {
     hookBody->mass = 1;
     hook->addComponent<HingeJoint>();
     auto* hookShape = hook->addComponent<SphereCollider>();
-    hookShape->radius = 0.25f;
-    hookShape->isTrigger = true;
+    hookShape->setRadius(0.25f);
+    hookShape->setTrigger(true);
     hook->addComponent<Hook>();
 
     auto* controller = ball->addComponent<PlayerController>();

@@ -79,7 +79,7 @@ Routine RingScore::watchCrossing() {
             float along = last.along + (now.along - last.along) * k;
             float depth = last.depth + (now.depth - last.depth) * k;
             const auto* box = gameObject().getComponent<BoxCollider>();
-            float halfHeight = box ? 0.5f * box->size.y * gameObject().lossyScale().y : 0;
+            float halfHeight = box ? 0.5f * box->size().y * gameObject().lossyScale().y : 0;
             if (std::abs(along) <= halfHeight) {
                 engine().destroyAfter(&gameObject(), 5);
                 destroyed = true;

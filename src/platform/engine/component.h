@@ -51,6 +51,10 @@ class Component : public Object {
     virtual void onTriggerEnter(Collider& /*other*/) {}
     virtual void onTriggerStay(Collider& /*other*/) {}
 
+    // The transform of the object (or an ancestor) or its layer changed, for components the
+    // object was asked to tell (`GameObject::watch`).
+    virtual void onObjectChanged() {}
+
     virtual std::unique_ptr<Component> clone() const = 0;
     // Points references into a copied subtree at the copy.
     virtual void remapRefs(const RefMap& /*map*/) {}

@@ -278,6 +278,7 @@ void Engine::destroyComponent(Component* c) {
         forgetComponent(*c);
     }
     c->invalidateHandle();
+    o.unwatch(*c);
     auto it = std::find_if(o.components_.begin(), o.components_.end(),
                            [c](const auto& p) { return p.get() == c; });
     if (it != o.components_.end()) {

@@ -19,6 +19,26 @@ GameObject::GameObject(Engine& engine, std::string name)
 
 GameObject::~GameObject() = default;
 
+void GameObject::setLayer(int layer) {
+    if (layer_ == layer) return;
+    layer_ = layer;
+    notifyWatchers();
+}
+
+void GameObject::watch(Component& c) {
+    if (std::find(watchers_.begin(), watchers_.end(), &c) == watchers_.end())
+        watchers_.push_back(&c);
+}
+
+void GameObject::unwatch(Component& c) {
+    std::erase(watchers_, &c);
+}
+
+void GameObject::notifyWatchers() {
+    for (Component* c : watchers_)
+        c->onObjectChanged();
+}
+
 void GameObject::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
@@ -47,6 +67,7 @@ void GameObject::markTransformChanged() {
 
 void GameObject::stampSubtree(uint64_t stamp) {
     version_ = stamp;
+    notifyWatchers();
     for (GameObject* child : children_)
         child->stampSubtree(stamp);
 }

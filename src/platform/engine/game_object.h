@@ -26,7 +26,7 @@ class GameObject final : public Object {
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
     int layer() const { return layer_; }
-    void setLayer(int layer) { layer_ = layer; }
+    void setLayer(int layer);
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -54,6 +54,11 @@ class GameObject final : public Object {
     uint64_t transformVersion() const { return version_; }
     // Bumped whenever any object changes its parent.
     static uint64_t hierarchyStamp();
+    // The component is told through `onObjectChanged` of every change of this transform (an
+    // ancestor's included) and of the layer, until it stops watching or is destroyed; so a
+    // reader need not look at objects that did not change.
+    void watch(Component& c);
+    void unwatch(Component& c);
 
     // For drawing only: how far from its transform the object and its subtree are shown (a
     // body drawn between two physics steps). Game code keeps reading the transform.
@@ -103,6 +108,7 @@ class GameObject final : public Object {
     void refreshActive();
     void markTransformChanged();
     void stampSubtree(uint64_t stamp);
+    void notifyWatchers();
 
     Engine* engine_;
     std::string name_;
@@ -115,6 +121,7 @@ class GameObject final : public Object {
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<Component*> watchers_;
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};

@@ -16,4 +16,8 @@ void Collider::onDestroy() {
     if (link_.world) link_.world->removeCollider(*this);
 }
 
+void Collider::fieldsChanged() {
+    if (link_.world) link_.world->markChanged(*this);
+}
+
 }  // namespace tvk

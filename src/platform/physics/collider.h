@@ -16,9 +16,18 @@ class Rigidbody;
 // for drawing.
 class Collider : public Component {
   public:
-    // Fields the scene sets; changes take effect at the next physics step.
-    bool isTrigger = false;
-    Vec3 center{};  // offset in the object's own space, scaled with it
+    // Changes take effect at the next physics step.
+    bool isTrigger() const { return isTrigger_; }
+    void setTrigger(bool trigger) {
+        isTrigger_ = trigger;
+        fieldsChanged();
+    }
+    // Offset in the object's own space, scaled with it.
+    Vec3 center() const { return center_; }
+    void setCenter(Vec3 center) {
+        center_ = center;
+        fieldsChanged();
+    }
 
     // The body the shape is part of; null while it is static or not in a world.
     Rigidbody* attachedRigidbody() const { return link_.carrier; }
@@ -31,33 +40,52 @@ class Collider : public Component {
     void onEnable() final;
     void onDisable() final;
     void onDestroy() final;
+    void onObjectChanged() final { fieldsChanged(); }
+    // What the shape is built from changed: the world looks at it in its next step.
+    void fieldsChanged();
 
   private:
     friend class PhysicsWorld;
     friend class TriggerReports;
     friend class OverlapQuery;
 
+    bool isTrigger_ = false;
+    Vec3 center_{};
     Unshared<ColliderLink> link_;
 };
 
 // A box; x and y of `size` are used, scaled by the object's world scale.
 class BoxCollider final : public Behaviour<BoxCollider, Collider> {
   public:
-    Vec3 size{1, 1, 1};
+    Vec3 size() const { return size_; }
+    void setSize(Vec3 size) {
+        size_ = size;
+        fieldsChanged();
+    }
 
     ColliderShape shape() const override {
-        return {.kind = ColliderShape::Kind::Box, .size = size, .radius = 0};
+        return {.kind = ColliderShape::Kind::Box, .size = size_, .radius = 0};
     }
+
+  private:
+    Vec3 size_{1, 1, 1};
 };
 
 // A circle, scaled by the larger of the object's x and y world scale.
 class SphereCollider final : public Behaviour<SphereCollider, Collider> {
   public:
-    float radius = 0.5f;
+    float radius() const { return radius_; }
+    void setRadius(float radius) {
+        radius_ = radius;
+        fieldsChanged();
+    }
 
     ColliderShape shape() const override {
-        return {.kind = ColliderShape::Kind::Circle, .size = {}, .radius = radius};
+        return {.kind = ColliderShape::Kind::Circle, .size = {}, .radius = radius_};
     }
+
+  private:
+    float radius_ = 0.5f;
 };
 
 }  // namespace tvk

@@ -67,6 +67,9 @@ struct ColliderLink {
     b2Fixture* fixture = nullptr;
     Rigidbody* carrier = nullptr;
     uint32_t index = 0;
+    bool changed = false;  // in the world's list of colliders to look at in the next step
+    bool sensor = false;   // in the world's list of triggers
+    uint32_t sensorIndex = 0;
     uint64_t version = 0;
     // The world's structure stamp when the carrier was last found: while it holds, no
     // parent and no body changed, and neither did the carrier.

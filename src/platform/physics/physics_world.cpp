@@ -34,8 +34,10 @@ PhysicsWorld::~PhysicsWorld() {
     // Components outlive a replaced world: leave them unlinked, not dangling.
     for (Rigidbody* rb : bodies_)
         unlink(rb->link_);
-    for (Collider* c : colliders_)
+    for (Collider* c : colliders_) {
+        c->gameObject().unwatch(*c);
         unlink(c->link_);
+    }
     for (Joint* j : joints_)
         unlink(j->link_);
 }
@@ -66,6 +68,8 @@ void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
         matrix_[size_t(b)] &= ~(1u << a);
     }
     ++matrixVersion_;
+    for (Collider* c : colliders_)
+        markChanged(*c);
 }
 
 bool PhysicsWorld::layersCollide(int a, int b) const {
@@ -87,8 +91,7 @@ void PhysicsWorld::step(float dt) {
     // No game code runs until the reports, so the lists hold still while they are walked.
     for (Rigidbody* rb : bodies_)
         syncBody(*rb);
-    for (Collider* c : colliders_)
-        syncCollider(*c);
+    syncChangedColliders();
     auto moved = [](b2Body* b) {
         Rigidbody* rb = ownerOf(b);
         return rb && rb->link_.teleported;
@@ -118,7 +121,7 @@ void PhysicsWorld::step(float dt) {
         rb->drawnTo_ = p;
         rb->hasDrawnPose_ = true;
     }
-    triggers_.collect(*world_, colliders_, nonDynamicLayers_);
+    triggers_.collect(*world_, sensors_, nonDynamicLayers_);
     triggers_.deliver();
 }
 
@@ -212,7 +215,12 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
     ++bodyStamp_;
     // What the body carried falls to an ancestor's body or becomes static.
     for (Collider* c : carried) {
-        if (c->link_.world == this && c->gameObject().activeInHierarchy()) attach(*c);
+        if (c->link_.world != this) continue;
+        if (c->gameObject().activeInHierarchy()) {
+            attach(*c);
+        } else {
+            markChanged(*c);  // takes part again once its object is active
+        }
     }
 }
 

@@ -26,7 +26,8 @@ class Rigidbody;
 // The 2D simulation behind the scene's rigid bodies, colliders and joints.
 //
 // One step: the transforms that code changed since the last step are pushed into their
-// bodies (a teleport), Box2D steps, the dynamic bodies' positions and rotations are written
+// bodies (a teleport), colliders whose object, layer or fields changed are rebuilt where
+// their shape or place did, Box2D steps, the dynamic bodies' positions and rotations are written
 // back to their objects (z kept), and trigger overlaps are reported.
 //
 // Install it before the scene is loaded: components find the world when they are enabled.
@@ -74,6 +75,8 @@ class PhysicsWorld final : public PhysicsSystem {
     void applyBodyType(Rigidbody& rb);
     void addCollider(Collider& c);
     void removeCollider(Collider& c);
+    // Its fields, its object's layer or a transform it depends on changed.
+    void markChanged(Collider& c);
     void addJoint(Joint& j);
     void removeJoint(Joint& j);
     void rebuildJoint(Joint& j);
@@ -90,10 +93,13 @@ class PhysicsWorld final : public PhysicsSystem {
     // Colliders.
     void attach(Collider& c);
     void detach(Collider& c, bool updateMass = true);
+    void syncChangedColliders();
     void syncCollider(Collider& c);
     FixtureKey fixtureKey(const Collider& c) const;
     void buildFixture(Collider& c, b2Body& body);
     void applyFilter(Collider& c);
+    void listSensor(Collider& c);
+    void unlistSensor(Collider& c);
 
     // Joints.
     bool buildJoint(Joint& j);
@@ -112,6 +118,9 @@ class PhysicsWorld final : public PhysicsSystem {
     uint32_t matrixVersion_ = 1;
     std::vector<Rigidbody*> bodies_;
     std::vector<Collider*> colliders_;
+    std::vector<Collider*> changed_;  // to look at in the next step
+    std::vector<Collider*> syncing_;
+    std::vector<Collider*> sensors_;  // the colliders whose fixture is a sensor
     std::vector<Joint*> joints_;
     TriggerReports triggers_;
     uint64_t bodyStamp_ = 0;  // bumped when a body comes or goes

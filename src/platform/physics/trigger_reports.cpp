@@ -55,7 +55,7 @@ void TriggerReports::add(Collider* a, Collider* b) {
     current_.push_back({ka, kb, a, b, false});
 }
 
-void TriggerReports::collect(b2World& world, const std::vector<Collider*>& colliders,
+void TriggerReports::collect(b2World& world, const std::vector<Collider*>& sensors,
                              uint32_t nonDynamicLayers) {
     current_.clear();
 
@@ -75,7 +75,7 @@ void TriggerReports::collect(b2World& world, const std::vector<Collider*>& colli
 
     // Pairs of two non-dynamic colliders, which Box2D never makes. A trigger whose layer
     // meets no layer that non-dynamic colliders are on has nothing to look for.
-    for (Collider* c : colliders) {
+    for (Collider* c : sensors) {
         b2Fixture* f = c->link_.fixture;
         if (!f || !f->IsSensor() || f->GetBody()->GetType() == b2_dynamicBody) continue;
         if ((c->link_.mask & nonDynamicLayers) == 0) continue;

@@ -21,8 +21,8 @@ class Component;
 // around every non-dynamic trigger.
 class TriggerReports {
   public:
-    void collect(b2World& world, const std::vector<Collider*>& colliders,
-                 uint32_t nonDynamicLayers);
+    // `sensors`: every collider whose fixture is a sensor, in any order.
+    void collect(b2World& world, const std::vector<Collider*>& sensors, uint32_t nonDynamicLayers);
     // Reports may create, destroy, deactivate or disable anything, these colliders included.
     void deliver();
     // The collider left the world: a later return starts with an enter again.

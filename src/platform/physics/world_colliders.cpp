@@ -33,6 +33,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     l.index = uint32_t(colliders_.size());
     colliders_.push_back(&c);
     attach(c);
+    c.gameObject().watch(c);
 }
 
 void PhysicsWorld::removeCollider(Collider& c) {
@@ -40,8 +41,17 @@ void PhysicsWorld::removeCollider(Collider& c) {
     if (l.world != this) return;
     detach(c);
     triggers_.forget(c);
+    c.gameObject().unwatch(c);
+    if (l.changed) std::erase(changed_, &c);
     swapRemove(colliders_, c);
     unlink(l);
+}
+
+void PhysicsWorld::markChanged(Collider& c) {
+    ColliderLink& l = c.link_;
+    if (l.world != this || l.changed) return;
+    l.changed = true;
+    changed_.push_back(&c);
 }
 
 void PhysicsWorld::attach(Collider& c) {
@@ -51,8 +61,8 @@ void PhysicsWorld::attach(Collider& c) {
     l.structure = structureStamp();
     l.version = o.transformVersion();
     l.shape = c.shape();
-    l.center = c.center;
-    l.isTrigger = c.isTrigger;
+    l.center = c.center_;
+    l.isTrigger = c.isTrigger_;
     b2Body* body;
     if (l.carrier) {
         body = l.carrier->link_.body;
@@ -80,10 +90,29 @@ void PhysicsWorld::detach(Collider& c, bool updateMass) {
         wakeTouching(carrier->link_.body);
         carrier->link_.body->DestroyFixture(l.fixture);
     }
+    unlistSensor(c);
     l.ownBody = nullptr;
     l.fixture = nullptr;
     l.carrier = nullptr;
     if (carrier && updateMass) applyMass(*carrier);
+}
+
+void PhysicsWorld::syncChangedColliders() {
+    if (changed_.empty()) return;
+    // In the order of the world's list, as a walk of every collider would take them: fixtures
+    // rebuilt in another order would make Box2D meet their contacts in another order.
+    syncing_.swap(changed_);
+    std::sort(syncing_.begin(), syncing_.end(),
+              [](const Collider* a, const Collider* b) { return a->link_.index < b->link_.index; });
+    for (Collider* c : syncing_)
+        c->link_.changed = false;
+    for (Collider* c : syncing_)
+        syncCollider(*c);
+    for (Collider* c : syncing_) {
+        // Without a body while its object is inactive: looked at again every step.
+        if (!c->link_.fixture) markChanged(*c);
+    }
+    syncing_.clear();
 }
 
 void PhysicsWorld::syncCollider(Collider& c) {
@@ -100,7 +129,7 @@ void PhysicsWorld::syncCollider(Collider& c) {
     }
     ColliderShape shape = c.shape();
     uint64_t v = o.transformVersion();
-    bool fieldsChanged = shape != l.shape || c.center != l.center || c.isTrigger != l.isTrigger;
+    bool fieldsChanged = shape != l.shape || c.center_ != l.center || c.isTrigger_ != l.isTrigger;
     if (v == l.version && !fieldsChanged) return;
     // A collider on its body's own object, or on a direct child of it, keeps that body
     // while it moves; only other moves can change which body carries it.
@@ -117,8 +146,8 @@ void PhysicsWorld::syncCollider(Collider& c) {
     }
     l.version = v;
     l.shape = shape;
-    l.center = c.center;
-    l.isTrigger = c.isTrigger;
+    l.center = c.center_;
+    l.isTrigger = c.isTrigger_;
     if (b2Body* own = l.ownBody) {
         Pose2 p = planarPose(o);
         b2Vec2 at = own->GetPosition();
@@ -132,6 +161,7 @@ void PhysicsWorld::syncCollider(Collider& c) {
     b2Body* body = l.ownBody ? l.ownBody : l.carrier->link_.body;
     wakeTouching(body);
     body->DestroyFixture(l.fixture);
+    unlistSensor(c);
     l.fixture = nullptr;
     l.key = key;
     buildFixture(c, *body);
@@ -152,13 +182,13 @@ FixtureKey PhysicsWorld::fixtureKey(const Collider& c) const {
         float cs = std::cos(bp.angle), sn = std::sin(bp.angle);
         rel = {dx * cs + dy * sn, -dx * sn + dy * cs, cp.angle - bp.angle};
     }
-    Vec3 center = c.center.scaled(s);
+    Vec3 center = c.center_.scaled(s);
     float cs = std::cos(rel.angle), sn = std::sin(rel.angle);
     FixtureKey k;
     k.cx = rel.x + center.x * cs - center.y * sn;
     k.cy = rel.y + center.x * sn + center.y * cs;
     k.angle = rel.angle;
-    k.sensor = c.isTrigger;
+    k.sensor = c.isTrigger_;
     ColliderShape shape = c.shape();
     k.kind = shape.kind;
     if (shape.kind == ColliderShape::Kind::Box) {
@@ -190,6 +220,25 @@ void PhysicsWorld::buildFixture(Collider& c, b2Body& body) {
     def.isSensor = k.sensor;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
     l.fixture = body.CreateFixture(&def);
+    if (k.sensor) listSensor(c);
+}
+
+void PhysicsWorld::listSensor(Collider& c) {
+    ColliderLink& l = c.link_;
+    if (l.sensor) return;
+    l.sensor = true;
+    l.sensorIndex = uint32_t(sensors_.size());
+    sensors_.push_back(&c);
+}
+
+void PhysicsWorld::unlistSensor(Collider& c) {
+    ColliderLink& l = c.link_;
+    if (!l.sensor) return;
+    l.sensor = false;
+    uint32_t i = l.sensorIndex;
+    sensors_[i] = sensors_.back();
+    sensors_.pop_back();
+    if (i < sensors_.size()) sensors_[i]->link_.sensorIndex = i;
 }
 
 void PhysicsWorld::applyFilter(Collider& c) {
