@@ -20,6 +20,7 @@
 #include "audio/sounds_manager.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/sdl_mixer_device.h"
+#include "platform/engine/frame_clock.h"
 #include "support/disk_audio.h"
 #include "support/harness.h"
 
@@ -132,6 +133,73 @@ TEST(SdlMixerDevice, WithoutASoundDeviceTheGameRunsSilentAndSaysSoOnce) {
     ASSERT_EQ(h.log().lines().size(), 1u);
     EXPECT_NE(h.log().lines()[0].text.find("silent"), std::string::npos);
     unsetenv("SDL_AUDIODRIVER");
+}
+
+// A window opens the mixer while it draws its first frames. What started to play before the
+// device came is heard once it comes, a paused source only once it resumes, and a source
+// stopped in the meantime not at all. Each source holds a level of its own, so the levels
+// heard tell which of them play.
+TEST(SdlMixerOpening, TheDeviceTakesUpTheSourcesThatPlayedBeforeItCame) {
+    const std::string path =
+        ::testing::TempDir() + "sound_opening_" + std::to_string(getpid()) + ".raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    SteadyFrameClock clock;
+    testing::Harness h;
+    h.engine().setFrameClock(&clock);
+    PendingAudioDevice pending;
+    AudioListener::setDevice(&pending);
+    std::vector<AudioSource*> tones;  // heard, paused, stopped
+    h.load("Tones", [&tones](Engine& e) {
+        for (float level : {0.1f, 0.2f, 0.4f}) {
+            auto clip = std::make_shared<AudioClip>();
+            clip->name = "Tone";
+            clip->length = 1;
+            clip->samples.assign(44100, level);
+            tones.push_back(e.createObject("Tone")->addComponent<AudioSource>());
+            tones.back()->clip = clip;
+            tones.back()->loop = true;
+        }
+    });
+    for (AudioSource* tone : tones)
+        tone->play();
+    tones[1]->pause();
+    tones[2]->stop();
+    EXPECT_EQ(pending.playing(), 2u);
+
+    SdlMixerOpening opening;
+    for (int i = 0; i < 5000 && !opening.ready(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::unique_ptr<SdlMixerDevice> device = opening.take(h.log());
+    ASSERT_NE(device, nullptr) << (h.log().lines().empty() ? "" : h.log().lines()[0].text);
+    pending.handOver(*device);
+    EXPECT_EQ(AudioListener::device(), device.get());
+    EXPECT_EQ(device->busySources(), 2);
+    EXPECT_EQ(pending.playing(), 0u);
+    testing::runForRealTime(h, 0.3);
+    tones[1]->unPause();
+    testing::runForRealTime(h, 0.3);
+    h.engine().shutdown();
+    device.reset();  // flushes the file
+    std::vector<int16_t> rec = testing::readDiskAudio(path);
+    std::remove(path.c_str());
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+
+    auto start = std::find_if(rec.begin(), rec.end(), [](int16_t v) { return v != 0; });
+    ASSERT_GT(rec.end() - start, 2 * 44100 / 2);
+    // A stretch past the loop's fade-in, and one before the stop's fade-out.
+    const std::ptrdiff_t tenth = 2 * 4410;
+    auto levelIn = [](auto from, auto to) {
+        auto [lo, hi] = std::minmax_element(from, to);
+        return std::pair{*lo / 32767.0, *hi / 32767.0};
+    };
+    auto [firstLo, firstHi] = levelIn(start + tenth / 2, start + 2 * tenth);
+    EXPECT_NEAR(firstLo, 0.1, 0.005);
+    EXPECT_NEAR(firstHi, 0.1, 0.005);
+    auto [lastLo, lastHi] = levelIn(rec.end() - 2 * tenth, rec.end() - tenth / 2);
+    EXPECT_NEAR(lastLo, 0.3, 0.005);
+    EXPECT_NEAR(lastHi, 0.3, 0.005);
 }
 
 // What the mixer really puts out, through SDL's disk driver. The driver writes each mixed

@@ -93,6 +93,10 @@ std::unique_ptr<WindowedSession> WindowedSession::open(Runtime& rt, const Option
         return nullptr;
     }
     log.debug("window: " + s->window_->describeContext());
+    // The sound device opens while the game makes its first frame; until it is there the
+    // sources that play wait for it (see takeSound).
+    s->audioOpening_ = std::make_unique<SdlMixerOpening>();
+    AudioListener::setDevice(&s->pendingAudio_);
 
     GlRendererConfig config;
     config.pictures = [](std::string_view name) { return proceduralPicture(name); };
@@ -131,10 +135,7 @@ std::unique_ptr<WindowedSession> WindowedSession::open(Runtime& rt, const Option
         navigation->appendFocusRing(e, w, h, list);
     });
 
-    // Sound is welcome but never required: without a device the game runs silent.
     useSounds(std::move(ready.sounds));
-    s->audio_ = SdlMixerDevice::open(log);
-    if (s->audio_) AudioListener::setDevice(s->audio_.get());
 
     // Shares take the frame the window has just drawn.
     WindowShare share = makeWindowShare(
@@ -175,15 +176,31 @@ WindowedSession::~WindowedSession() {
     engine.input().setPressRouter(nullptr);
     engine.setFrameClock(nullptr);
     AudioListener::setDevice(nullptr);
+    // Sound ends before the window does; a device still opening is waited for and closed.
+    audioOpening_.reset();
+    audio_.reset();
     rt_.share.reset();
     rt_.dialogs.reset();
     rt_.wireServices();
+}
+
+// Sound is welcome but never required: without a device the game runs silent. Looked for
+// at the start of each frame until the opening is over, so no frame waits for it.
+void WindowedSession::takeSound() {
+    if (!audioOpening_ || !audioOpening_->ready()) return;
+    audio_ = audioOpening_->take(*rt_.log);
+    if (audio_) {
+        pendingAudio_.handOver(*audio_);
+    } else {
+        AudioListener::setDevice(nullptr);
+    }
 }
 
 bool WindowedSession::frame() {
     Engine& engine = rt_.engine;
     Log& log = *rt_.log;
     GlRenderer& renderer = *renderer_;
+    takeSound();
     WindowEvents ev = window_->pollEvents();
     if (ev.resized) renderer.setFramebufferSize(ev.width, ev.height);
     if (ev.quit) {

@@ -26,8 +26,8 @@ namespace tvk {
 // loop outlives the call that starts it.
 class WindowedSession {
   public:
-    // Opens the window, the renderer and (when there is one) the sound device, and loads
-    // the game. Null with a message on stderr when no window can be opened.
+    // Opens the window and the renderer, starts opening the sound device (when there is
+    // one) and loads the game. Null with a message on stderr when no window can be opened.
     static std::unique_ptr<WindowedSession> open(Runtime& rt, const Options& options,
                                                  RunReport& report, const WindowOptions& wo);
     ~WindowedSession();
@@ -40,6 +40,7 @@ class WindowedSession {
 
     SdlWindow& window() { return *window_; }
     GlRenderer& renderer() { return *renderer_; }
+    // A sound device was found (it opens during the first frames).
     bool hasSound() const { return audio_ != nullptr; }
     // A picture asked for by --screenshot could not be saved.
     bool shotFailed() const { return shotFailed_; }
@@ -47,6 +48,7 @@ class WindowedSession {
   private:
     using WallClock = std::chrono::steady_clock;
     WindowedSession(Runtime& rt, const Options& options, RunReport& report);
+    void takeSound();
 
     Runtime& rt_;
     Options options_;
@@ -56,6 +58,8 @@ class WindowedSession {
     std::unique_ptr<GlRenderer> renderer_;
     std::unique_ptr<UiRenderer> ui_;
     std::unique_ptr<SdlMixerDevice> audio_;
+    PendingAudioDevice pendingAudio_;  // the listener's device until audio_ is there
+    std::unique_ptr<SdlMixerOpening> audioOpening_;
     SteadyFrameClock frameClock_;
     ScriptedPointer botPointer_;
     std::unique_ptr<AutoplayBot> bot_;

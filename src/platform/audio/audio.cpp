@@ -2,6 +2,8 @@
 
 #include "platform/engine/engine.h"
 
+#include <algorithm>
+
 namespace tvk {
 namespace {
 float g_volume = 1;
@@ -23,6 +25,25 @@ void AudioListener::setDevice(AudioDevice* device) {
 }
 AudioDevice* AudioListener::device() {
     return g_device;
+}
+
+void PendingAudioDevice::start(AudioSource& source) {
+    stop(source);
+    playing_.push_back(&source);
+}
+
+void PendingAudioDevice::stop(AudioSource& source) {
+    playing_.erase(std::remove(playing_.begin(), playing_.end(), &source), playing_.end());
+}
+
+void PendingAudioDevice::handOver(AudioDevice& device) {
+    AudioListener::setDevice(&device);
+    std::vector<AudioSource*> playing;
+    playing.swap(playing_);
+    for (AudioSource* source : playing) {
+        device.start(*source);
+        if (source->isPaused()) device.pause(*source);
+    }
 }
 
 AudioSource::~AudioSource() {

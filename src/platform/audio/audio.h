@@ -38,6 +38,24 @@ class NullAudioDevice final : public AudioDevice {
     void setMasterVolume(float) override {}
 };
 
+// Stands in for a device that is still opening: it keeps the sources that play, and the
+// device, once there, takes them up from their start (they are a few frames in at most).
+class PendingAudioDevice final : public AudioDevice {
+  public:
+    void start(AudioSource& source) override;
+    void pause(AudioSource&) override {}
+    void resume(AudioSource&) override {}
+    void stop(AudioSource& source) override;
+    void setMasterVolume(float) override {}
+
+    // Makes `device` the listener's and starts on it what plays here, paused ones paused.
+    void handOver(AudioDevice& device);
+    size_t playing() const { return playing_.size(); }
+
+  private:
+    std::vector<AudioSource*> playing_;  // in the order they started
+};
+
 // The listener's master volume, one for the whole application.
 class AudioListener {
   public:

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -38,26 +39,67 @@ void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 }  // namespace
 
 std::unique_ptr<SdlMixerDevice> SdlMixerDevice::open(Log& log) {
+    SdlMixerOpening opening;
+    return opening.take(log);
+}
+
+SdlMixerOpening::SdlMixerOpening() {
 #if TAVRIK_HAVE_ALSA
     snd_lib_error_set_handler(quietAlsa);
 #endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log.error(std::string("audio: no sound device (") + SDL_GetError() +
-                  "), the game runs silent");
-        return nullptr;
+        error_ = SDL_GetError();
+        return;
     }
-    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
-        log.error(std::string("audio: no sound device (") + Mix_GetError() +
-                  "), the game runs silent");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+    audioStarted_ = true;
+#ifdef __EMSCRIPTEN__
+    constexpr std::launch kWorker = std::launch::deferred;  // the page has one thread
+#else
+    constexpr std::launch kWorker = std::launch::async;
+#endif
+    worker_ = std::async(kWorker, [] {
+        Opened o;
+        // SDL keeps its error text per thread: it is read on the thread that failed.
+        if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+            o.error = Mix_GetError();
+            return o;
+        }
+        o.rate = kRate;
+        o.format = AUDIO_S16SYS;
+        o.channels = 2;
+        Mix_QuerySpec(&o.rate, &o.format, &o.channels);
+        o.mixerChannels = Mix_AllocateChannels(kFirstChannels);
+        return o;
+    });
+}
+
+SdlMixerOpening::~SdlMixerOpening() {
+    if (worker_.valid() && worker_.get().error.empty()) Mix_CloseAudio();
+    if (audioStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlMixerOpening::ready() const {
+    if (taken_) return false;
+    if (!worker_.valid()) return true;  // SDL's audio did not start: nothing to wait for
+    // A deferred worker runs in take() itself.
+    return worker_.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
+}
+
+std::unique_ptr<SdlMixerDevice> SdlMixerOpening::take(Log& log) {
+    if (taken_) return nullptr;
+    taken_ = true;
+    std::string error = error_;
+    if (worker_.valid()) {
+        Opened o = worker_.get();
+        if (o.error.empty()) {
+            audioStarted_ = false;  // the device stops SDL's audio when it closes
+            return std::unique_ptr<SdlMixerDevice>(
+                new SdlMixerDevice(o.rate, o.format, o.channels, o.mixerChannels));
+        }
+        error = o.error;
     }
-    int rate = kRate, channels = 2;
-    Uint16 format = AUDIO_S16SYS;
-    Mix_QuerySpec(&rate, &format, &channels);
-    int mixerChannels = Mix_AllocateChannels(kFirstChannels);
-    return std::unique_ptr<SdlMixerDevice>(
-        new SdlMixerDevice(rate, format, channels, mixerChannels));
+    log.error("audio: no sound device (" + error + "), the game runs silent");
+    return nullptr;
 }
 
 SdlMixerDevice::SdlMixerDevice(int rate, uint16_t format, int channels, int mixerChannels)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -19,7 +21,7 @@ class Log;
 class SdlMixerDevice final : public AudioDevice {
   public:
     // Null when no sound device can be opened, after one log line saying so: the game then
-    // runs silent rather than not at all.
+    // runs silent rather than not at all. Waits for the device; SdlMixerOpening does not.
     static std::unique_ptr<SdlMixerDevice> open(Log& log);
     ~SdlMixerDevice() override;
     SdlMixerDevice(const SdlMixerDevice&) = delete;
@@ -36,6 +38,7 @@ class SdlMixerDevice final : public AudioDevice {
     int busySources() const { return int(channelOf_.size()); }
 
   private:
+    friend class SdlMixerOpening;
     struct Converted {
         std::shared_ptr<const AudioClip> clip;  // keeps the key's address from being reused
         std::vector<uint8_t> bytes;             // the chunk plays straight from these
@@ -57,6 +60,39 @@ class SdlMixerDevice final : public AudioDevice {
     std::vector<const AudioSource*> owners_;
     std::vector<float> volumes_;
     std::unordered_map<const AudioSource*, int> channelOf_;
+};
+
+// Opening a sound device takes from a few to over a hundred milliseconds (a sound server's
+// handshake, a driver probing for cards), so the mixer is opened on a worker while the game
+// goes on. Made on the thread that starts SDL's subsystems: SDL's audio is started there,
+// and only the mixer is opened on the worker, which nothing else touches until take().
+class SdlMixerOpening {
+  public:
+    SdlMixerOpening();
+    // Waits for the worker. Without a device, SDL's audio is stopped only now: stopping it
+    // waits for its device watcher, up to a tenth of a second, which the start need not.
+    ~SdlMixerOpening();
+    SdlMixerOpening(const SdlMixerOpening&) = delete;
+    SdlMixerOpening& operator=(const SdlMixerOpening&) = delete;
+
+    // The opening is over and not yet taken: take() would not wait.
+    bool ready() const;
+    // The device, or null after one log line saying there is none. Once: null after that.
+    std::unique_ptr<SdlMixerDevice> take(Log& log);
+
+  private:
+    struct Opened {
+        int rate = 0;
+        uint16_t format = 0;
+        int channels = 0;
+        int mixerChannels = 0;
+        std::string error;  // empty when the mixer is open
+    };
+
+    std::future<Opened> worker_;
+    std::string error_;          // SDL's audio did not start
+    bool audioStarted_ = false;  // SDL's audio runs and no device has taken it over
+    bool taken_ = false;
 };
 
 }  // namespace tvk
