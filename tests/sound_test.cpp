@@ -135,7 +135,7 @@ TEST(SdlMixerDevice, WithoutASoundDeviceTheGameRunsSilentAndSaysSoOnce) {
     unsetenv("SDL_AUDIODRIVER");
 }
 
-// A window opens the mixer while it draws its first frames. What started to play before the
+// A window opens the mixer once its first frame is shown. What started to play before the
 // device came is heard once it comes, a paused source only once it resumes, and a source
 // stopped in the meantime not at all. Each source holds a level of its own, so the levels
 // heard tell which of them play.

@@ -93,9 +93,8 @@ std::unique_ptr<WindowedSession> WindowedSession::open(Runtime& rt, const Option
         return nullptr;
     }
     log.debug("window: " + s->window_->describeContext());
-    // The sound device opens while the game makes its first frame; until it is there the
+    // The sound device starts to open once the first frame is shown; until it is there the
     // sources that play wait for it (see takeSound).
-    s->audioOpening_ = std::make_unique<SdlMixerOpening>();
     AudioListener::setDevice(&s->pendingAudio_);
 
     GlRendererConfig config;
@@ -185,7 +184,8 @@ WindowedSession::~WindowedSession() {
 }
 
 // Sound is welcome but never required: without a device the game runs silent. Looked for
-// at the start of each frame until the opening is over, so no frame waits for it.
+// at the start of each frame until the opening is over, so no frame waits for it; the
+// sources that play meanwhile are heard from the moment it comes.
 void WindowedSession::takeSound() {
     if (!audioOpening_ || !audioOpening_->ready()) return;
     audio_ = audioOpening_->take(*rt_.log);
@@ -282,6 +282,7 @@ bool WindowedSession::frame() {
                       "window: first frame shown %.3f s after the process started",
                       secondsSinceProcessStart());
         log.debug(line);
+        audioOpening_ = std::make_unique<SdlMixerOpening>();
     }
     return !stop;
 }

@@ -26,8 +26,9 @@ namespace tvk {
 // loop outlives the call that starts it.
 class WindowedSession {
   public:
-    // Opens the window and the renderer, starts opening the sound device (when there is
-    // one) and loads the game. Null with a message on stderr when no window can be opened.
+    // Opens the window and the renderer and loads the game; the sound device (when there
+    // is one) follows the first frame. Null with a message on stderr when no window can be
+    // opened.
     static std::unique_ptr<WindowedSession> open(Runtime& rt, const Options& options,
                                                  RunReport& report, const WindowOptions& wo);
     ~WindowedSession();
@@ -40,7 +41,7 @@ class WindowedSession {
 
     SdlWindow& window() { return *window_; }
     GlRenderer& renderer() { return *renderer_; }
-    // A sound device was found (it opens during the first frames).
+    // A sound device was found (it opens after the first frame is shown).
     bool hasSound() const { return audio_ != nullptr; }
     // A picture asked for by --screenshot could not be saved.
     bool shotFailed() const { return shotFailed_; }
