@@ -1,6 +1,7 @@
 #include "platform/services/curl_http_client.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <utility>
 
@@ -35,24 +36,66 @@ size_t appendBody(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-bool curlReady() {
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return ready;
+// libcurl, with the two dozen libraries it brings, is loaded at the first request rather
+// than at launch: most sessions make none, and every library loaded at launch delays the
+// first frame.
+struct Curl {
+    decltype(&curl_global_init) global_init;
+    decltype(&curl_multi_init) multi_init;
+    decltype(&curl_multi_cleanup) multi_cleanup;
+    decltype(&curl_multi_add_handle) multi_add_handle;
+    decltype(&curl_multi_remove_handle) multi_remove_handle;
+    decltype(&curl_multi_perform) multi_perform;
+    decltype(&curl_multi_info_read) multi_info_read;
+    decltype(&curl_easy_init) easy_init;
+    decltype(&curl_easy_setopt) easy_setopt;
+    decltype(&curl_easy_getinfo) easy_getinfo;
+    decltype(&curl_easy_cleanup) easy_cleanup;
+    decltype(&curl_easy_strerror) easy_strerror;
+};
+
+// Null when the library cannot be loaded or started; requests then fail as refused.
+const Curl* curl() {
+    static const Curl* const loaded = []() -> const Curl* {
+        void* lib = dlopen(TAVRIK_LIBCURL, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return nullptr;
+        static Curl c;
+        bool found = true;
+        auto bind = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            found = found && fn;
+        };
+        bind(c.global_init, "curl_global_init");
+        bind(c.multi_init, "curl_multi_init");
+        bind(c.multi_cleanup, "curl_multi_cleanup");
+        bind(c.multi_add_handle, "curl_multi_add_handle");
+        bind(c.multi_remove_handle, "curl_multi_remove_handle");
+        bind(c.multi_perform, "curl_multi_perform");
+        bind(c.multi_info_read, "curl_multi_info_read");
+        bind(c.easy_init, "curl_easy_init");
+        bind(c.easy_setopt, "curl_easy_setopt");
+        bind(c.easy_getinfo, "curl_easy_getinfo");
+        bind(c.easy_cleanup, "curl_easy_cleanup");
+        bind(c.easy_strerror, "curl_easy_strerror");
+        if (!found || c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+        return &c;
+    }();
+    return loaded;
 }
 
 }  // namespace
 
-CurlHttpClient::CurlHttpClient(HttpLimits limits) : limits_(limits) {
-    if (curlReady()) multi_ = curl_multi_init();
-}
+CurlHttpClient::CurlHttpClient(HttpLimits limits) : limits_(limits) {}
 
 CurlHttpClient::~CurlHttpClient() {
+    if (!multi_) return;
+    const Curl& c = *curl();
     for (auto& t : transfers_) {
-        curl_multi_remove_handle(multiOf(multi_), t->easy);
-        curl_easy_cleanup(t->easy);
+        c.multi_remove_handle(multiOf(multi_), t->easy);
+        c.easy_cleanup(t->easy);
     }
     transfers_.clear();
-    if (multi_) curl_multi_cleanup(multiOf(multi_));
+    c.multi_cleanup(multiOf(multi_));
 }
 
 void CurlHttpClient::get(const std::string& url, HttpCallback done) {
@@ -60,7 +103,9 @@ void CurlHttpClient::get(const std::string& url, HttpCallback done) {
         refused_.emplace_back("not an http or https address: " + loggableUrl(url), std::move(done));
         return;
     }
-    CURL* easy = multi_ ? curl_easy_init() : nullptr;
+    const Curl* c = curl();
+    if (c && !multi_) multi_ = c->multi_init();
+    CURL* easy = c && multi_ ? c->easy_init() : nullptr;
     if (!easy) {
         refused_.emplace_back("the HTTP library could not start", std::move(done));
         return;
@@ -69,21 +114,21 @@ void CurlHttpClient::get(const std::string& url, HttpCallback done) {
     t->easy = easy;
     t->cap = limits_.maxBodyBytes;
     t->done = std::move(done);
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, limits_.maxRedirects);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits_.maxBodyBytes));
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->error);
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
-    if (curl_multi_add_handle(multiOf(multi_), easy) != CURLM_OK) {
-        curl_easy_cleanup(easy);
+    c->easy_setopt(easy, CURLOPT_URL, url.c_str());
+    c->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    c->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    c->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    c->easy_setopt(easy, CURLOPT_MAXREDIRS, limits_.maxRedirects);
+    c->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
+    c->easy_setopt(easy, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs);
+    c->easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits_.maxBodyBytes));
+    c->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    c->easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
+    c->easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
+    c->easy_setopt(easy, CURLOPT_ERRORBUFFER, t->error);
+    c->easy_setopt(easy, CURLOPT_PRIVATE, t.get());
+    if (c->multi_add_handle(multiOf(multi_), easy) != CURLM_OK) {
+        c->easy_cleanup(easy);
         refused_.emplace_back("the HTTP library could not start the request", std::move(t->done));
         return;
     }
@@ -92,18 +137,18 @@ void CurlHttpClient::get(const std::string& url, HttpCallback done) {
 
 namespace {
 
-HttpResult resultOf(const CurlHttpClient::Transfer& t, CURLcode code, size_t cap) {
+HttpResult resultOf(const Curl& c, const CurlHttpClient::Transfer& t, CURLcode code, size_t cap) {
     HttpResult r;
     if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         r.error = "the answer is larger than " + std::to_string(cap) + " bytes";
         return r;
     }
     if (code != CURLE_OK) {
-        r.error = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
+        r.error = t.error[0] ? std::string(t.error) : std::string(c.easy_strerror(code));
         return r;
     }
     long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    c.easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status >= 300) {
         r.error = "HTTP status " + std::to_string(status);
         return r;
@@ -126,19 +171,21 @@ void CurlHttpClient::poll() {
     refused_.clear();
 
     if (!transfers_.empty()) {
+        const Curl& c = *curl();
         int running = 0;
-        curl_multi_perform(multiOf(multi_), &running);
+        c.multi_perform(multiOf(multi_), &running);
         int left = 0;
-        while (CURLMsg* m = curl_multi_info_read(multiOf(multi_), &left)) {
+        while (CURLMsg* m = c.multi_info_read(multiOf(multi_), &left)) {
             if (m->msg != CURLMSG_DONE) continue;
             CURL* easy = m->easy_handle;
             CURLcode code = m->data.result;
             for (size_t i = 0; i < transfers_.size(); ++i) {
                 Transfer& t = *transfers_[i];
                 if (t.easy != easy) continue;
-                finished.emplace_back(std::move(t.done), resultOf(t, code, limits_.maxBodyBytes));
-                curl_multi_remove_handle(multiOf(multi_), easy);
-                curl_easy_cleanup(easy);
+                finished.emplace_back(std::move(t.done),
+                                      resultOf(c, t, code, limits_.maxBodyBytes));
+                c.multi_remove_handle(multiOf(multi_), easy);
+                c.easy_cleanup(easy);
                 transfers_[i] = std::move(transfers_.back());
                 transfers_.pop_back();
                 break;
