@@ -3,10 +3,15 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 #include "platform/services/log.h"
 
@@ -36,6 +41,63 @@ int mixerVolume(float v) {
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 #endif
 
+// SDL_mixer is loaded by the worker that opens the device, not at launch: with the codecs
+// and the synthesizer it links it brings a score of libraries, and every library loaded at
+// launch delays the first frame. The page links it.
+#if SDL_MIXER_VERSION_ATLEAST(2, 6, 0)
+#define TVK_MIXER_VOLUME(X) X(MasterVolume)
+#else
+#define TVK_MIXER_VOLUME(X)
+#endif
+// clang-format off
+#define TVK_MIXER_FUNCTIONS(X)                                                              \
+    X(OpenAudio) X(QuerySpec) X(AllocateChannels) X(CloseAudio) X(HaltChannel)              \
+    X(FreeChunk) X(QuickLoad_RAW) X(Playing) X(Volume) X(FadeInChannel) X(PlayChannel)      \
+    X(Pause) X(Resume) X(Paused) X(FadeOutChannel) TVK_MIXER_VOLUME(X)
+// clang-format on
+
+struct Mixer {
+#define TVK_MIXER_FIELD(name) decltype(&Mix_##name) name = nullptr;
+    TVK_MIXER_FUNCTIONS(TVK_MIXER_FIELD)
+#undef TVK_MIXER_FIELD
+};
+
+// Null when the library cannot be loaded, and `why` says why. Loaded once per process.
+const Mixer* loadMixer(std::string* why) {
+    static std::string failure;
+    static const Mixer* const loaded = []() -> const Mixer* {
+        static Mixer m;
+#ifdef __EMSCRIPTEN__
+#define TVK_MIXER_LINKED(name) m.name = &Mix_##name;
+        TVK_MIXER_FUNCTIONS(TVK_MIXER_LINKED)
+#undef TVK_MIXER_LINKED
+#else
+        void* lib = dlopen(TAVRIK_LIBSDL2_MIXER, RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            failure = dlerror();
+            return nullptr;
+        }
+        auto bind = [lib](auto& fn, const char* name) {
+            using Fn = std::remove_reference_t<decltype(fn)>;
+            fn = reinterpret_cast<Fn>(dlsym(lib, name));
+            if (!fn) failure = std::string(TAVRIK_LIBSDL2_MIXER " has no ") + name;
+        };
+#define TVK_MIXER_BIND(name) bind(m.name, "Mix_" #name);
+        TVK_MIXER_FUNCTIONS(TVK_MIXER_BIND)
+#undef TVK_MIXER_BIND
+        if (!failure.empty()) return nullptr;
+#endif
+        return &m;
+    }();
+    if (!loaded && why) *why = failure;
+    return loaded;
+}
+
+// Only where the mixer is open, so it was loaded.
+const Mixer& mix() {
+    return *loadMixer(nullptr);
+}
+
 }  // namespace
 
 std::unique_ptr<SdlMixerDevice> SdlMixerDevice::open(Log& log) {
@@ -59,22 +121,23 @@ SdlMixerOpening::SdlMixerOpening() {
 #endif
     worker_ = std::async(kWorker, [] {
         Opened o;
+        if (!loadMixer(&o.error)) return o;
         // SDL keeps its error text per thread: it is read on the thread that failed.
-        if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+        if (mix().OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
             o.error = Mix_GetError();
             return o;
         }
         o.rate = kRate;
         o.format = AUDIO_S16SYS;
         o.channels = 2;
-        Mix_QuerySpec(&o.rate, &o.format, &o.channels);
-        o.mixerChannels = Mix_AllocateChannels(kFirstChannels);
+        mix().QuerySpec(&o.rate, &o.format, &o.channels);
+        o.mixerChannels = mix().AllocateChannels(kFirstChannels);
         return o;
     });
 }
 
 SdlMixerOpening::~SdlMixerOpening() {
-    if (worker_.valid() && worker_.get().error.empty()) Mix_CloseAudio();
+    if (worker_.valid() && worker_.get().error.empty()) mix().CloseAudio();
     if (audioStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -112,11 +175,11 @@ SdlMixerDevice::SdlMixerDevice(int rate, uint16_t format, int channels, int mixe
 SdlMixerDevice::~SdlMixerDevice() {
     // Sources outliving the device must not call into it.
     if (AudioListener::device() == this) AudioListener::setDevice(nullptr);
-    Mix_HaltChannel(-1);  // no chunk may be mixing while it is freed
+    mix().HaltChannel(-1);  // no chunk may be mixing while it is freed
     for (auto& [clip, converted] : chunks_)
-        if (converted.chunk) Mix_FreeChunk(converted.chunk);
+        if (converted.chunk) mix().FreeChunk(converted.chunk);
     chunks_.clear();
-    Mix_CloseAudio();
+    mix().CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -141,14 +204,14 @@ Mix_Chunk* SdlMixerDevice::chunkFor(const std::shared_ptr<const AudioClip>& clip
         c.bytes.resize(size_t(std::max(got, 0)));
     }
     SDL_FreeAudioStream(stream);
-    if (!c.bytes.empty()) c.chunk = Mix_QuickLoad_RAW(c.bytes.data(), Uint32(c.bytes.size()));
+    if (!c.bytes.empty()) c.chunk = mix().QuickLoad_RAW(c.bytes.data(), Uint32(c.bytes.size()));
     return c.chunk;
 }
 
 // The first channel the mixer has finished with; twice as many channels when all are busy.
 int SdlMixerDevice::takeChannel() {
     for (int ch = 0; ch < channelCount(); ++ch) {
-        if (Mix_Playing(ch)) continue;  // paused and fading channels count as playing
+        if (mix().Playing(ch)) continue;  // paused and fading channels count as playing
         if (const AudioSource* old = owners_[size_t(ch)]) {
             auto it = channelOf_.find(old);
             if (it != channelOf_.end() && it->second == ch) channelOf_.erase(it);
@@ -157,7 +220,7 @@ int SdlMixerDevice::takeChannel() {
         return ch;
     }
     const int had = channelCount();
-    const int now = Mix_AllocateChannels(std::max(1, had * 2));
+    const int now = mix().AllocateChannels(std::max(1, had * 2));
     owners_.resize(size_t(now), nullptr);
     volumes_.resize(size_t(now), 1.f);
     return now > had ? had : -1;
@@ -165,9 +228,9 @@ int SdlMixerDevice::takeChannel() {
 
 void SdlMixerDevice::applyVolume(int channel) {
 #if SDL_MIXER_VERSION_ATLEAST(2, 6, 0)
-    Mix_Volume(channel, mixerVolume(volumes_[size_t(channel)]));
+    mix().Volume(channel, mixerVolume(volumes_[size_t(channel)]));
 #else
-    Mix_Volume(channel, mixerVolume(volumes_[size_t(channel)] * master_));
+    mix().Volume(channel, mixerVolume(volumes_[size_t(channel)] * master_));
 #endif
 }
 
@@ -179,8 +242,8 @@ void SdlMixerDevice::start(AudioSource& source) {
     if (ch < 0) return;
     volumes_[size_t(ch)] = source.volume;
     applyVolume(ch);
-    const int played = source.loop ? Mix_FadeInChannel(ch, chunk, -1, kLoopFadeInMs)
-                                   : Mix_PlayChannel(ch, chunk, 0);
+    const int played = source.loop ? mix().FadeInChannel(ch, chunk, -1, kLoopFadeInMs)
+                                   : mix().PlayChannel(ch, chunk, 0);
     if (played < 0) return;
     owners_[size_t(ch)] = &source;
     channelOf_[&source] = ch;
@@ -188,7 +251,7 @@ void SdlMixerDevice::start(AudioSource& source) {
 
 void SdlMixerDevice::pause(AudioSource& source) {
     auto it = channelOf_.find(&source);
-    if (it != channelOf_.end()) Mix_Pause(it->second);
+    if (it != channelOf_.end()) mix().Pause(it->second);
 }
 
 void SdlMixerDevice::resume(AudioSource& source) {
@@ -197,7 +260,7 @@ void SdlMixerDevice::resume(AudioSource& source) {
     // The volume may have changed while it was paused.
     volumes_[size_t(it->second)] = source.volume;
     applyVolume(it->second);
-    Mix_Resume(it->second);
+    mix().Resume(it->second);
 }
 
 void SdlMixerDevice::stop(AudioSource& source) {
@@ -205,10 +268,10 @@ void SdlMixerDevice::stop(AudioSource& source) {
     if (it == channelOf_.end()) return;
     const int ch = it->second;
     // A paused channel does not advance, so a fade would never end.
-    if (Mix_Paused(ch))
-        Mix_HaltChannel(ch);
+    if (mix().Paused(ch))
+        mix().HaltChannel(ch);
     else
-        Mix_FadeOutChannel(ch, kStopFadeMs);
+        mix().FadeOutChannel(ch, kStopFadeMs);
     owners_[size_t(ch)] = nullptr;
     channelOf_.erase(it);
 }
@@ -216,7 +279,7 @@ void SdlMixerDevice::stop(AudioSource& source) {
 void SdlMixerDevice::setMasterVolume(float volume) {
     master_ = volume;
 #if SDL_MIXER_VERSION_ATLEAST(2, 6, 0)
-    Mix_MasterVolume(mixerVolume(volume));
+    mix().MasterVolume(mixerVolume(volume));
 #else
     for (int ch = 0; ch < channelCount(); ++ch)
         applyVolume(ch);

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 
+#include <type_traits>
 #include <utility>
 
 #include "platform/services/url_opener.h"
