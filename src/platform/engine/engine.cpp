@@ -235,6 +235,7 @@ void Engine::destroyTree(GameObject& o) {
         auto& siblings = o.parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &o), siblings.end());
         o.parent_ = nullptr;
+        o.forgetWorldValues();
     }
     o.invalidateHandle();
     --liveObjects_;

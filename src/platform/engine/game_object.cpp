@@ -67,6 +67,7 @@ void GameObject::markTransformChanged() {
 
 void GameObject::stampSubtree(uint64_t stamp) {
     version_ = stamp;
+    known_ = 0;
     notifyWatchers();
     for (GameObject* child : children_)
         child->stampSubtree(stamp);
@@ -89,8 +90,12 @@ void GameObject::setLocalScale(Vec3 s) {
 
 Vec3 GameObject::position() const {
     if (!parent_) return localPosition_;
-    return parent_->position() +
-           parent_->rotation().rotate(localPosition_.scaled(parent_->lossyScale()));
+    if (!(known_ & kPositionKnown)) {
+        worldPosition_ = parent_->position() +
+                         parent_->rotation().rotate(localPosition_.scaled(parent_->lossyScale()));
+        known_ |= kPositionKnown;
+    }
+    return worldPosition_;
 }
 
 Vec3 GameObject::drawnPosition() const {
@@ -101,11 +106,21 @@ Vec3 GameObject::drawnPosition() const {
 }
 
 Quat GameObject::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    if (!parent_) return localRotation_;
+    if (!(known_ & kRotationKnown)) {
+        worldRotation_ = parent_->rotation() * localRotation_;
+        known_ |= kRotationKnown;
+    }
+    return worldRotation_;
 }
 
 Vec3 GameObject::lossyScale() const {
-    return parent_ ? parent_->lossyScale().scaled(localScale_) : localScale_;
+    if (!parent_) return localScale_;
+    if (!(known_ & kScaleKnown)) {
+        worldScale_ = parent_->lossyScale().scaled(localScale_);
+        known_ |= kScaleKnown;
+    }
+    return worldScale_;
 }
 
 void GameObject::setPosition(Vec3 p) {
@@ -132,6 +147,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parent_ = parent;
+    forgetWorldValues();
     ++g_hierarchyStamp;
     if (parent_) parent_->children_.push_back(this);
     if (keepWorld) {

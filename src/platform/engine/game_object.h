@@ -109,6 +109,8 @@ class GameObject final : public Object {
     void markTransformChanged();
     void stampSubtree(uint64_t stamp);
     void notifyWatchers();
+    // The parent went without a transform change: the world values are worked out again.
+    void forgetWorldValues() { known_ = 0; }
 
     Engine* engine_;
     std::string name_;
@@ -130,6 +132,14 @@ class GameObject final : public Object {
     // The last change of this transform or an ancestor's, kept in the whole subtree on every
     // change so that readers (the physics sync, every step) need not walk the parents.
     uint64_t version_ = 0;
+    // World values worked out since the last change of this transform or an ancestor's,
+    // which resets them in the whole subtree; readers of an object deep in the scene would
+    // otherwise walk its parents again and again.
+    enum : uint8_t { kPositionKnown = 1, kRotationKnown = 2, kScaleKnown = 4 };
+    mutable uint8_t known_ = 0;
+    mutable Vec3 worldPosition_{};
+    mutable Quat worldRotation_{};
+    mutable Vec3 worldScale_{1, 1, 1};
     size_t index_ = 0;  // position in the engine's object list
 };
 
