@@ -1,13 +1,18 @@
 // What the physics of the real game costs: the whole headless game with the bot playing
 // (its corridor of 4-unit tiles, the moving rings and their triggers, a separator, the
 // ball, the hook and its hinge), per physics step, against Box2D alone stepping the same
-// world, copied from the game at moments of a run, in the same run. The ratio of the two is
-// printed at the end.
+// world, copied from the game at moments of a run, in the same run.
+//
+// The ratio printed at the end comes from short turns of the two, back to back, many times
+// over: a machine busy with other work weighs on both turns of a pair alike, and the median
+// of the pairs' ratios leaves out the pairs it hit unevenly.
 #include <benchmark/benchmark.h>
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -67,6 +72,7 @@ struct WorldCopy {
             def.bullet = b->IsBullet();
             def.awake = b->IsAwake();
             def.allowSleep = b->IsSleepingAllowed();
+            def.enabled = b->IsEnabled();
             b2Body* copy = world->CreateBody(&def);
             for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
                 b2FixtureDef fd;
@@ -111,6 +117,41 @@ struct WorldCopy {
     }
 };
 
+// Box2D alone on copies of the game's world, taken every two seconds of a run; each copy
+// is stepped for a while, then the next, then fresh copies are taken.
+class AloneWorlds {
+  public:
+    AloneWorlds() { takeCopies(); }
+
+    // Whether the step used up the copies, so that fresh ones must be taken.
+    bool step() {
+        copies_[copy_]->world->Step(kStep, 8, 3);
+        if (--stepsLeft_ > 0) return false;
+        stepsLeft_ = kStepsPerCopy;
+        if (++copy_ < copies_.size()) return false;
+        copy_ = 0;
+        return true;
+    }
+    // Every copy has run its share: fresh ones, so the ball flies as in the game.
+    void takeCopies() {
+        copies_.clear();
+        HeadlessGame source(buildGameScene);
+        for (int i = 0; i < 600; ++i)
+            source.frame();
+        for (int c = 0; c < 20; ++c) {
+            for (int f = 0; f < 120; ++f)
+                source.frame();
+            copies_.push_back(std::make_unique<WorldCopy>(worldOf(source)));
+        }
+    }
+    int bodies() const { return copies_[0]->world->GetBodyCount(); }
+
+  private:
+    std::vector<std::unique_ptr<WorldCopy>> copies_;
+    size_t copy_ = 0;
+    int stepsLeft_ = kStepsPerCopy;
+};
+
 // The whole headless game, one frame per iteration; its time per physics step is the time
 // per frame over the steps a frame holds.
 void BM_HeadlessGame(benchmark::State& state) {
@@ -126,38 +167,16 @@ void BM_HeadlessGame(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessGame)->MinTime(2);
 
-// Box2D alone on copies of the game's world, taken every two seconds of a run.
 void BM_Box2DAlone(benchmark::State& state) {
-    std::vector<std::unique_ptr<WorldCopy>> copies;
-    auto takeCopies = [&] {
-        copies.clear();
-        HeadlessGame source(buildGameScene);
-        for (int i = 0; i < 600; ++i)
-            source.frame();
-        for (int c = 0; c < 20; ++c) {
-            for (int f = 0; f < 120; ++f)
-                source.frame();
-            copies.push_back(std::make_unique<WorldCopy>(worldOf(source)));
-        }
-    };
-    takeCopies();
-    size_t copy = 0;
-    int stepsLeft = kStepsPerCopy;
+    AloneWorlds alone;
     for (auto _ : state) {
-        if (stepsLeft == 0) {
-            stepsLeft = kStepsPerCopy;
-            if (++copy == copies.size()) {
-                // Every copy has run its share: fresh ones, so the ball flies as in the game.
-                state.PauseTiming();
-                takeCopies();
-                copy = 0;
-                state.ResumeTiming();
-            }
+        if (alone.step()) {
+            state.PauseTiming();
+            alone.takeCopies();
+            state.ResumeTiming();
         }
-        copies[copy]->world->Step(kStep, 8, 3);
-        --stepsLeft;
     }
-    state.counters["bodies"] = copies[0]->world->GetBodyCount();
+    state.counters["bodies"] = alone.bodies();
 }
 BENCHMARK(BM_Box2DAlone)->MinTime(2);
 
@@ -179,17 +198,83 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double gameStep = 0, aloneStep = 0;  // nanoseconds per physics step
 };
 
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Ratio {
+    double gameStep = 0, aloneStep = 0, ratio = 0;  // seconds per physics step
+};
+
+// One game plays on through all the turns; its world is copied every 120 frames of its turn
+// and Box2D alone steps each copy as long, in the turn after. Copies are taken outside the
+// timed parts.
+Ratio interleaved(int pairs) {
+    constexpr int kCopies = 10;
+    constexpr int kFramesPerCopy = 120;
+    HeadlessGame g(buildGameScene);
+    for (int i = 0; i < 600; ++i)
+        g.frame();  // into a run
+    std::vector<double> game, box2d, ratios;
+    std::vector<std::unique_ptr<WorldCopy>> copies;
+    for (int p = 0; p < pairs; ++p) {
+        copies.clear();
+        uint64_t steps = g.rt.engine.time().physicsSteps;
+        double gameSeconds = 0;
+        for (int c = 0; c < kCopies; ++c) {
+            double t0 = threadSeconds();
+            for (int f = 0; f < kFramesPerCopy; ++f)
+                g.frame();
+            gameSeconds += threadSeconds() - t0;
+            copies.push_back(std::make_unique<WorldCopy>(worldOf(g)));
+        }
+        auto gameSteps = double(g.rt.engine.time().physicsSteps - steps);
+        int perCopy = int(gameSteps) / kCopies;
+        double t1 = threadSeconds();
+        for (auto& copy : copies) {
+            for (int s = 0; s < perCopy; ++s)
+                copy->world->Step(kStep, 8, 3);
+        }
+        double aloneSeconds = threadSeconds() - t1;
+        double perGameStep = gameSeconds / gameSteps;
+        double perAloneStep = aloneSeconds / double(perCopy * kCopies);
+        game.push_back(perGameStep);
+        box2d.push_back(perAloneStep);
+        ratios.push_back(perGameStep / perAloneStep);
+    }
+    return {median(game), median(box2d), median(ratios)};
+}
+
 }  // namespace
 }  // namespace tvk
 
 int main(int argc, char** argv) {
+    bool filtered = false;
+    for (int i = 1; i < argc; ++i)
+        filtered = filtered || std::string(argv[i]).rfind("--benchmark_filter", 0) == 0;
     benchmark::Initialize(&argc, argv);
     tvk::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.gameStep > 0 && reporter.aloneStep > 0) {
+        // One after the other: a busy machine may weigh on one more than the other.
         std::printf("per physics step: whole headless game %.2f us, Box2D alone %.2f us: %.2fx\n",
                     reporter.gameStep / 1000, reporter.aloneStep / 1000,
                     reporter.gameStep / reporter.aloneStep);
+    }
+    if (!filtered) {
+        tvk::Ratio r = tvk::interleaved(200);
+        std::printf(
+            "per physics step, median of 200 interleaved turns: whole headless game "
+            "%.2f us, Box2D alone %.2f us: %.2fx\n",
+            r.gameStep * 1e6, r.aloneStep * 1e6, r.ratio);
     }
     benchmark::Shutdown();
     return 0;

@@ -193,6 +193,21 @@ TEST_F(PhysicsTest, AFloorChangedUnderARestingBallLetsItFall) {
     }
 }
 
+// Scenery on a layer that meets no layer stays out of the simulation until the matrix lets
+// it meet one.
+TEST_F(PhysicsTest, AFloorOnALayerThatMeetsNothingHoldsOnceItMeetsTheBall) {
+    for (int layer = 0; layer < PhysicsWorld::kLayerCount; ++layer)
+        world->setLayerCollision(8, layer, false);
+    load([](Engine& e) {
+        makeBox(e, "floor", {0, -0.5f, 0}, {4, 1, 1}, false)->setLayer(8);
+        makeBall(e, "ball", {1, 2, 0});
+    });
+    steps(5);
+    world->setLayerCollision(8, 0, true);
+    steps(100);
+    EXPECT_NEAR(engine.find("ball")->position().y, 0.5f, 0.05f);
+}
+
 // Which body carries a collider is looked up again only after a parent or a body changed;
 // a collider that has its own static body counts as one more body in the world.
 TEST_F(PhysicsTest, AColliderChangesBodyWhenItOrAnAncestorIsReparented) {

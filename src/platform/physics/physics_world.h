@@ -98,6 +98,7 @@ class PhysicsWorld final : public PhysicsSystem {
     FixtureKey fixtureKey(const Collider& c) const;
     void buildFixture(Collider& c, b2Body& body);
     void applyFilter(Collider& c);
+    void applyPresence(Collider& c);
     void listSensor(Collider& c);
     void unlistSensor(Collider& c);
 

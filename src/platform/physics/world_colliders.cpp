@@ -74,6 +74,8 @@ void PhysicsWorld::attach(Collider& c) {
         def.angle = p.angle;
         l.ownBody = world_->CreateBody(&def);
         body = l.ownBody;
+        applyFilter(c);
+        applyPresence(c);
     }
     l.key = fixtureKey(c);
     buildFixture(c, *body);
@@ -126,6 +128,7 @@ void PhysicsWorld::syncCollider(Collider& c) {
     if (l.layer != o.layer() || l.matrixVersion != matrixVersion_) {
         applyFilter(c);
         l.fixture->Refilter();
+        applyPresence(c);
     }
     ColliderShape shape = c.shape();
     uint64_t v = o.transformVersion();
@@ -221,6 +224,14 @@ void PhysicsWorld::buildFixture(Collider& c, b2Body& body) {
     def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
     l.fixture = body.CreateFixture(&def);
     if (k.sensor) listSensor(c);
+}
+
+void PhysicsWorld::applyPresence(Collider& c) {
+    // A static shape whose layer meets no layer can touch nothing and report nothing: it
+    // stays out of the broad-phase, where moving it would cost a search for new pairs.
+    b2Body* own = c.link_.ownBody;
+    bool meets = c.link_.mask != 0;
+    if (own && own->IsEnabled() != meets) own->SetEnabled(meets);
 }
 
 void PhysicsWorld::listSensor(Collider& c) {
