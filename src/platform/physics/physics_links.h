@@ -83,6 +83,7 @@ struct ColliderLink {
     Vec3 center{};
     bool isTrigger = false;
     FixtureKey key;
+    Vec3 keyScale{};  // the object's world scale when the key was last worked out
 };
 
 // The collision matrix, as baked into two fixtures' filters.

@@ -78,6 +78,7 @@ void PhysicsWorld::attach(Collider& c) {
         applyPresence(c);
     }
     l.key = fixtureKey(c);
+    l.keyScale = o.lossyScale();
     buildFixture(c, *body);
     if (l.carrier) applyMass(*l.carrier);
 }
@@ -159,6 +160,12 @@ void PhysicsWorld::syncCollider(Collider& c) {
             own->SetTransform({p.x, p.y}, p.angle);
         }
     }
+    // A shape on its own body's object keeps its place in that body as the object moves:
+    // only a new scale (or new fields) can change it.
+    bool onOwnObject = !l.carrier || &l.carrier->gameObject() == &o;
+    Vec3 scale = o.lossyScale();
+    if (onOwnObject && !fieldsChanged && scale == l.keyScale) return;
+    l.keyScale = scale;
     FixtureKey key = fixtureKey(c);
     if (sameFixture(key, l.key)) return;
     b2Body* body = l.ownBody ? l.ownBody : l.carrier->link_.body;
