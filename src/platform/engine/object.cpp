@@ -1,27 +1,9 @@
 #include "platform/engine/object.h"
 
-#include <vector>
-
 namespace tvk {
-namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
-
-// Slot 0 is never handed out, so a zeroed reference is always empty.
-struct HandleTable {
-    std::vector<Slot> slots{1};
-    std::vector<uint32_t> free;
-};
-
-HandleTable& table() {
-    static HandleTable t;
-    return t;
-}
-
-}  // namespace
+using object_detail::g_freeSlots;
+using object_detail::g_slots;
 
 Object::Object() {
     acquireSlot();
@@ -36,33 +18,25 @@ Object::~Object() {
 }
 
 void Object::acquireSlot() {
-    HandleTable& t = table();
-    if (!t.free.empty()) {
-        slot_ = t.free.back();
-        t.free.pop_back();
+    if (g_slots.empty()) g_slots.emplace_back();  // slot 0
+    if (!g_freeSlots.empty()) {
+        slot_ = g_freeSlots.back();
+        g_freeSlots.pop_back();
     } else {
-        slot_ = static_cast<uint32_t>(t.slots.size());
-        t.slots.emplace_back();
+        slot_ = static_cast<uint32_t>(g_slots.size());
+        g_slots.emplace_back();
     }
-    t.slots[slot_].object = this;
-    generation_ = t.slots[slot_].generation;
+    g_slots[slot_].object = this;
+    generation_ = g_slots[slot_].generation;
 }
 
 void Object::invalidateHandle() {
     if (!alive_) return;
     alive_ = false;
-    HandleTable& t = table();
-    Slot& s = t.slots[slot_];
+    object_detail::Slot& s = g_slots[slot_];
     s.object = nullptr;
     ++s.generation;
-    t.free.push_back(slot_);
-}
-
-Object* Object::resolve(uint32_t slot, uint32_t generation) {
-    HandleTable& t = table();
-    if (slot >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[slot];
-    return s.generation == generation ? s.object : nullptr;
+    g_freeSlots.push_back(slot_);
 }
 
 }  // namespace tvk

@@ -4,8 +4,22 @@
 #include <cstdint>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 namespace tvk {
+
+class Object;
+
+namespace object_detail {
+struct Slot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+};
+// The process-wide handle table. Slot 0 is never handed out, so a zeroed reference is
+// always empty. Empty until the first object is made, so it needs no start-up code.
+inline constinit std::vector<Slot> g_slots;
+inline constinit std::vector<uint32_t> g_freeSlots;
+}  // namespace object_detail
 
 // Base of everything a reference can point at. Each object owns a slot in a
 // process-wide handle table; a reference keeps (slot, generation) and reads empty
@@ -22,8 +36,13 @@ class Object {
     uint32_t handleGeneration() const { return generation_; }
     bool alive() const { return alive_; }
 
-    // Looks a handle up; null once its object is gone.
-    static Object* resolve(uint32_t slot, uint32_t generation);
+    // Looks a handle up; null once its object is gone. Every reference read comes here.
+    static Object* resolve(uint32_t slot, uint32_t generation) {
+        const auto& slots = object_detail::g_slots;
+        if (slot >= slots.size()) return nullptr;
+        const object_detail::Slot& s = slots[slot];
+        return s.generation == generation ? s.object : nullptr;
+    }
 
   protected:
     // Makes every reference to this object read empty from now on.
