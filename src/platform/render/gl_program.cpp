@@ -64,6 +64,8 @@ bool GlProgram::build(const char* vertexSource, const char* fragmentSource, std:
 
 namespace shaders {
 
+// Pictures (sprites, billboards, bands) fog per pixel: small on screen, they cost little,
+// and the software renderer leaves memory behind for the per-vertex variant of them.
 #define TVK_FOG_GLSL                                                      \
     "uniform int uFogOn;\n"                                               \
     "uniform vec3 uFogColor;\n"                                           \
@@ -75,9 +77,29 @@ namespace shaders {
     "    return mix(c, uFogColor, f);\n"                                  \
     "}\n"
 
+// Shapes fog per vertex: an amount by the distance from the eye, unclamped so that it
+// stays close to the per-pixel figure across a face; each pixel only clamps it and mixes.
+#define TVK_FOG_VERTEX_GLSL                                               \
+    "uniform int uFogOn;\n"                                               \
+    "uniform float uFogStart;\n"                                          \
+    "uniform float uFogInvRange;\n"                                       \
+    "float fogAmount(float dist) {\n"                                     \
+    "    return uFogOn == 0 ? 0.0 : (dist - uFogStart) * uFogInvRange;\n" \
+    "}\n"
+
+#define TVK_FOG_FRAGMENT_GLSL                                \
+    "uniform vec3 uFogColor;\n"                              \
+    "in float vFog;\n"                                       \
+    "vec3 fogged(vec3 c) {\n"                                \
+    "    return mix(c, uFogColor, clamp(vFog, 0.0, 1.0));\n" \
+    "}\n"
+
 // Instances carry position, scale and a rotation quaternion: cheaper to fill than a
 // matrix, and the normal follows from the inverse scale without a matrix inverse.
-const char* const kMeshVertex = R"(layout(location = 0) in vec3 aPos;
+// Lighting is worked out per vertex too: a box's faces are flat, so it is exact there, and
+// the ball is too small on screen to show the difference. A pixel then costs a mix at most,
+// which is what a software renderer pays for most.
+const char* const kMeshVertex = TVK_FOG_VERTEX_GLSL R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec3 iPosition;
@@ -87,10 +109,11 @@ layout(location = 6) in vec4 iColor;
 layout(location = 7) in vec4 iExtra;  // uv offset, lit, unused
 uniform mat4 uViewProjection;
 uniform vec3 uEye;
-out vec3 vNormal;
+uniform vec3 uToLight;
+uniform vec3 uAmbient;
 out vec2 vUv;
 out vec4 vColor;
-out float vLit;
+out float vFog;
 out float vDist;
 vec3 rotate(vec4 q, vec3 v) {
     vec3 t = 2.0 * cross(q.xyz, v);
@@ -98,34 +121,41 @@ vec3 rotate(vec4 q, vec3 v) {
 }
 void main() {
     vec3 world = iPosition + rotate(iRotation, aPos * iScale);
-    vec3 inverseScale = iScale / max(iScale * iScale, vec3(1e-12));
-    vNormal = rotate(iRotation, aNormal * inverseScale);
+    vec4 c = iColor;
+    if (iExtra.z > 0.5) {
+        vec3 inverseScale = iScale / max(iScale * iScale, vec3(1e-12));
+        vec3 normal = rotate(iRotation, aNormal * inverseScale);
+        float n = length(normal) > 0.0 ? max(dot(normalize(normal), uToLight), 0.0) : 0.0;
+        // A face turned to the light shows its own colour; one turned away, the ambient part.
+        c.rgb *= uAmbient + (vec3(1.0) - uAmbient) * n;
+    }
     vUv = aUv + iExtra.xy;
-    vColor = iColor;
-    vLit = iExtra.z;
+    vColor = c;
     vDist = length(world - uEye);
+    vFog = fogAmount(vDist);
     gl_Position = uViewProjection * vec4(world, 1.0);
 }
 )";
 
+// Shapes with a picture: sprites and rings, fogged per pixel as above.
 const char* const kMeshFragment = TVK_FOG_GLSL R"(
-in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-in float vLit;
 in float vDist;
 uniform sampler2D uTexture;
-uniform vec3 uToLight;
-uniform vec3 uAmbient;
 out vec4 outColor;
 void main() {
     vec4 c = texture(uTexture, vUv) * vColor;
-    if (vLit > 0.5) {
-        float n = length(vNormal) > 0.0 ? max(dot(normalize(vNormal), uToLight), 0.0) : 0.0;
-        // A face turned to the light shows its own colour; one turned away, the ambient part.
-        c.rgb *= uAmbient + (vec3(1.0) - uAmbient) * n;
-    }
     outColor = vec4(fogged(c.rgb, vDist), c.a);
+}
+)";
+
+// Shapes in their colour alone: most of the world, so no texture read.
+const char* const kPlainMeshFragment = TVK_FOG_FRAGMENT_GLSL R"(
+in vec4 vColor;
+out vec4 outColor;
+void main() {
+    outColor = vec4(fogged(vColor.rgb), vColor.a);
 }
 )";
 
@@ -210,6 +240,8 @@ void main() {
 )";
 
 #undef TVK_FOG_GLSL
+#undef TVK_FOG_VERTEX_GLSL
+#undef TVK_FOG_FRAGMENT_GLSL
 
 }  // namespace shaders
 }  // namespace tvk

@@ -28,6 +28,7 @@ class GlProgram {
 namespace shaders {
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
+extern const char* const kPlainMeshFragment;
 extern const char* const kParticleVertex;
 extern const char* const kLineVertex;
 extern const char* const kEffectFragment;

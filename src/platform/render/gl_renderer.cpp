@@ -54,6 +54,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(GlRendererConfig config, std::str
 bool GlRenderer::init(std::string* error) {
     if (!glContextUsable(error)) return false;
     if (!meshProgram_.build(shaders::kMeshVertex, shaders::kMeshFragment, error) ||
+        !plainMeshProgram_.build(shaders::kMeshVertex, shaders::kPlainMeshFragment, error) ||
         !particleProgram_.build(shaders::kParticleVertex, shaders::kEffectFragment, error) ||
         !lineProgram_.build(shaders::kLineVertex, shaders::kEffectFragment, error) ||
         !uiProgram_.build(shaders::kUiVertex, shaders::kUiFragment, error)) {
@@ -97,7 +98,8 @@ bool GlRenderer::init(std::string* error) {
                           byteOffset(offsetof(UiVertex, color)));
     glBindVertexArray(0);
 
-    for (const GlProgram* p : {&meshProgram_, &particleProgram_, &lineProgram_, &uiProgram_}) {
+    for (const GlProgram* p :
+         {&meshProgram_, &plainMeshProgram_, &particleProgram_, &lineProgram_, &uiProgram_}) {
         glUseProgram(p->id());
         glUniform1i(p->uniform("uTexture"), 0);
     }
@@ -302,15 +304,17 @@ void GlRenderer::drawWorld() {
     const RenderSettings* settings = RenderSettings::current.get();
     glEnable(GL_DEPTH_TEST);
 
-    glUseProgram(meshProgram_.id());
-    setFrameUniforms(meshProgram_.id(), settings);
     Vec3 light = settings ? settings->lightDirection : Vec3{-0.3f, -1, 0.5f};
     float length = light.length();
     Vec3 toLight = length > 1e-6f ? light * (-1 / length) : Vec3{0, 1, 0};
-    glUniform3f(meshProgram_.uniform("uToLight"), toLight.x, toLight.y, toLight.z);
     Rgba ambient = settings ? settings->ambientLight : Rgba{0.4f, 0.4f, 0.4f, 1};
-    glUniform3f(meshProgram_.uniform("uAmbient"), clamp01(ambient.r), clamp01(ambient.g),
-                clamp01(ambient.b));
+    for (const GlProgram* p : {&plainMeshProgram_, &meshProgram_}) {
+        glUseProgram(p->id());
+        setFrameUniforms(p->id(), settings);
+        glUniform3f(p->uniform("uToLight"), toLight.x, toLight.y, toLight.z);
+        glUniform3f(p->uniform("uAmbient"), clamp01(ambient.r), clamp01(ambient.g),
+                    clamp01(ambient.b));
+    }
     upload(meshInstances_, meshCapacity_, frame_.meshes.data(),
            frame_.meshes.size() * sizeof(MeshInstance));
 
@@ -320,7 +324,6 @@ void GlRenderer::drawWorld() {
     size_t split = size_t(firstBlended - frame_.meshGroups.begin());
     drawMeshes(0, split);
     drawLines();
-    glUseProgram(meshProgram_.id());
     drawMeshes(split, frame_.meshGroups.size());
     drawParticles();
 
@@ -334,8 +337,12 @@ void GlRenderer::drawWorld() {
 void GlRenderer::drawMeshes(size_t firstGroup, size_t endGroup) {
     const GLsizei stride = sizeof(MeshInstance);
     glActiveTexture(GL_TEXTURE0);
+    GLuint program = 0;
     for (size_t i = firstGroup; i < endGroup; ++i) {
         const MeshGroup& g = frame_.meshGroups[i];
+        // Without a picture the texture would be plain white: the program that reads none.
+        GLuint wanted = g.picture.empty() ? plainMeshProgram_.id() : meshProgram_.id();
+        if (wanted != program) glUseProgram(program = wanted);
         const GlMesh& mesh = g.shape == MeshShape::Box      ? box_
                              : g.shape == MeshShape::Sphere ? sphere_
                                                             : quad_;
@@ -355,7 +362,7 @@ void GlRenderer::drawMeshes(size_t firstGroup, size_t endGroup) {
         instanceAttribute(5, 4, stride, base + offsetof(MeshInstance, rotation));
         instanceAttribute(6, 4, stride, base + offsetof(MeshInstance, color));
         instanceAttribute(7, 4, stride, base + offsetof(MeshInstance, extra));
-        glBindTexture(GL_TEXTURE_2D, textures_.byName(g.picture));
+        if (!g.picture.empty()) glBindTexture(GL_TEXTURE_2D, textures_.byName(g.picture));
         glDrawArraysInstanced(GL_TRIANGLES, 0, mesh.vertexCount(), GLsizei(g.count));
         ++worldDrawCalls_;
     }

@@ -83,7 +83,7 @@ class GlRenderer final : public FrameRenderer {
 
     GlRendererConfig config_;
     GlTextureCache textures_;
-    GlProgram meshProgram_, particleProgram_, lineProgram_, uiProgram_;
+    GlProgram meshProgram_, plainMeshProgram_, particleProgram_, lineProgram_, uiProgram_;
     GlMesh box_, sphere_, quad_;
     GLuint meshInstances_ = 0, particleInstances_ = 0, lineInstances_ = 0, uiVertices_ = 0;
     size_t meshCapacity_ = 0, particleCapacity_ = 0, lineCapacity_ = 0, uiCapacity_ = 0;

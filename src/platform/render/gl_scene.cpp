@@ -66,7 +66,12 @@ class Collector {
         inst.extra[0] = m.mainTextureOffset.x;
         inst.extra[1] = m.mainTextureOffset.y;
         inst.extra[2] = m.lit ? 1.f : 0.f;
-        add({r.shape, picture, blended}, o.drawnPosition(), inst);
+        GroupKey key{r.shape, picture, blended};
+        if (blended) {
+            add(key, o.drawnPosition(), inst);
+        } else {
+            add(key, nearness(r.shape, o, s, radius), inst);
+        }
     }
 
     void sprite(const SpriteRenderer& r, const GameObject& o) {
@@ -158,10 +163,34 @@ class Collector {
         return inst;
     }
 
+    // How far an opaque shape's nearest point lies from the eye (squared). Shapes drawn in
+    // this order put the faces in front into the depth buffer first, so the ones they hide
+    // fail the depth test before any shading: the corridor's pillars stand side by side at
+    // one depth, and by their centres each one's side faces would be drawn before the
+    // neighbour's front that hides them.
+    float nearness(MeshShape shape, const GameObject& o, Vec3 scale, float radius) const {
+        Vec3 d = view_.eye - o.drawnPosition();
+        if (shape == MeshShape::Sphere) {
+            float reach = std::max(d.length() - radius, 0.f);
+            return reach * reach;
+        }
+        // The eye in the shape's own axes, against its half extents (a quad is flat in z).
+        Vec3 local = o.rotation().conjugate().rotate(d);
+        Vec3 half{0.5f * std::abs(scale.x), 0.5f * std::abs(scale.y),
+                  shape == MeshShape::Quad ? 0.f : 0.5f * std::abs(scale.z)};
+        Vec3 out{std::max(std::abs(local.x) - half.x, 0.f),
+                 std::max(std::abs(local.y) - half.y, 0.f),
+                 std::max(std::abs(local.z) - half.z, 0.f)};
+        return out.x * out.x + out.y * out.y + out.z * out.z;
+    }
+
+    // Blended instances go by their depth along the line of sight, farthest first.
     void add(GroupKey key, Vec3 at, const MeshInstance& inst) {
-        uint32_t k = keyIndex(key);
         Vec3 d = at - view_.eye;
-        float depth = d.x * view_.forward.x + d.y * view_.forward.y + d.z * view_.forward.z;
+        add(key, d.x * view_.forward.x + d.y * view_.forward.y + d.z * view_.forward.z, inst);
+    }
+    void add(GroupKey key, float depth, const MeshInstance& inst) {
+        uint32_t k = keyIndex(key);
         s_.pending.push_back({key.blended, k, depth, uint32_t(s_.unsorted.size())});
         s_.unsorted.push_back(inst);
     }
