@@ -363,6 +363,46 @@ TEST(SceneFrame, ShapesWhollyOutOfViewAreLeftOut) {
     EXPECT_EQ(f.meshes[1].position[1], 60);
 }
 
+// A window whose view sits off the camera's axis (a tall window keeps the ball's side in
+// view): what the shift brings into view is drawn, what it moves well out of view is not.
+TEST(SceneFrame, AnOffAxisViewKeepsWhatItShows) {
+    Engine engine;
+    const Vec3 places[] = {{-40, 0, 10}, {-30, 0, 10}, {-8, 0, 10},  {0, 0, 10}, {3, 0, 10},
+                           {15, 0, 10},  {30, 0, 10},  {0, -16, 10}, {0, 15, 10}};
+    engine.loadScene("t", [&](Engine& e) {
+        for (Vec3 at : places) {
+            GameObject* o = e.createObject("shape");
+            o->setPosition(at);
+            o->addComponent<Renderer>();
+        }
+    });
+    for (Vec2 shift : {Vec2{-0.8f, 0}, Vec2{0.8f, 0}, Vec2{0, -0.8f}, Vec2{0, 0.8f}}) {
+        CameraView view = makeCameraView({0, 0, -10}, {}, 60, 0.3f, 1000, 1280, 720, shift);
+        SceneFrame f;
+        collectScene(engine, view, f);
+        for (Vec3 at : places) {
+            bool drawn = false;
+            for (const MeshInstance& m : f.meshes)
+                drawn = drawn || (m.position[0] == at.x && m.position[1] == at.y);
+            // The unit cube's face toward the camera, in window pixels.
+            Vec3 low = view.worldToScreen(at - Vec3{0.5f, 0.5f, 0.5f});
+            Vec3 high = view.worldToScreen(at + Vec3{0.5f, 0.5f, -0.5f});
+            float w = float(view.width), h = float(view.height);
+            bool shown = high.x >= 0 && low.x <= w && low.y >= 0 && high.y <= h;
+            bool farOut =
+                high.x < -0.2f * w || low.x > 1.2f * w || low.y < -0.2f * h || high.y > 1.2f * h;
+            std::string what = std::to_string(at.x) + ", " + std::to_string(at.y) + " with shift " +
+                               std::to_string(shift.x) + ", " + std::to_string(shift.y);
+            if (shown) {
+                EXPECT_TRUE(drawn) << what;
+            }
+            if (farOut) {
+                EXPECT_FALSE(drawn) << what;
+            }
+        }
+    }
+}
+
 TEST(Multisampling, OnlyARendererThatDrawsOnTheCpuGoesWithout) {
     const struct {
         const char* renderer;

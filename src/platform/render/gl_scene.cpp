@@ -147,7 +147,10 @@ class Collector {
         float x = d.x * view_.right.x + d.y * view_.right.y + d.z * view_.right.z;
         float y = d.x * view_.up.x + d.y * view_.up.y + d.z * view_.up.z;
         float reach = std::max(depth + radius, 0.f) * view_.tanHalfFov;
-        return std::abs(x) > reach * view_.aspect + radius || std::abs(y) > reach + radius;
+        // An off-axis view's middle sits off the camera's axis by its shift.
+        float dx = x - view_.shift.x * reach * view_.aspect;
+        float dy = y - view_.shift.y * reach;
+        return std::abs(dx) > reach * view_.aspect + radius || std::abs(dy) > reach + radius;
     }
 
     static MeshInstance instance(const GameObject& o, Vec3 scale, Rgba color) {
