@@ -16,9 +16,16 @@ struct Slot {
     uint32_t generation = 1;
 };
 // The process-wide handle table. Slot 0 is never handed out, so a zeroed reference is
-// always empty. Empty until the first object is made, so it needs no start-up code.
+// always empty. Empty until the first object is made, so it needs no start-up code where
+// the standard library's vector can be made at compile time (the browser's cannot yet; no
+// object is made before `main` there either).
+#if defined(__cpp_lib_constexpr_vector) && __cpp_lib_constexpr_vector >= 201907L
 inline constinit std::vector<Slot> g_slots;
 inline constinit std::vector<uint32_t> g_freeSlots;
+#else
+inline std::vector<Slot> g_slots;
+inline std::vector<uint32_t> g_freeSlots;
+#endif
 }  // namespace object_detail
 
 // Base of everything a reference can point at. Each object owns a slot in a
