@@ -3,16 +3,14 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
-#endif
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
-#include <type_traits>
 
+#ifndef __EMSCRIPTEN__
+#include "platform/compat/loaded_library.h"
+#endif
 #include "platform/services/log.h"
 
 #if TAVRIK_HAVE_ALSA
@@ -72,20 +70,14 @@ const Mixer* loadMixer(std::string* why) {
         TVK_MIXER_FUNCTIONS(TVK_MIXER_LINKED)
 #undef TVK_MIXER_LINKED
 #else
-        void* lib = dlopen(TAVRIK_LIBSDL2_MIXER, RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            failure = dlerror();
+        LoadedLibrary lib(TAVRIK_LIBSDL2_MIXER);
+#define TVK_MIXER_FIND(name) lib.find(m.name, "Mix_" #name);
+        TVK_MIXER_FUNCTIONS(TVK_MIXER_FIND)
+#undef TVK_MIXER_FIND
+        if (!lib.usable()) {
+            failure = lib.error();
             return nullptr;
         }
-        auto bind = [lib](auto& fn, const char* name) {
-            using Fn = std::remove_reference_t<decltype(fn)>;
-            fn = reinterpret_cast<Fn>(dlsym(lib, name));
-            if (!fn) failure = std::string(TAVRIK_LIBSDL2_MIXER " has no ") + name;
-        };
-#define TVK_MIXER_BIND(name) bind(m.name, "Mix_" #name);
-        TVK_MIXER_FUNCTIONS(TVK_MIXER_BIND)
-#undef TVK_MIXER_BIND
-        if (!failure.empty()) return nullptr;
 #endif
         return &m;
     }();

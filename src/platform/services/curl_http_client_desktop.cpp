@@ -1,11 +1,9 @@
 #include "platform/services/curl_http_client.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
-
-#include <type_traits>
 #include <utility>
 
+#include "platform/compat/loaded_library.h"
 #include "platform/services/url_opener.h"
 
 namespace tvk {
@@ -58,27 +56,21 @@ struct Curl {
 // Null when the library cannot be loaded or started; requests then fail as refused.
 const Curl* curl() {
     static const Curl* const loaded = []() -> const Curl* {
-        void* lib = dlopen(TAVRIK_LIBCURL, RTLD_NOW | RTLD_LOCAL);
-        if (!lib) return nullptr;
+        LoadedLibrary lib(TAVRIK_LIBCURL);
         static Curl c;
-        bool found = true;
-        auto bind = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-            found = found && fn;
-        };
-        bind(c.global_init, "curl_global_init");
-        bind(c.multi_init, "curl_multi_init");
-        bind(c.multi_cleanup, "curl_multi_cleanup");
-        bind(c.multi_add_handle, "curl_multi_add_handle");
-        bind(c.multi_remove_handle, "curl_multi_remove_handle");
-        bind(c.multi_perform, "curl_multi_perform");
-        bind(c.multi_info_read, "curl_multi_info_read");
-        bind(c.easy_init, "curl_easy_init");
-        bind(c.easy_setopt, "curl_easy_setopt");
-        bind(c.easy_getinfo, "curl_easy_getinfo");
-        bind(c.easy_cleanup, "curl_easy_cleanup");
-        bind(c.easy_strerror, "curl_easy_strerror");
-        if (!found || c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+        lib.find(c.global_init, "curl_global_init");
+        lib.find(c.multi_init, "curl_multi_init");
+        lib.find(c.multi_cleanup, "curl_multi_cleanup");
+        lib.find(c.multi_add_handle, "curl_multi_add_handle");
+        lib.find(c.multi_remove_handle, "curl_multi_remove_handle");
+        lib.find(c.multi_perform, "curl_multi_perform");
+        lib.find(c.multi_info_read, "curl_multi_info_read");
+        lib.find(c.easy_init, "curl_easy_init");
+        lib.find(c.easy_setopt, "curl_easy_setopt");
+        lib.find(c.easy_getinfo, "curl_easy_getinfo");
+        lib.find(c.easy_cleanup, "curl_easy_cleanup");
+        lib.find(c.easy_strerror, "curl_easy_strerror");
+        if (!lib.usable() || c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
         return &c;
     }();
     return loaded;
