@@ -23,4 +23,7 @@ bool glContextUsable(std::string* why);
 // is made.
 void requestGlContext(int samples);
 
+// The part of that request that differs by build: the GL version and profile.
+void requestGlVersion();
+
 }  // namespace tvk
