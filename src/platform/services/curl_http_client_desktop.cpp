@@ -38,19 +38,17 @@ size_t appendBody(char* data, size_t size, size_t count, void* user) {
 // libcurl, with the two dozen libraries it brings, is loaded at the first request rather
 // than at launch: most sessions make none, and every library loaded at launch delays the
 // first frame.
+// clang-format off
+#define TVK_CURL_FUNCTIONS(X)                                                               \
+    X(global_init) X(multi_init) X(multi_cleanup) X(multi_add_handle) X(multi_remove_handle) \
+    X(multi_perform) X(multi_info_read) X(easy_init) X(easy_setopt) X(easy_getinfo)         \
+    X(easy_cleanup) X(easy_strerror)
+// clang-format on
+
 struct Curl {
-    decltype(&curl_global_init) global_init;
-    decltype(&curl_multi_init) multi_init;
-    decltype(&curl_multi_cleanup) multi_cleanup;
-    decltype(&curl_multi_add_handle) multi_add_handle;
-    decltype(&curl_multi_remove_handle) multi_remove_handle;
-    decltype(&curl_multi_perform) multi_perform;
-    decltype(&curl_multi_info_read) multi_info_read;
-    decltype(&curl_easy_init) easy_init;
-    decltype(&curl_easy_setopt) easy_setopt;
-    decltype(&curl_easy_getinfo) easy_getinfo;
-    decltype(&curl_easy_cleanup) easy_cleanup;
-    decltype(&curl_easy_strerror) easy_strerror;
+#define TVK_CURL_FIELD(name) decltype(&curl_##name) name = nullptr;
+    TVK_CURL_FUNCTIONS(TVK_CURL_FIELD)
+#undef TVK_CURL_FIELD
 };
 
 // Null when the library cannot be loaded or started; requests then fail as refused.
@@ -58,18 +56,9 @@ const Curl* curl() {
     static const Curl* const loaded = []() -> const Curl* {
         LoadedLibrary lib(TAVRIK_LIBCURL);
         static Curl c;
-        lib.find(c.global_init, "curl_global_init");
-        lib.find(c.multi_init, "curl_multi_init");
-        lib.find(c.multi_cleanup, "curl_multi_cleanup");
-        lib.find(c.multi_add_handle, "curl_multi_add_handle");
-        lib.find(c.multi_remove_handle, "curl_multi_remove_handle");
-        lib.find(c.multi_perform, "curl_multi_perform");
-        lib.find(c.multi_info_read, "curl_multi_info_read");
-        lib.find(c.easy_init, "curl_easy_init");
-        lib.find(c.easy_setopt, "curl_easy_setopt");
-        lib.find(c.easy_getinfo, "curl_easy_getinfo");
-        lib.find(c.easy_cleanup, "curl_easy_cleanup");
-        lib.find(c.easy_strerror, "curl_easy_strerror");
+#define TVK_CURL_FIND(name) lib.find(c.name, "curl_" #name);
+        TVK_CURL_FUNCTIONS(TVK_CURL_FIND)
+#undef TVK_CURL_FIND
         if (!lib.usable() || c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
         return &c;
     }();
