@@ -7,10 +7,12 @@ namespace tvk {
 
 namespace {
 
-bool compile(GLenum type, const char* source, GLuint* out, std::string* error) {
+bool compile(GLenum type, std::initializer_list<const char*> sources, GLuint* out,
+             std::string* error) {
     GLuint s = glCreateShader(type);
-    const char* parts[] = {shaderPrologue(), source};
-    glShaderSource(s, 2, parts, nullptr);
+    std::vector<const char*> parts{shaderPrologue()};
+    parts.insert(parts.end(), sources.begin(), sources.end());
+    glShaderSource(s, GLsizei(parts.size()), parts.data(), nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -33,10 +35,11 @@ GlProgram::~GlProgram() {
     if (id_) glDeleteProgram(id_);
 }
 
-bool GlProgram::build(const char* vertexSource, const char* fragmentSource, std::string* error) {
+bool GlProgram::build(std::initializer_list<const char*> vertexSources, const char* fragmentSource,
+                      std::string* error) {
     GLuint vs = 0, fs = 0;
-    if (!compile(GL_VERTEX_SHADER, vertexSource, &vs, error)) return false;
-    if (!compile(GL_FRAGMENT_SHADER, fragmentSource, &fs, error)) {
+    if (!compile(GL_VERTEX_SHADER, vertexSources, &vs, error)) return false;
+    if (!compile(GL_FRAGMENT_SHADER, {fragmentSource}, &fs, error)) {
         glDeleteShader(vs);
         return false;
     }
@@ -77,8 +80,7 @@ namespace shaders {
     "    return mix(c, uFogColor, f);\n"                                  \
     "}\n"
 
-// Shapes fog per vertex: an amount by the distance from the eye, unclamped so that it
-// stays close to the per-pixel figure across a face; each pixel only clamps it and mixes.
+// Shapes without a picture fog per vertex: an amount by the distance from the eye.
 #define TVK_FOG_VERTEX_GLSL                                               \
     "uniform int uFogOn;\n"                                               \
     "uniform float uFogStart;\n"                                          \
@@ -87,19 +89,13 @@ namespace shaders {
     "    return uFogOn == 0 ? 0.0 : (dist - uFogStart) * uFogInvRange;\n" \
     "}\n"
 
-#define TVK_FOG_FRAGMENT_GLSL                                \
-    "uniform vec3 uFogColor;\n"                              \
-    "in float vFog;\n"                                       \
-    "vec3 fogged(vec3 c) {\n"                                \
-    "    return mix(c, uFogColor, clamp(vFog, 0.0, 1.0));\n" \
-    "}\n"
-
+// What both shape programs' vertex shaders start with: the instance's inputs, the frame's
+// camera and light, and the fog amount.
 // Instances carry position, scale and a rotation quaternion: cheaper to fill than a
 // matrix, and the normal follows from the inverse scale without a matrix inverse.
-// Lighting is worked out per vertex too: a box's faces are flat, so it is exact there, and
-// the ball is too small on screen to show the difference. A pixel then costs a mix at most,
-// which is what a software renderer pays for most.
-const char* const kMeshVertex = TVK_FOG_VERTEX_GLSL R"(layout(location = 0) in vec3 aPos;
+// Lighting is worked out per vertex: a box's faces are flat, so it is exact there, and the
+// ball is too small on screen to show the difference.
+const char* const kMeshInputs = TVK_FOG_VERTEX_GLSL R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec3 iPosition;
@@ -111,16 +107,14 @@ uniform mat4 uViewProjection;
 uniform vec3 uEye;
 uniform vec3 uToLight;
 uniform vec3 uAmbient;
-out vec2 vUv;
-out vec4 vColor;
-out float vFog;
-out float vDist;
 vec3 rotate(vec4 q, vec3 v) {
     vec3 t = 2.0 * cross(q.xyz, v);
     return v + q.w * t + cross(q.xyz, t);
 }
-void main() {
-    vec3 world = iPosition + rotate(iRotation, aPos * iScale);
+vec3 worldCorner() {
+    return iPosition + rotate(iRotation, aPos * iScale);
+}
+vec4 litColor() {
     vec4 c = iColor;
     if (iExtra.z > 0.5) {
         vec3 inverseScale = iScale / max(iScale * iScale, vec3(1e-12));
@@ -129,15 +123,25 @@ void main() {
         // A face turned to the light shows its own colour; one turned away, the ambient part.
         c.rgb *= uAmbient + (vec3(1.0) - uAmbient) * n;
     }
+    return c;
+}
+)";
+
+// Shapes with a picture: sprites and rings, fogged per pixel as above.
+const char* const kMeshVertex = R"(out vec2 vUv;
+out vec4 vColor;
+out float vFog;
+out float vDist;
+void main() {
+    vec3 world = worldCorner();
     vUv = aUv + iExtra.xy;
-    vColor = c;
+    vColor = litColor();
     vDist = length(world - uEye);
     vFog = fogAmount(vDist);
     gl_Position = uViewProjection * vec4(world, 1.0);
 }
 )";
 
-// Shapes with a picture: sprites and rings, fogged per pixel as above.
 const char* const kMeshFragment = TVK_FOG_GLSL R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -150,12 +154,25 @@ void main() {
 }
 )";
 
-// Shapes in their colour alone: most of the world, so no texture read.
-const char* const kPlainMeshFragment = TVK_FOG_FRAGMENT_GLSL R"(
-in vec4 vColor;
+// Shapes in their colour alone, most of the world: lit and fogged at the corners, so that
+// a pixel costs only the colour passed down to it (on a software renderer every varying a
+// pixel reads, and every operation on it, is paid for each pixel). Clamped at the corners,
+// the fog of a face that begins nearer than the fog's start comes in a little sooner than
+// clamped per pixel: by the start's distance past that corner over the fog's range.
+const char* const kPlainMeshVertex = R"(uniform vec3 uFogColor;
+out vec4 vColor;
+void main() {
+    vec3 world = worldCorner();
+    vec4 c = litColor();
+    vColor = vec4(mix(c.rgb, uFogColor, clamp(fogAmount(length(world - uEye)), 0.0, 1.0)), c.a);
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+const char* const kPlainMeshFragment = R"(in vec4 vColor;
 out vec4 outColor;
 void main() {
-    outColor = vec4(fogged(vColor.rgb), vColor.a);
+    outColor = vColor;
 }
 )";
 
@@ -241,7 +258,6 @@ void main() {
 
 #undef TVK_FOG_GLSL
 #undef TVK_FOG_VERTEX_GLSL
-#undef TVK_FOG_FRAGMENT_GLSL
 
 }  // namespace shaders
 }  // namespace tvk

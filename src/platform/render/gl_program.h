@@ -2,6 +2,7 @@
 
 #include "platform/render/gl_api.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace tvk {
@@ -14,8 +15,10 @@ class GlProgram {
     GlProgram(const GlProgram&) = delete;
     GlProgram& operator=(const GlProgram&) = delete;
 
-    // Compiles and links; false with the driver's message when either fails.
-    bool build(const char* vertexSource, const char* fragmentSource, std::string* error);
+    // Compiles and links; false with the driver's message when either fails. The vertex
+    // shader's parts are joined in order.
+    bool build(std::initializer_list<const char*> vertexSources, const char* fragmentSource,
+               std::string* error);
     GLuint id() const { return id_; }
     GLint uniform(const char* name) const { return glGetUniformLocation(id_, name); }
 
@@ -26,8 +29,11 @@ class GlProgram {
 // The shaders of the device, in the GLSL that GLSL 3.30 core and GLSL ES 3.00 share;
 // `shaderPrologue()` puts the version line in front.
 namespace shaders {
+// Goes before kMeshVertex and kPlainMeshVertex.
+extern const char* const kMeshInputs;
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
+extern const char* const kPlainMeshVertex;
 extern const char* const kPlainMeshFragment;
 extern const char* const kParticleVertex;
 extern const char* const kLineVertex;

@@ -53,11 +53,13 @@ std::unique_ptr<GlRenderer> GlRenderer::create(GlRendererConfig config, std::str
 
 bool GlRenderer::init(std::string* error) {
     if (!glContextUsable(error)) return false;
-    if (!meshProgram_.build(shaders::kMeshVertex, shaders::kMeshFragment, error) ||
-        !plainMeshProgram_.build(shaders::kMeshVertex, shaders::kPlainMeshFragment, error) ||
-        !particleProgram_.build(shaders::kParticleVertex, shaders::kEffectFragment, error) ||
-        !lineProgram_.build(shaders::kLineVertex, shaders::kEffectFragment, error) ||
-        !uiProgram_.build(shaders::kUiVertex, shaders::kUiFragment, error)) {
+    if (!meshProgram_.build({shaders::kMeshInputs, shaders::kMeshVertex}, shaders::kMeshFragment,
+                            error) ||
+        !plainMeshProgram_.build({shaders::kMeshInputs, shaders::kPlainMeshVertex},
+                                 shaders::kPlainMeshFragment, error) ||
+        !particleProgram_.build({shaders::kParticleVertex}, shaders::kEffectFragment, error) ||
+        !lineProgram_.build({shaders::kLineVertex}, shaders::kEffectFragment, error) ||
+        !uiProgram_.build({shaders::kUiVertex}, shaders::kUiFragment, error)) {
         return false;
     }
     textures_.init();
