@@ -62,7 +62,29 @@ bool GlProgram::build(std::initializer_list<const char*> vertexSources, const ch
     }
     if (id_) glDeleteProgram(id_);
     id_ = p;
+    uniforms_.clear();
+    GLint count = 0, longest = 0;
+    glGetProgramiv(p, GL_ACTIVE_UNIFORMS, &count);
+    glGetProgramiv(p, GL_ACTIVE_UNIFORM_MAX_LENGTH, &longest);
+    std::vector<char> name(size_t(std::max(longest, 1)));
+    for (GLint i = 0; i < count; ++i) {
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(p, GLuint(i), GLsizei(name.size()), &length, &size, &type, name.data());
+        std::string n(name.data(), size_t(std::max(length, 0)));
+        // An array is listed by its first element.
+        if (n.size() > 3 && n.compare(n.size() - 3, 3, "[0]") == 0) n.resize(n.size() - 3);
+        uniforms_.push_back({n, glGetUniformLocation(p, n.c_str())});
+    }
     return true;
+}
+
+GLint GlProgram::uniform(std::string_view name) const {
+    for (const Uniform& u : uniforms_) {
+        if (u.name == name) return u.location;
+    }
+    return -1;
 }
 
 namespace shaders {

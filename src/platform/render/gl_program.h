@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tvk {
 
@@ -20,10 +22,17 @@ class GlProgram {
     bool build(std::initializer_list<const char*> vertexSources, const char* fragmentSource,
                std::string* error);
     GLuint id() const { return id_; }
-    GLint uniform(const char* name) const { return glGetUniformLocation(id_, name); }
+    // The location of an active uniform, or -1; looked up in what the program listed once
+    // it was linked, with no call into GL.
+    GLint uniform(std::string_view name) const;
 
   private:
+    struct Uniform {
+        std::string name;
+        GLint location;
+    };
     GLuint id_ = 0;
+    std::vector<Uniform> uniforms_;
 };
 
 // The shaders of the device, in the GLSL that GLSL 3.30 core and GLSL ES 3.00 share;

@@ -284,21 +284,20 @@ void GlRenderer::render(Engine& engine) {
     }
 }
 
-void GlRenderer::setFrameUniforms(GLuint program, const RenderSettings* settings) {
-    glUniformMatrix4fv(glGetUniformLocation(program, "uViewProjection"), 1, GL_FALSE,
+void GlRenderer::setFrameUniforms(const GlProgram& program, const RenderSettings* settings) {
+    glUniformMatrix4fv(program.uniform("uViewProjection"), 1, GL_FALSE,
                        drawView_.viewProjection.data());
-    glUniform3f(glGetUniformLocation(program, "uEye"), drawView_.eye.x, drawView_.eye.y,
-                drawView_.eye.z);
+    glUniform3f(program.uniform("uEye"), drawView_.eye.x, drawView_.eye.y, drawView_.eye.z);
     bool fog = settings && settings->fog;
-    glUniform1i(glGetUniformLocation(program, "uFogOn"), fog ? 1 : 0);
+    glUniform1i(program.uniform("uFogOn"), fog ? 1 : 0);
     if (fog) {
         Rgba c = settings->fogColor;
         float range = settings->fogEnd - settings->fogStart;
         // An empty range fogs everything past the start at once.
         float inverse = range > 1e-4f ? 1.f / range : 1e4f;
-        glUniform3f(glGetUniformLocation(program, "uFogColor"), c.r, c.g, c.b);
-        glUniform1f(glGetUniformLocation(program, "uFogStart"), settings->fogStart);
-        glUniform1f(glGetUniformLocation(program, "uFogInvRange"), inverse);
+        glUniform3f(program.uniform("uFogColor"), c.r, c.g, c.b);
+        glUniform1f(program.uniform("uFogStart"), settings->fogStart);
+        glUniform1f(program.uniform("uFogInvRange"), inverse);
     }
 }
 
@@ -312,7 +311,7 @@ void GlRenderer::drawWorld() {
     Rgba ambient = settings ? settings->ambientLight : Rgba{0.4f, 0.4f, 0.4f, 1};
     for (const GlProgram* p : {&plainMeshProgram_, &meshProgram_}) {
         glUseProgram(p->id());
-        setFrameUniforms(p->id(), settings);
+        setFrameUniforms(*p, settings);
         glUniform3f(p->uniform("uToLight"), toLight.x, toLight.y, toLight.z);
         glUniform3f(p->uniform("uAmbient"), clamp01(ambient.r), clamp01(ambient.g),
                     clamp01(ambient.b));
@@ -373,7 +372,7 @@ void GlRenderer::drawMeshes(size_t firstGroup, size_t endGroup) {
 void GlRenderer::drawLines() {
     if (frame_.lines.empty()) return;
     glUseProgram(lineProgram_.id());
-    setFrameUniforms(lineProgram_.id(), RenderSettings::current.get());
+    setFrameUniforms(lineProgram_, RenderSettings::current.get());
     glUniform3f(lineProgram_.uniform("uUp"), drawView_.up.x, drawView_.up.y, drawView_.up.z);
     upload(lineInstances_, lineCapacity_, frame_.lines.data(),
            frame_.lines.size() * sizeof(LineInstance));
@@ -389,7 +388,7 @@ void GlRenderer::drawLines() {
 void GlRenderer::drawParticles() {
     if (frame_.emitters.empty()) return;
     glUseProgram(particleProgram_.id());
-    setFrameUniforms(particleProgram_.id(), RenderSettings::current.get());
+    setFrameUniforms(particleProgram_, RenderSettings::current.get());
     glUniform3f(particleProgram_.uniform("uRight"), drawView_.right.x, drawView_.right.y,
                 drawView_.right.z);
     glUniform3f(particleProgram_.uniform("uUp"), drawView_.up.x, drawView_.up.y, drawView_.up.z);

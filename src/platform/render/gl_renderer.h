@@ -75,7 +75,7 @@ class GlRenderer final : public FrameRenderer {
     void drawLines();
     void drawParticles();
     void drawUi();
-    void setFrameUniforms(GLuint program, const RenderSettings* settings);
+    void setFrameUniforms(const GlProgram& program, const RenderSettings* settings);
     void upload(GLuint buffer, size_t& capacity, const void* data, size_t bytes);
     // The multisampled target of the frame, made or resized as needed; 0 for none.
     GLuint target();
