@@ -38,6 +38,16 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n";
 }
 
+// The leak checker's own record of each thread's dynamic TLS guesses a block's bounds from
+// the 16 bytes before it when the block starts 16 bytes past a page, a layout our C library
+// no longer uses: a GL driver block that malloc happens to put there reads the allocator's
+// header as its bounds, and the scan faults ("Tracer caught signal 11"). Those blocks are
+// heap memory reached from the thread's static TLS, which the check still scans: without the
+// record it still sees what the driver keeps there, and still finds what nothing keeps.
+extern "C" const char* __lsan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
+
 namespace fs = std::filesystem;
 
 namespace tvk {
