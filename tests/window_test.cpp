@@ -363,6 +363,10 @@ TEST(SceneFrame, ShapesWhollyOutOfViewAreLeftOut) {
             o->setLocalScale(c.scale);
             o->addComponent<Renderer>();
         }
+        // Out of view too, but its picture is made ready before it comes into view.
+        GameObject* ring = e.createObject("ring far to the side");
+        ring->setPosition({200, 0, 10});
+        ring->addComponent<SpriteRenderer>()->sprite = sprite(kRingInner);
     });
     CameraView view = makeCameraView({0, 0, -10}, {}, 60, 0.3f, 1000, 1280, 720);
     SceneFrame f;
@@ -371,6 +375,8 @@ TEST(SceneFrame, ShapesWhollyOutOfViewAreLeftOut) {
     ASSERT_EQ(f.meshes.size(), 2u);
     EXPECT_EQ(f.meshes[0].position[1], 0);  // nearest first
     EXPECT_EQ(f.meshes[1].position[1], 60);
+    ASSERT_EQ(f.pictures.size(), 1u);
+    EXPECT_EQ(f.pictures[0], kRingInner);
 }
 
 // A window whose view sits off the camera's axis (a tall window keeps the ball's side in

@@ -252,6 +252,8 @@ void GlRenderer::render(Engine& engine) {
         drawView_ = camera.drawnView(width_, height_);
         if (&camera == Camera::main.get()) view_ = drawView_;
         collectScene(engine, drawView_, frame_, camera.cullingMask);
+        for (std::string_view picture : frame_.pictures)
+            textures_.byName(picture);
         drawWorld();
     }
     glViewport(0, 0, width_, height_);

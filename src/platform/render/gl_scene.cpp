@@ -45,6 +45,11 @@ struct Scratch {
     std::vector<GroupKey> keys;
     std::vector<Pending> pending;
     std::vector<MeshInstance> unsorted;
+    Scratch() {
+        keys.reserve(64);
+        pending.reserve(1024);
+        unsorted.reserve(1024);
+    }
 };
 
 class Collector {
@@ -58,9 +63,10 @@ class Collector {
         float radius = r.shape == MeshShape::Sphere
                            ? 0.5f * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)})
                            : 0.5f * std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z);
-        if (outOfView(o.drawnPosition(), radius)) return;
         const Material& m = r.sharedMaterial();
         const std::string* picture = pictureName(m);
+        named(*picture);
+        if (outOfView(o.drawnPosition(), radius)) return;
         bool blended = m.color.a < 0.999f || !picture->empty();
         MeshInstance inst = instance(o, s, m.color);
         inst.extra[0] = m.mainTextureOffset.x;
@@ -76,6 +82,7 @@ class Collector {
 
     void sprite(const SpriteRenderer& r, const GameObject& o) {
         if (!r.sprite) return;
+        named(*pictureName(r.sprite.get()));
         Vec3 s = o.lossyScale();
         if (outOfView(o.position(), 0.5f * std::hypot(r.size.x * s.x, r.size.y * s.y))) return;
         MeshInstance inst = instance(o, {r.size.x * s.x, r.size.y * s.y, s.z}, r.color);
@@ -83,6 +90,7 @@ class Collector {
     }
 
     void emitter(const ParticleEmitter& e) {
+        named(*pictureName(e.sprite.get()));
         const auto& ps = e.particles();
         if (ps.empty()) return;
         EmitterGroup g;
@@ -136,6 +144,15 @@ class Collector {
     }
 
   private:
+    // Every picture of the scene, once, whether its shape is in view or not.
+    void named(const std::string& picture) {
+        if (picture.empty()) return;
+        for (std::string_view p : out_.pictures) {
+            if (p == picture) return;
+        }
+        out_.pictures.push_back(picture);
+    }
+
     // Whether a ball of this radius lies wholly outside the view: a sprite there would cost
     // a draw call (each picture is a group of its own), and a shape the work of drawing it
     // (a software renderer pays for every instance), and show nothing. Conservative at the
@@ -217,7 +234,19 @@ class Collector {
 
 }  // namespace
 
+SceneFrame::SceneFrame() {
+    // Room for a busy scene from the start, so that the first frame with more of something
+    // than any frame before does not grow a vector mid-game.
+    meshes.reserve(1024);
+    meshGroups.reserve(64);
+    particles.reserve(2048);
+    emitters.reserve(64);
+    lines.reserve(16);
+    pictures.reserve(64);
+}
+
 void SceneFrame::clear() {
+    pictures.clear();
     meshes.clear();
     meshGroups.clear();
     particles.clear();

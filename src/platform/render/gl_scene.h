@@ -57,7 +57,12 @@ struct SceneFrame {
     std::vector<ParticleInstance> particles;
     std::vector<EmitterGroup> emitters;
     std::vector<LineInstance> lines;
+    // The pictures that the scene's shapes, sprites and emitters name, in view or not, each
+    // once: the device loads a picture in the frame its object is made or shown, not in the
+    // first frame that the object scrolls into view. Views of the names, as in a group.
+    std::vector<std::string_view> pictures;
 
+    SceneFrame();
     void clear();
 };
 
