@@ -32,6 +32,12 @@ void PhysicsWorld::addCollider(Collider& c) {
     l.world = this;
     l.index = uint32_t(colliders_.size());
     colliders_.push_back(&c);
+    // A collider is listed as changed at most once a step: with room for every collider,
+    // a step that moves more of them than any step before does not grow the lists mid-game.
+    if (changed_.capacity() < colliders_.size()) {
+        changed_.reserve(colliders_.capacity());
+        syncing_.reserve(colliders_.capacity());
+    }
     attach(c);
     c.gameObject().watch(c);
 }
