@@ -4,8 +4,8 @@
 // empty frame (clear and swap) at each setting. The four are drawn in turn, frame after
 // frame, so that a busy machine weighs on all alike; each frame is timed to its end
 // (glFinish), in CPU time of every thread (the renderer's workers included) and in wall
-// time. Also the draw calls of a frame and what a quiet frame allocates. Starts its own Xvfb
-// when DISPLAY is unset.
+// time. Also the draw calls of a frame and what a quiet frame allocates: any allocation there
+// fails the program. Starts its own Xvfb when DISPLAY is unset.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "app/runtime.h"
@@ -115,32 +116,58 @@ struct Totals {
 };
 Totals g_totals;
 
+// The games, made once and played on across the benchmark's runs (it is run more than once
+// to find how many frames it takes): the game runs on a fixed clock with a seeded bot, so the
+// frames after the first 600 are the same stretch of play in every run of the program.
+struct Games {
+    Game scene{true}, empty{false};
+    uint64_t sceneFrames = 0;  // since the first 600
+    uint64_t quietFrames = 0, quietAllocs = 0;
+
+    Games() {
+        for (int i = 0; i < 600; ++i)  // into a run, past the start-up copies
+            scene.frame(i % 2);
+        glFinish();
+    }
+    // One frame of `g`. A frame of the scene that makes or destroys no object must not
+    // allocate, at either multisampling.
+    void play(Game& g, int renderer) {
+        uint64_t made = g.rt.engine.objectsMade();
+        size_t live = g.rt.engine.liveObjectCount();
+        long allocs = g_allocations.load();
+        g.frame(renderer);
+        long after = g_allocations.load();
+        if (&g != &scene) return;
+        ++sceneFrames;
+        if (g.rt.engine.objectsMade() == made && g.rt.engine.liveObjectCount() == live) {
+            ++quietFrames;
+            quietAllocs += uint64_t(after - allocs);
+        }
+    }
+    double allocsPerQuietFrame() const {
+        return quietFrames ? double(quietAllocs) / double(quietFrames) : 0.0;
+    }
+};
+std::unique_ptr<Games> g_games;
+
+// Allocations are counted over at least this many frames of the scene, untimed past the
+// timed ones on a slow machine: long enough for the rings to bring in pictures not seen yet.
+constexpr uint64_t kCountedSceneFrames = 1200;
+
 void BM_FramesInTurn(benchmark::State& state) {
     useSynthesizedSounds();
-    Game scene(true), empty(false);
-    for (int i = 0; i < 600; ++i)  // into a run, past the start-up copies
-        scene.frame(i % 2);
-    glFinish();
+    if (!g_games) g_games = std::make_unique<Games>();
+    Games& games = *g_games;
     Totals t;
-    t.samples = scene.renderers[0]->samples();
-    uint64_t quietFrames = 0, quietAllocs = 0;
+    t.samples = games.scene.renderers[0]->samples();
     for (auto _ : state) {
         for (int k = 0; k < kKinds; ++k) {
-            Game& g = k == kScene || k == kScene4x ? scene : empty;
-            // A frame that makes or destroys no object must not allocate.
-            uint64_t made = g.rt.engine.objectsMade();
-            size_t live = g.rt.engine.liveObjectCount();
-            long allocs = g_allocations.load();
             double c0 = processSeconds(), w0 = wallSeconds();
-            g.frame(k == kScene4x || k == kEmpty4x ? 1 : 0);
+            games.play(k == kScene || k == kScene4x ? games.scene : games.empty,
+                       k == kScene4x || k == kEmpty4x ? 1 : 0);
             glFinish();
             t.cpu[size_t(k)] += processSeconds() - c0;
             t.wall[size_t(k)] += wallSeconds() - w0;
-            if (k == kScene && g.rt.engine.objectsMade() == made &&
-                g.rt.engine.liveObjectCount() == live) {
-                ++quietFrames;
-                quietAllocs += uint64_t(g_allocations.load() - allocs);
-            }
         }
         t.frames += 1;
     }
@@ -150,10 +177,9 @@ void BM_FramesInTurn(benchmark::State& state) {
         state.counters[name + "_wall_ms"] = 1e3 * t.wall[size_t(k)] / t.frames;
     }
     state.counters["samples"] = t.samples;
-    state.counters["draw_calls"] = scene.renderers[0]->drawCalls();
-    state.counters["quiet_frames"] = double(quietFrames);
-    state.counters["allocs_per_quiet_frame"] =
-        quietFrames ? double(quietAllocs) / double(quietFrames) : 0.0;
+    state.counters["draw_calls"] = games.scene.renderers[0]->drawCalls();
+    state.counters["quiet_frames"] = double(games.quietFrames);
+    state.counters["allocs_per_quiet_frame"] = games.allocsPerQuietFrame();
     g_totals = t;
 }
 BENCHMARK(BM_FramesInTurn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
@@ -197,5 +223,19 @@ int main(int argc, char** argv) {
                     t.wall[kScene] / t.wall[kEmpty]);
     }
     benchmark::Shutdown();
+    if (!g_games) return 0;
+    Games& games = *g_games;
+    while (games.sceneFrames < kCountedSceneFrames)
+        games.play(games.scene, int(games.sceneFrames % 2));
+    std::printf("allocs_per_quiet_frame %.3f: %llu allocations in %llu quiet frames of %llu\n",
+                games.allocsPerQuietFrame(), static_cast<unsigned long long>(games.quietAllocs),
+                static_cast<unsigned long long>(games.quietFrames),
+                static_cast<unsigned long long>(games.sceneFrames));
+    bool allocated = games.quietAllocs > 0;
+    g_games.reset();
+    if (allocated) {
+        std::fprintf(stderr, "bench_render: a frame that makes or destroys no object allocates\n");
+        return 1;
+    }
     return 0;
 }
