@@ -150,6 +150,9 @@ void TextShaper::breakLines(FontLibrary& fonts, int raster, float k, float maxWi
 void TextShaper::place(FontLibrary& fonts, int raster, float k, float width, float height,
                        const TextStyle& style, LabelLayout& layout) {
     layout.quads.clear();
+    // Room for a label's usual text from its first shaping, so that a count gaining a digit
+    // mid-game does not grow the list.
+    if (layout.quads.capacity() < 32) layout.quads.reserve(std::max<size_t>(32, cps_.size()));
     LineMetrics m = fonts.lineMetrics(raster);
     float skip = m.lineSkip * k;
     float block = (float(lines_.size()) - 1) * skip + m.height * k;

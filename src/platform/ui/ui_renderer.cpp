@@ -27,8 +27,17 @@ class UiRenderer::Emitter final : public UiVisitor {
         if (label) drawLabel(e, *label);
     }
 
-    // Drops the batches this frame did not use.
-    void finish() { out_.batches.resize(used_); }
+    // Puts the batches this frame did not use aside, with their room: a frame that shows
+    // one more label than the last takes one back instead of growing a new one.
+    void finish() {
+        while (out_.batches.size() > used_) {
+            UiBatch& b = out_.batches.back();
+            b.image.reset();
+            b.vertices.clear();
+            r_.spare_.push_back(std::move(b));
+            out_.batches.pop_back();
+        }
+    }
 
   private:
     void drawImage(const UiElement& e, const Image& image) {
@@ -85,7 +94,7 @@ class UiRenderer::Emitter final : public UiVisitor {
     template <class Ptr>
     void quad(const Ptr& image, Vec2 a, Vec2 b, Vec2 ua, Vec2 ub, Rgba color) {
         if (used_ == 0 || out_.batches[used_ - 1].image.get() != image.get()) {
-            if (used_ == out_.batches.size()) out_.batches.emplace_back();
+            if (used_ == out_.batches.size()) addBatch();
             UiBatch& batch = out_.batches[used_++];
             batch.image = image;
             batch.vertices.clear();
@@ -95,6 +104,16 @@ class UiRenderer::Emitter final : public UiVisitor {
         UiVertex v11{b.x, b.y, ub.x, ub.y, color}, v01{a.x, b.y, ua.x, ub.y, color};
         v.push_back(v00), v.push_back(v10), v.push_back(v11);
         v.push_back(v00), v.push_back(v11), v.push_back(v01);
+    }
+
+    void addBatch() {
+        if (!r_.spare_.empty()) {
+            out_.batches.push_back(std::move(r_.spare_.back()));
+            r_.spare_.pop_back();
+            return;
+        }
+        // Room for a few lines of text from the start, so that it seldom grows mid-game.
+        out_.batches.emplace_back().vertices.reserve(6 * 64);
     }
 
     UiRenderer& r_;

@@ -60,6 +60,8 @@ class UiRenderer {
     std::vector<Canvas*> canvases_;
     std::vector<UiElement> elements_;
     std::vector<std::pair<const std::string*, int>> groups_;
+    // Batches that a busier frame had, kept with their room for the next busier one.
+    std::vector<UiBatch> spare_;
 };
 
 // The same with one renderer for the whole process, made on first use.
