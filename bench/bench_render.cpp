@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/runtime.h"
 #include "assets/textures.h"
@@ -123,26 +124,36 @@ struct Games {
     Game scene{true}, empty{false};
     uint64_t sceneFrames = 0;  // since the first 600
     uint64_t quietFrames = 0, quietAllocs = 0;
+    // The scene's objects as each renderer last drew them. The two take turns, so what came
+    // in the other one's frame is new to it, as it is to a window's one renderer in the frame
+    // it came in.
+    std::array<uint64_t, 2> seenMade{};
+    std::array<size_t, 2> seenLive{};
 
     Games() {
         for (int i = 0; i < 600; ++i)  // into a run, past the start-up copies
             scene.frame(i % 2);
         glFinish();
+        seenMade.fill(scene.rt.engine.objectsMade());
+        seenLive.fill(scene.rt.engine.liveObjectCount());
     }
-    // One frame of `g`. A frame of the scene that makes or destroys no object must not
-    // allocate, at either multisampling.
+    // One frame of `g`. A frame of the scene whose renderer meets no object made or destroyed
+    // since its last frame must not allocate, at either multisampling.
     void play(Game& g, int renderer) {
-        uint64_t made = g.rt.engine.objectsMade();
-        size_t live = g.rt.engine.liveObjectCount();
         long allocs = g_allocations.load();
         g.frame(renderer);
         long after = g_allocations.load();
         if (&g != &scene) return;
         ++sceneFrames;
-        if (g.rt.engine.objectsMade() == made && g.rt.engine.liveObjectCount() == live) {
+        uint64_t made = g.rt.engine.objectsMade();
+        size_t live = g.rt.engine.liveObjectCount();
+        size_t r = size_t(renderer);
+        if (made == seenMade[r] && live == seenLive[r]) {
             ++quietFrames;
             quietAllocs += uint64_t(after - allocs);
         }
+        seenMade[r] = made;
+        seenLive[r] = live;
     }
     double allocsPerQuietFrame() const {
         return quietFrames ? double(quietAllocs) / double(quietFrames) : 0.0;
@@ -150,9 +161,10 @@ struct Games {
 };
 std::unique_ptr<Games> g_games;
 
-// Allocations are counted over at least this many frames of the scene, untimed past the
-// timed ones on a slow machine: long enough for the rings to bring in pictures not seen yet.
-constexpr uint64_t kCountedSceneFrames = 1200;
+// Allocations are counted over at least this many frames of the scene (`--quiet-frames=N`),
+// untimed past the timed ones: 40 s of play, long enough for rings to bring in pictures not
+// seen yet and for the screens to show more labels than before.
+uint64_t g_countedSceneFrames = 2400;
 
 void BM_FramesInTurn(benchmark::State& state) {
     useSynthesizedSounds();
@@ -206,6 +218,15 @@ int main(int argc, char** argv) {
     g_window = window.get();
 
     benchmark::Initialize(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg.starts_with("--quiet-frames=")) {
+            g_countedSceneFrames = std::strtoull(argv[i] + 15, nullptr, 10);
+        } else {
+            std::fprintf(stderr, "bench_render: unknown option %s\n", argv[i]);
+            return 2;
+        }
+    }
     benchmark::RunSpecifiedBenchmarks();
     const Totals& t = g_totals;
     if (t.frames > 0) {
@@ -225,7 +246,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (!g_games) return 0;
     Games& games = *g_games;
-    while (games.sceneFrames < kCountedSceneFrames)
+    while (games.sceneFrames < g_countedSceneFrames)
         games.play(games.scene, int(games.sceneFrames % 2));
     std::printf("allocs_per_quiet_frame %.3f: %llu allocations in %llu quiet frames of %llu\n",
                 games.allocsPerQuietFrame(), static_cast<unsigned long long>(games.quietAllocs),
