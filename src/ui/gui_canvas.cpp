@@ -16,7 +16,7 @@ template <class T, class Visit>
 void forEachActive(GameObject& object, const Visit& visit) {
     if (!object.activeSelf()) return;
     for (const auto& c : object.components()) {
-        if (auto* t = dynamic_cast<T*>(c.get()); t && t->alive()) visit(*t);
+        if (auto* t = componentCast<T>(c.get()); t && t->alive()) visit(*t);
     }
     for (GameObject* child : object.children()) {
         if (child->alive()) forEachActive<T>(*child, visit);

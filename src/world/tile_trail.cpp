@@ -17,7 +17,7 @@ namespace {
 // For the eye only: nothing may catch the hook or kill the ball back there.
 void disableColliders(GameObject& o) {
     for (auto& c : o.components()) {
-        if (auto* collider = dynamic_cast<Collider*>(c.get())) collider->setEnabled(false);
+        if (auto* collider = componentCast<Collider>(c.get())) collider->setEnabled(false);
     }
     for (GameObject* child : o.children())
         disableColliders(*child);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <typeinfo>
 
 #include "platform/engine/object.h"
 #include "platform/engine/routine.h"
@@ -72,6 +73,33 @@ class Component : public Object {
     uint32_t physicsIndex_ = 0;
     uint8_t hooks_ = 0;
 };
+
+namespace component_detail {
+// The concrete classes found not to be a T, per thread: a cast that fails walks every base of
+// the class and compares their names, and an object's components are asked again and again.
+template <class T>
+struct CastMisses {
+    static constexpr int kSize = 16;
+    const std::type_info* types[kSize] = {};
+    int count = 0;
+};
+template <class T>
+inline thread_local CastMisses<T> castMisses;
+}  // namespace component_detail
+
+// `dynamic_cast<T*>(c)`, answered at once for a class already found not to be a T.
+template <class T>
+T* componentCast(Component* c) {
+    if (!c) return nullptr;
+    const std::type_info* type = &typeid(*c);
+    auto& misses = component_detail::castMisses<T>;
+    for (int i = 0; i < misses.count; ++i) {
+        if (misses.types[i] == type) return nullptr;
+    }
+    T* t = dynamic_cast<T*>(c);
+    if (!t && misses.count < misses.kSize) misses.types[misses.count++] = type;
+    return t;
+}
 
 // Gives a component its copy operation: `class Hook : public Behaviour<Hook> {...}`.
 template <class Derived, class Base = Component>

@@ -86,7 +86,7 @@ class GameObject final : public Object {
     template <class T>
     T* getComponent() const {
         for (auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && t->alive()) return t;
+            if (auto* t = componentCast<T>(c.get()); t && t->alive()) return t;
         }
         return nullptr;
     }

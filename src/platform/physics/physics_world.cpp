@@ -139,15 +139,15 @@ void PhysicsWorld::interpolate(float fraction) {
 void PhysicsWorld::forget(GameObject& object) {
     // The components unlink themselves when destroyed; this catches any that could not.
     for (const auto& comp : object.components()) {
-        if (auto* j = dynamic_cast<Joint*>(comp.get()); j && j->link_.world == this)
+        if (auto* j = componentCast<Joint>(comp.get()); j && j->link_.world == this)
             removeJoint(*j);
     }
     for (const auto& comp : object.components()) {
-        if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->link_.world == this)
+        if (auto* c = componentCast<Collider>(comp.get()); c && c->link_.world == this)
             removeCollider(*c);
     }
     for (const auto& comp : object.components()) {
-        if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->link_.world == this)
+        if (auto* rb = componentCast<Rigidbody>(comp.get()); rb && rb->link_.world == this)
             removeBody(*rb);
     }
 }
@@ -317,7 +317,7 @@ void PhysicsWorld::writeBack(Rigidbody& rb) {
 Rigidbody* PhysicsWorld::carrierOf(const GameObject& o) const {
     for (const GameObject* p = &o; p; p = p->parent()) {
         for (const auto& comp : p->components()) {
-            auto* rb = dynamic_cast<Rigidbody*>(comp.get());
+            auto* rb = componentCast<Rigidbody>(comp.get());
             if (rb && rb->alive() && rb->link_.body && rb->link_.world == this) return rb;
         }
     }
@@ -327,7 +327,7 @@ Rigidbody* PhysicsWorld::carrierOf(const GameObject& o) const {
 void PhysicsWorld::adoptColliders(GameObject& o, Rigidbody& rb) {
     if (carrierOf(o) == &rb) {
         for (const auto& comp : o.components()) {
-            auto* c = dynamic_cast<Collider*>(comp.get());
+            auto* c = componentCast<Collider>(comp.get());
             if (!c || c->link_.world != this || c->link_.carrier == &rb) continue;
             detach(*c);
             attach(*c);
