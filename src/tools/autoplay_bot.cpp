@@ -30,18 +30,26 @@ constexpr float kHalfPillar = layout::kPillarHeight * 0.5f;
 
 }  // namespace
 
-GameObject* AutoplayBot::named(Ref<GameObject>& found, uint64_t& lookedAt, const char* name) {
-    if (GameObject* o = found.get()) return o;
-    if (engine_.objectsMade() == lookedAt) return nullptr;
-    lookedAt = engine_.objectsMade();
-    found = engine_.find(name);
-    return found.get();
+GameObject* AutoplayBot::named(Lookup& lookup, const char* name) {
+    if (GameObject* o = lookup.found.get()) return o;
+    uint64_t made = engine_.objectsMade();
+    if (made == lookup.made) return nullptr;
+    // No older object had the name at the last look; unless one was renamed since, or the
+    // one found then is gone (it may have had a namesake), only the newer ones can.
+    uint64_t renames = engine_.renameCount();
+    bool whole = lookup.held || renames != lookup.renames || lookup.made == ~uint64_t(0);
+    GameObject* o = whole ? engine_.find(name) : engine_.findMadeAfter(name, lookup.made);
+    lookup.found = o;
+    lookup.held = o != nullptr;
+    lookup.made = made;
+    lookup.renames = renames;
+    return o;
 }
 
 void AutoplayBot::act() {
     // A question card over the screens (the window's rate prompt): "later", as a player in a
     // hurry would answer; nothing below it takes a press until then.
-    if (GameObject* question = named(question_, questionLooked_, "RateDialog");
+    if (GameObject* question = named(question_, "RateDialog");
         question && question->activeInHierarchy()) {
         pointer_.release();
         pressButtonOf(question, 30, "LaterButton");
@@ -49,7 +57,7 @@ void AutoplayBot::act() {
     }
     // A full-screen ad has the screen: the bot closes the card once it can, and watches
     // the video to its end.
-    GameObject* card = named(card_, cardLooked_, kHouseInterstitialName);
+    GameObject* card = named(card_, kHouseInterstitialName);
     if (card && card->activeInHierarchy()) {
         pointer_.release();
         GameObject* close = card->findChild("CloseButton");
@@ -60,8 +68,7 @@ void AutoplayBot::act() {
         }
         return;
     }
-    if (GameObject* video = named(video_, videoLooked_, kHouseVideoName);
-        video && video->activeInHierarchy()) {
+    if (GameObject* video = named(video_, kHouseVideoName); video && video->activeInHierarchy()) {
         pointer_.release();
         return;
     }
@@ -181,22 +188,19 @@ void AutoplayBot::swipe(int direction) {
     swipeFrames_ = 5;
 }
 
-float AutoplayBot::ceilingAt(float x) const {
+AutoplayBot::Gap AutoplayBot::gapAhead(float x) const {
     WorldTileSpawner* s = WorldTileSpawner::instance.get();
-    if (!s || s->tilesList.empty() || s->tileXScale <= 0) return 10;
+    if (!s || s->tilesList.empty() || s->tileXScale <= 0) return {10, -15};
     float first = s->tilesList.front()->gameObject().position().x;
-    int i = int(std::lround((x - first) / s->tileXScale));
-    i = std::clamp(i, 0, int(s->tilesList.size()) - 1);
-    return s->tilesList[size_t(i)]->top->position().y - kHalfPillar;
-}
-
-float AutoplayBot::floorAt(float x) const {
-    WorldTileSpawner* s = WorldTileSpawner::instance.get();
-    if (!s || s->tilesList.empty() || s->tileXScale <= 0) return -15;
-    float first = s->tilesList.front()->gameObject().position().x;
-    int i = int(std::lround((x - first) / s->tileXScale));
-    i = std::clamp(i, 0, int(s->tilesList.size()) - 1);
-    return s->tilesList[size_t(i)]->bottom->position().y + kHalfPillar;
+    auto tileAt = [&](float at) -> const WorldTileBase& {
+        int i = int(std::lround((at - first) / s->tileXScale));
+        i = std::clamp(i, 0, int(s->tilesList.size()) - 1);
+        return *s->tilesList[size_t(i)];
+    };
+    const WorldTileBase& here = tileAt(x);
+    const WorldTileBase& ahead = tileAt(x + 6);
+    return {std::min(here.top->position().y, ahead.top->position().y) - kHalfPillar,
+            std::max(here.bottom->position().y, ahead.bottom->position().y) + kHalfPillar};
 }
 
 void AutoplayBot::swing() {
@@ -217,8 +221,8 @@ void AutoplayBot::swing() {
     }
     Vec3 p = pc->gameObject().position();
     Vec3 v = pc->body()->velocity();
-    float ceiling = std::min(ceilingAt(p.x), ceilingAt(p.x + 6));
-    float floor = std::max(floorAt(p.x), floorAt(p.x + 6));
+    Gap gap = gapAhead(p.x);
+    float ceiling = gap.ceiling, floor = gap.floor;
 
     if (pc->hooked) {
         Hook* hook = Hook::current.get();

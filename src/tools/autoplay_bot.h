@@ -27,11 +27,22 @@ class AutoplayBot {
     void shop(ShopGUI& gui);
     void swipe(int direction);
     bool pressButtonOf(GameObject* screen, int waitFrames, const char* button = "PlayButton");
-    float ceilingAt(float x) const;
-    float floorAt(float x) const;
+    // The lowest ceiling and the highest floor over the tiles at x and 6 units ahead.
+    struct Gap {
+        float ceiling, floor;
+    };
+    Gap gapAhead(float x) const;
+    // An object looked up by name, and what the engine had made and renamed at the look.
+    struct Lookup {
+        Ref<GameObject> found;
+        bool held = false;  // found, so a later look must start again from the oldest
+        uint64_t made = ~uint64_t(0);
+        uint64_t renames = 0;
+    };
     // The object of this name, looked up again only once objects were made since the last
-    // look: a walk of every object each frame would cost more than the bot's own play.
-    GameObject* named(Ref<GameObject>& found, uint64_t& lookedAt, const char* name);
+    // look, and then only among those: a walk of every object each frame would cost more
+    // than the bot's own play.
+    GameObject* named(Lookup& lookup, const char* name);
 
     Engine& engine_;
     ScriptedPointer& pointer_;
@@ -44,10 +55,8 @@ class AutoplayBot {
     float swipeX_ = 0, swipeStep_ = 0;
     Ref<ShopItem> bought_;  // the design bought in this visit, to be chosen
     int adFrames_ = 0;
-    // The house ads' full-screen card and video, and the object count when last looked for.
-    Ref<GameObject> card_, video_, question_;
-    uint64_t cardLooked_ = ~uint64_t(0), videoLooked_ = ~uint64_t(0),
-             questionLooked_ = ~uint64_t(0);
+    // The house ads' full-screen card and video, and the rate prompt.
+    Lookup card_, video_, question_;
 };
 
 }  // namespace tvk

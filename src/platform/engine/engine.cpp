@@ -72,7 +72,7 @@ GameObject* Engine::createObject(std::string name, GameObject* parent) {
     owned_.push_back(std::move(o));
     objects_.push_back(raw);
     ++liveObjects_;
-    ++objectsMade_;
+    raw->serial_ = ++objectsMade_;
     if (parent) {
         raw->parent_ = parent;
         raw->version_ = parent->version_;
@@ -97,7 +97,7 @@ GameObject* Engine::cloneTree(const GameObject& source, GameObject* parent, RefM
     owned_.push_back(std::move(o));
     objects_.push_back(copy);
     ++liveObjects_;
-    ++objectsMade_;
+    copy->serial_ = ++objectsMade_;
     copy->tag_ = source.tag_;
     copy->layer_ = source.layer_;
     copy->activeSelf_ = source.activeSelf_;
@@ -299,6 +299,18 @@ GameObject* Engine::find(std::string_view name) const {
         if (o && o->alive() && !o->template_ && o->name_ == name) return o;
     }
     return nullptr;
+}
+
+GameObject* Engine::findMadeAfter(std::string_view name, uint64_t made) const {
+    // The list is in the order objects were made: the newer ones are at its end.
+    GameObject* first = nullptr;
+    for (size_t i = objects_.size(); i-- > 0;) {
+        GameObject* o = objects_[i];
+        if (!o) continue;
+        if (o->serial_ <= made) break;
+        if (o->alive() && !o->template_ && o->name_ == name) first = o;
+    }
+    return first;
 }
 
 std::vector<GameObject*> Engine::findAll(std::string_view name) const {

@@ -22,7 +22,7 @@ class GameObject final : public Object {
     Engine& engine() const { return *engine_; }
 
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    void setName(std::string name);
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
     int layer() const { return layer_; }
@@ -140,7 +140,8 @@ class GameObject final : public Object {
     mutable Vec3 worldPosition_{};
     mutable Quat worldRotation_{};
     mutable Vec3 worldScale_{1, 1, 1};
-    size_t index_ = 0;  // position in the engine's object list
+    size_t index_ = 0;     // position in the engine's object list
+    uint64_t serial_ = 0;  // the engine's count of objects made, this one included
 };
 
 }  // namespace tvk
