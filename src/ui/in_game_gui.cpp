@@ -1,6 +1,7 @@
 #include "ui/in_game_gui.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "audio/sounds_manager.h"
@@ -25,13 +26,32 @@ void InGameGUI::onFrame() {
     if (TextLabel* label = scoreText.get()) {
         if (PlayerController* player = PlayerController::instance.get()) {
             float x = player->gameObject().position().x;
-            label->text = formatDistance(x / float(player->distanceDivider),
-                                         engine().services().decimalSeparator);
+            float distance = x / float(player->distanceDivider);
+            const std::string& separator = engine().services().decimalSeparator;
+            // The label shows tenths: a distance strictly inside the tenth it last showed
+            // (away from a rounding tie and from the sign) reads the same, unwritten.
+            double tenths = double(distance) * 10;  // exact: a float has 24 bits
+            bool same = tenths > shownLow_ && tenths < shownHigh_ && separator == shownSeparator_ &&
+                        label->text == shownScore_;
+            if (!same) {
+                label->text = formatDistance(distance, separator);
+                shownScore_ = label->text;
+                shownSeparator_ = separator;
+                double n = std::nearbyint(tenths);
+                bool cached = n >= 1 && n < 1e15;
+                shownLow_ = cached ? n - 0.5 : 0;
+                shownHigh_ = cached ? n + 0.5 : 0;
+            }
         }
     }
     if (TextLabel* label = specialPointsText.get()) {
-        if (ScoreHandler* score = ScoreHandler::instance.get())
-            label->text = std::to_string(score->specialPoints);
+        if (ScoreHandler* score = ScoreHandler::instance.get()) {
+            if (score->specialPoints != shownPoints_ || label->text != shownPointsText_) {
+                label->text = std::to_string(score->specialPoints);
+                shownPoints_ = score->specialPoints;
+                shownPointsText_ = label->text;
+            }
+        }
     }
 }
 

@@ -32,6 +32,14 @@ class InGameGUI : public Behaviour<InGameGUI> {
 
     // The run distance with one decimal, written with the device's decimal separator.
     static std::string formatDistance(float distance, std::string_view decimalSeparator = ".");
+
+  private:
+    // What the labels were last given, so that a frame that would write the same skips it.
+    // The distance text holds for tenths strictly between the two bounds.
+    double shownLow_ = 0, shownHigh_ = 0;
+    std::string shownScore_, shownSeparator_;
+    long long shownPoints_ = -1 - (1ll << 40);  // no score has been shown
+    std::string shownPointsText_;
 };
 
 }  // namespace tvk
