@@ -48,11 +48,19 @@ bool RingScore::sample(Side& out) const {
     PlayerController* player = PlayerController::instance.get();
     GameObject* inner = internalRing.get();
     if (!player || !inner) return false;
-    // The plane of play is x-y: the ring's blade is its own y axis seen in that plane.
-    Vec3 normal = gameObject().rotation().rotate({1, 0, 0});
-    float length = std::hypot(normal.x, normal.y);
-    if (length < 1e-6f) return false;
-    normal = {normal.x / length, normal.y / length, 0};
+    // The plane of play is x-y: the ring's blade is its own y axis seen in that plane. Most
+    // rings never turn, so the normal is worked out again only for a new rotation.
+    Quat rotation = gameObject().rotation();
+    if (!normalKnown_ || !(rotation == normalFor_)) {
+        Vec3 n = rotation.rotate({1, 0, 0});
+        float length = std::hypot(n.x, n.y);
+        normalFlat_ = length < 1e-6f;
+        if (!normalFlat_) normal_ = {n.x / length, n.y / length, 0};
+        normalFor_ = rotation;
+        normalKnown_ = true;
+    }
+    if (normalFlat_) return false;
+    Vec3 normal = normal_;
     Vec3 rel = player->gameObject().position() - inner->position();
     out.across = rel.x * normal.x + rel.y * normal.y;
     out.along = rel.y * normal.x - rel.x * normal.y;

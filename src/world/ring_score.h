@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/component.h"
+#include "platform/engine/math.h"
 
 namespace tvk {
 
@@ -36,6 +37,10 @@ class RingScore : public Behaviour<RingScore> {
         float depth = 0;   // z off the centre
     };
     bool sample(Side& out) const;
+    // The ring's normal in the plane of play, for the rotation it was worked out for.
+    mutable Quat normalFor_{};
+    mutable Vec3 normal_{};
+    mutable bool normalKnown_ = false, normalFlat_ = false;
     // Watches the ball's path step by step and judges the step in which it crosses.
     Routine watchCrossing();
     // Smash, outer pass or miss for a ball at distance d from the centre, with its effects.
