@@ -384,6 +384,55 @@ TEST(TransformVersionTest, FollowsEveryChangeAboveAndNothingElse) {
     EXPECT_EQ(e.createObject("new", leaf)->transformVersion(), leaf->transformVersion());
 }
 
+class Base : public Behaviour<Base> {};
+class Derived : public Behaviour<Derived, Base> {};
+class Unrelated : public Behaviour<Unrelated> {};
+
+// The answer for a class is remembered: a miss for one class must not hide a component of
+// another, a base must still find its subclasses, and a class must not be taken for another.
+TEST(GetComponentTest, FindsByClassAndBaseAfterMisses) {
+    Engine e;
+    GameObject* a = e.createObject("a");
+    a->addComponent<Unrelated>();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(a->getComponent<Base>(), nullptr);
+        EXPECT_EQ(a->getComponent<Derived>(), nullptr);
+    }
+    auto* d = a->addComponent<Derived>();
+    EXPECT_EQ(a->getComponent<Base>(), d);
+    EXPECT_EQ(a->getComponent<Derived>(), d);
+    GameObject* b = e.createObject("b");
+    auto* base = b->addComponent<Base>();
+    EXPECT_EQ(b->getComponent<Derived>(), nullptr);
+    EXPECT_EQ(b->getComponent<Base>(), base);
+    EXPECT_EQ(componentCast<Unrelated>(d), nullptr);
+    EXPECT_EQ(componentCast<Unrelated>(a->components().front().get()),
+              a->getComponent<Unrelated>());
+}
+
+// Only objects made after the count given, the first of them by name, never a template; a
+// rename is counted so that a caller knows an older object may now match.
+TEST(FindTest, FindMadeAfterLooksOnlyAtNewerObjects) {
+    Engine e;
+    GameObject* old = e.createObject("x");
+    uint64_t made = e.objectsMade();
+    EXPECT_EQ(e.findMadeAfter("x", made), nullptr);
+    e.createTemplate("x");
+    GameObject* first = e.createObject("x");
+    GameObject* second = e.createObject("x");
+    EXPECT_EQ(e.findMadeAfter("x", made), first);
+    EXPECT_EQ(e.findMadeAfter("x", 0), old);
+    e.destroy(first);
+    GameObject* copy = e.copy(*old);
+    EXPECT_EQ(e.findMadeAfter("x", made), second);
+    EXPECT_EQ(e.findMadeAfter("x", e.objectsMade() - 1), copy);
+    uint64_t renames = e.renameCount();
+    old->setName("y");
+    EXPECT_GT(e.renameCount(), renames);
+    EXPECT_EQ(e.findMadeAfter("y", made), nullptr);
+    EXPECT_EQ(e.find("y"), old);
+}
+
 TEST(MathTest, EulerRoundTripsAndBlendsClamp) {
     for (Vec3 e : {Vec3{-25 + 360, 0, 0}, Vec3{10, 20, 30}, Vec3{0, 90, 0}}) {
         Vec3 back = Quat::fromEuler(e).toEuler();

@@ -291,6 +291,20 @@ TEST_F(ScreensTest, InGameDisplayShowsDistanceAndPointsEveryFrame) {
     char plain[16];
     std::snprintf(plain, sizeof plain, "%.1f", 16.7);
     EXPECT_STREQ(plain, "16.7");
+
+    // In small steps across zero and the rounding ties, every frame reads as the distance
+    // written afresh, and a label someone else wrote over is written again.
+    GameObject& ball = PlayerController::instance->gameObject();
+    for (int i = -40; i <= 400; ++i) {
+        ball.setPosition({float(i) * 0.15f, 0, 0});
+        if (i % 100 == 0) text("Distance").text = "?";
+        h.step();
+        ASSERT_EQ(text("Distance").text, InGameGUI::formatDistance(ball.position().x / 6, ","))
+            << ball.position().x;
+    }
+    text("Points").text = "?";
+    h.step();
+    EXPECT_EQ(text("Points").text, "33");
 }
 
 TEST_F(ScreensTest, PopupShowsThePointsAndTheMatchingMessage) {
