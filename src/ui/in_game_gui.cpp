@@ -79,6 +79,19 @@ void InGameGUI::OnTutorialButtonClick() {
 // separator.
 std::string InGameGUI::formatDistance(float distance, std::string_view decimalSeparator) {
     char buf[64];  // the largest float prints as 39 digits
+    // The usual case, a run's distance, in whole tenths: a float times ten is exact in a
+    // double, so away from a tie (and zero's sign) the nearest tenth is what is printed.
+    double tenths = double(distance) * 10;
+    if (tenths > 0 && tenths < 1e15 && tenths - std::floor(tenths) != 0.5) {
+        auto n = static_cast<long long>(std::nearbyint(tenths));
+        auto [end, error] = std::to_chars(buf, buf + sizeof buf, n / 10);
+        if (error == std::errc()) {
+            std::string text(buf, end);
+            text += decimalSeparator;
+            text += char('0' + n % 10);
+            return text;
+        }
+    }
 #if defined(__cpp_lib_to_chars)
     auto [end, error] =
         std::to_chars(buf, buf + sizeof buf, double(distance), std::chars_format::fixed, 1);

@@ -55,8 +55,17 @@ void ParticleEmitter::emit(int count, Vec3 from, Vec3 to) {
 
 void ParticleEmitter::onFrame() {
     float dt = engine().time().frameDelta;
+    if (!engine().drawing()) {
+        // Headless nothing is emitted (see `emit`): only the time it plays for counts.
+        particles_.clear();
+        hasLastPosition_ = false;
+        if (playing_ && emission.enabled) {
+            playedFor_ += dt;
+            if (!main.loop && playedFor_ >= main.duration) playing_ = false;
+        }
+        return;
+    }
     // Age and move what is alive; swap-remove keeps the buffer without allocation.
-    if (!engine().drawing()) particles_.clear();
     for (size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
         p.age += dt;
