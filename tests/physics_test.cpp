@@ -343,6 +343,51 @@ TEST_F(PhysicsTest, ATriggerMovedByCodeMeetsStaticScenery) {
     }
 }
 
+// A static trigger looks for static and kinematic colliders only on the layers they are on
+// now: it must follow a layer change, a dynamic body that turns kinematic and back, and a
+// new one.
+TEST_F(PhysicsTest, AStaticTriggerFollowsWhatIsNotDynamicNow) {
+    load([](Engine& e) {
+        makeBox(e, "gate", {0, 0, 0}, {2, 2, 1}, true)->addComponent<TriggerLog>();
+        e.find("gate")->setLayer(8);
+    });
+    world->setLayerCollision(8, 0, false);
+    world->setLayerCollision(8, 8, false);
+    auto* gate = engine.find("gate")->getComponent<TriggerLog>();
+    auto addVisitor = [&](bool kinematic) {
+        GameObject* o = makeBox(engine, "visitor", {0, 0, 0}, {0.5f, 0.5f, 1}, false);
+        auto* rb = o->addComponent<Rigidbody>();
+        rb->gravityScale = 0;
+        rb->setKinematic(kinematic);
+        return rb;
+    };
+    Rigidbody* rb = addVisitor(false);
+    steps(2);
+    EXPECT_TRUE(gate->entries.empty());
+    const std::vector<std::function<void()>> changes = {
+        [&] { rb->gameObject().setLayer(9); },
+        [&] { rb->setKinematic(true); },
+        [&] { rb->setKinematic(false); },
+        [&] {
+            engine.destroy(&rb->gameObject());
+            rb = addVisitor(true);
+            rb->gameObject().setLayer(9);
+        },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(i);
+        changes[i]();
+        gate->entries.clear();
+        steps(1);
+        ASSERT_FALSE(gate->entries.empty());
+        EXPECT_EQ(gate->entries.back().other, "visitor");
+    }
+    rb->gameObject().setLayer(0);
+    gate->entries.clear();
+    steps(1);
+    EXPECT_TRUE(gate->entries.empty());
+}
+
 // Counts the reports it receives and checks that each comes from a pair still in the world.
 class Checker : public Behaviour<Checker> {
   public:

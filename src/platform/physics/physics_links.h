@@ -78,6 +78,9 @@ struct ColliderLink {
     int layer = -1;
     uint32_t matrixVersion = 0;
     uint32_t category = 0, mask = 0;
+    // The category this collider adds to the world's count of colliders on static and
+    // kinematic bodies; 0 while its fixture is on a dynamic body or it has none.
+    uint32_t nonDynamicCategory = 0;
     // The fields the fixture was built from.
     ColliderShape shape;
     Vec3 center{};

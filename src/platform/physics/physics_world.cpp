@@ -228,10 +228,10 @@ void PhysicsWorld::applyBodyType(Rigidbody& rb) {
     b2Body* b = rb.link_.body;
     if (!b) return;
     b->SetType(rb.kinematic_ ? b2_kinematicBody : b2_dynamicBody);
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+        if (Collider* c = colliderOf(f)) countNonDynamic(*c);
+    }
     if (rb.kinematic_) {
-        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
-            if (Collider* c = colliderOf(f)) nonDynamicLayers_ |= c->link_.category;
-        }
         b->SetLinearVelocity({0, 0});
         b->SetAngularVelocity(0);
     }
@@ -344,8 +344,10 @@ void PhysicsWorld::jointGone(b2Joint* joint) {
 }
 
 void PhysicsWorld::fixtureGone(b2Fixture* fixture) {
-    if (Collider* c = colliderOf(fixture); c && c->link_.fixture == fixture)
+    if (Collider* c = colliderOf(fixture); c && c->link_.fixture == fixture) {
         c->link_.fixture = nullptr;
+        if (c->link_.world) c->link_.world->countNonDynamic(*c);
+    }
 }
 
 bool PhysicsWorld::shouldCollide(b2Fixture* a, b2Fixture* b) {

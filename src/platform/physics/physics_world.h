@@ -99,6 +99,7 @@ class PhysicsWorld final : public PhysicsSystem {
     void buildFixture(Collider& c, b2Body& body);
     void applyFilter(Collider& c);
     void applyPresence(Collider& c);
+    void countNonDynamic(Collider& c);
     void listSensor(Collider& c);
     void unlistSensor(Collider& c);
 
@@ -125,9 +126,11 @@ class PhysicsWorld final : public PhysicsSystem {
     std::vector<Joint*> joints_;
     TriggerReports triggers_;
     uint64_t bodyStamp_ = 0;  // bumped when a body comes or goes
-    // Every layer that a collider on a static or kinematic body has had: a trigger whose
-    // layer meets none of them cannot overlap another non-dynamic collider.
+    // The layers that colliders on static or kinematic bodies are on now, and how many
+    // each: a trigger whose layer meets none of them cannot overlap another non-dynamic
+    // collider.
     uint32_t nonDynamicLayers_ = 0;
+    std::array<uint32_t, kLayerCount> nonDynamicCount_{};
 };
 
 }  // namespace tvk

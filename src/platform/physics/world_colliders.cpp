@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/physics/world_support.h"
@@ -103,6 +104,7 @@ void PhysicsWorld::detach(Collider& c, bool updateMass) {
     l.ownBody = nullptr;
     l.fixture = nullptr;
     l.carrier = nullptr;
+    countNonDynamic(c);
     if (carrier && updateMass) applyMass(*carrier);
 }
 
@@ -136,6 +138,7 @@ void PhysicsWorld::syncCollider(Collider& c) {
         applyFilter(c);
         l.fixture->Refilter();
         applyPresence(c);
+        countNonDynamic(c);
     }
     ColliderShape shape = c.shape();
     uint64_t v = o.transformVersion();
@@ -237,6 +240,7 @@ void PhysicsWorld::buildFixture(Collider& c, b2Body& body) {
     def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
     l.fixture = body.CreateFixture(&def);
     if (k.sensor) listSensor(c);
+    countNonDynamic(c);
 }
 
 void PhysicsWorld::applyPresence(Collider& c) {
@@ -273,7 +277,21 @@ void PhysicsWorld::applyFilter(Collider& c) {
     l.category = 1u << index;
     l.mask = matrix_[size_t(index)];
     l.matrixVersion = matrixVersion_;
-    if (!l.carrier || l.carrier->kinematic_) nonDynamicLayers_ |= l.category;
+}
+
+void PhysicsWorld::countNonDynamic(Collider& c) {
+    ColliderLink& l = c.link_;
+    uint32_t category = 0;
+    if (l.fixture && l.fixture->GetBody()->GetType() != b2_dynamicBody) category = l.category;
+    if (category == l.nonDynamicCategory) return;
+    if (uint32_t was = l.nonDynamicCategory) {
+        if (--nonDynamicCount_[size_t(std::countr_zero(was))] == 0) nonDynamicLayers_ &= ~was;
+    }
+    if (category) {
+        if (nonDynamicCount_[size_t(std::countr_zero(category))]++ == 0)
+            nonDynamicLayers_ |= category;
+    }
+    l.nonDynamicCategory = category;
 }
 
 }  // namespace tvk
