@@ -410,8 +410,7 @@ TEST(GetComponentTest, FindsByClassAndBaseAfterMisses) {
               a->getComponent<Unrelated>());
 }
 
-// Only objects made after the count given, the first of them by name, never a template; a
-// rename is counted so that a caller knows an older object may now match.
+// Only objects made after the count given, the first of them by name, never a template.
 TEST(FindTest, FindMadeAfterLooksOnlyAtNewerObjects) {
     Engine e;
     GameObject* old = e.createObject("x");
@@ -426,11 +425,6 @@ TEST(FindTest, FindMadeAfterLooksOnlyAtNewerObjects) {
     GameObject* copy = e.copy(*old);
     EXPECT_EQ(e.findMadeAfter("x", made), second);
     EXPECT_EQ(e.findMadeAfter("x", e.objectsMade() - 1), copy);
-    uint64_t renames = e.renameCount();
-    old->setName("y");
-    EXPECT_GT(e.renameCount(), renames);
-    EXPECT_EQ(e.findMadeAfter("y", made), nullptr);
-    EXPECT_EQ(e.find("y"), old);
 }
 
 TEST(MathTest, EulerRoundTripsAndBlendsClamp) {

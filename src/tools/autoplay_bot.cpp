@@ -34,15 +34,13 @@ GameObject* AutoplayBot::named(Lookup& lookup, const char* name) {
     if (GameObject* o = lookup.found.get()) return o;
     uint64_t made = engine_.objectsMade();
     if (made == lookup.made) return nullptr;
-    // No older object had the name at the last look; unless one was renamed since, or the
-    // one found then is gone (it may have had a namesake), only the newer ones can.
-    uint64_t renames = engine_.renameCount();
-    bool whole = lookup.held || renames != lookup.renames || lookup.made == ~uint64_t(0);
+    // No older object had the name at the last look; unless the one found then is gone (it
+    // may have had a namesake), only the newer ones can.
+    bool whole = lookup.held || lookup.made == ~uint64_t(0);
     GameObject* o = whole ? engine_.find(name) : engine_.findMadeAfter(name, lookup.made);
     lookup.found = o;
     lookup.held = o != nullptr;
     lookup.made = made;
-    lookup.renames = renames;
     return o;
 }
 

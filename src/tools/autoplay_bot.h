@@ -32,16 +32,15 @@ class AutoplayBot {
         float ceiling, floor;
     };
     Gap gapAhead(float x) const;
-    // An object looked up by name, and what the engine had made and renamed at the look.
+    // An object looked up by name, and the engine's count of objects made at the look.
     struct Lookup {
         Ref<GameObject> found;
         bool held = false;  // found, so a later look must start again from the oldest
         uint64_t made = ~uint64_t(0);
-        uint64_t renames = 0;
     };
     // The object of this name, looked up again only once objects were made since the last
     // look, and then only among those: a walk of every object each frame would cost more
-    // than the bot's own play.
+    // than the bot's own play. The screens it looks for are made with their names.
     GameObject* named(Lookup& lookup, const char* name);
 
     Engine& engine_;

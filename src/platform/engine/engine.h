@@ -105,10 +105,8 @@ class Engine {
 
     GameObject* find(std::string_view name) const;
     // As `find`, but only among the objects made after the first `made` (an `objectsMade`
-    // figure): for a caller that found none among the older ones and knows that none was
-    // renamed since (`renameCount`).
+    // figure): for a caller that found none among the older ones.
     GameObject* findMadeAfter(std::string_view name, uint64_t made) const;
-    uint64_t renameCount() const { return renames_; }
     std::vector<GameObject*> findAll(std::string_view name) const;
     const std::vector<GameObject*>& objects() const { return objects_; }
     size_t liveObjectCount() const { return liveObjects_; }
@@ -163,7 +161,6 @@ class Engine {
 
     // Called by objects and components; not for game code.
     void onComponentAttached(Component& c);
-    void noteRename() { ++renames_; }
     void onActiveChanged(GameObject& o);
     void createComponent(Component& c);
     void enableComponent(Component& c);
@@ -210,7 +207,6 @@ class Engine {
     std::vector<Component*> physicsList_;
     size_t liveObjects_ = 0;
     uint64_t objectsMade_ = 0;
-    uint64_t renames_ = 0;
     std::vector<Ref<Component>> pendingStart_;
     bool startsWaiting_ = false;  // a component was created or enabled since the last look
     std::vector<Ref<GameObject>> endOfFrameDestroy_;

@@ -19,11 +19,6 @@ GameObject::GameObject(Engine& engine, std::string name)
 
 GameObject::~GameObject() = default;
 
-void GameObject::setName(std::string name) {
-    name_ = std::move(name);
-    engine_->noteRename();
-}
-
 void GameObject::setLayer(int layer) {
     if (layer_ == layer) return;
     layer_ = layer;

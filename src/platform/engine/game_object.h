@@ -22,7 +22,7 @@ class GameObject final : public Object {
     Engine& engine() const { return *engine_; }
 
     const std::string& name() const { return name_; }
-    void setName(std::string name);
+    void setName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
     int layer() const { return layer_; }
