@@ -193,19 +193,29 @@ TEST_F(PhysicsTest, AFloorChangedUnderARestingBallLetsItFall) {
     }
 }
 
-// Scenery on a layer that meets no layer stays out of the simulation until the matrix lets
-// it meet one.
+// Scenery on a layer that meets no layer stays out of the simulation until the matrix or a
+// new layer lets it meet one, and then stands where its object was moved meanwhile.
 TEST_F(PhysicsTest, AFloorOnALayerThatMeetsNothingHoldsOnceItMeetsTheBall) {
     for (int layer = 0; layer < PhysicsWorld::kLayerCount; ++layer)
         world->setLayerCollision(8, layer, false);
-    load([](Engine& e) {
-        makeBox(e, "floor", {0, -0.5f, 0}, {4, 1, 1}, false)->setLayer(8);
-        makeBall(e, "ball", {1, 2, 0});
-    });
-    steps(5);
-    world->setLayerCollision(8, 0, true);
-    steps(100);
-    EXPECT_NEAR(engine.find("ball")->position().y, 0.5f, 0.05f);
+    for (bool byLayer : {false, true}) {
+        SCOPED_TRACE(byLayer ? "new layer" : "matrix");
+        load([](Engine& e) {
+            makeBox(e, "floor", {0, -0.5f, 0}, {4, 1, 1}, false)->setLayer(8);
+            makeBall(e, "ball", {1, 2, 0});
+        });
+        steps(3);
+        engine.find("floor")->setPosition({0, -1.5f, 0});
+        steps(2);
+        if (byLayer) {
+            engine.find("floor")->setLayer(0);
+        } else {
+            world->setLayerCollision(8, 0, true);
+        }
+        steps(100);
+        EXPECT_NEAR(engine.find("ball")->position().y, -0.5f, 0.05f);
+        world->setLayerCollision(8, 0, false);
+    }
 }
 
 // Which body carries a collider is looked up again only after a parent or a body changed;

@@ -99,6 +99,7 @@ class PhysicsWorld final : public PhysicsSystem {
     void buildFixture(Collider& c, b2Body& body);
     void applyFilter(Collider& c);
     void applyPresence(Collider& c);
+    void placeOwnBody(Collider& c);
     void countNonDynamic(Collider& c);
     void listSensor(Collider& c);
     void unlistSensor(Collider& c);

@@ -102,6 +102,7 @@ void PhysicsWorld::detach(Collider& c, bool updateMass) {
     }
     unlistSensor(c);
     l.ownBody = nullptr;
+    l.ownBodyBehind = false;
     l.fixture = nullptr;
     l.carrier = nullptr;
     countNonDynamic(c);
@@ -162,11 +163,12 @@ void PhysicsWorld::syncCollider(Collider& c) {
     l.center = c.center_;
     l.isTrigger = c.isTrigger_;
     if (b2Body* own = l.ownBody) {
-        Pose2 p = planarPose(o);
-        b2Vec2 at = own->GetPosition();
-        if (p.x != at.x || p.y != at.y || !sameAngle(p.angle, own->GetAngle())) {
-            wakeTouching(own);
-            own->SetTransform({p.x, p.y}, p.angle);
+        // Out of the broad-phase a shape touches nothing and reports nothing: its body is
+        // put in place when it takes part again.
+        if (own->IsEnabled()) {
+            placeOwnBody(c);
+        } else {
+            l.ownBodyBehind = true;
         }
     }
     // A shape on its own body's object keeps its place in that body as the object moves:
@@ -248,7 +250,21 @@ void PhysicsWorld::applyPresence(Collider& c) {
     // stays out of the broad-phase, where moving it would cost a search for new pairs.
     b2Body* own = c.link_.ownBody;
     bool meets = c.link_.mask != 0;
-    if (own && own->IsEnabled() != meets) own->SetEnabled(meets);
+    if (own && own->IsEnabled() != meets) {
+        if (meets && c.link_.ownBodyBehind) placeOwnBody(c);
+        own->SetEnabled(meets);
+    }
+}
+
+void PhysicsWorld::placeOwnBody(Collider& c) {
+    b2Body* own = c.link_.ownBody;
+    c.link_.ownBodyBehind = false;
+    Pose2 p = planarPose(c.gameObject());
+    b2Vec2 at = own->GetPosition();
+    if (p.x != at.x || p.y != at.y || !sameAngle(p.angle, own->GetAngle())) {
+        wakeTouching(own);
+        own->SetTransform({p.x, p.y}, p.angle);
+    }
 }
 
 void PhysicsWorld::listSensor(Collider& c) {
