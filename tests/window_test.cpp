@@ -491,7 +491,11 @@ class WindowTest : public ::testing::Test {
     void TearDown() override {
         h.engine().setRenderer(nullptr);
         h.engine().shutdown();
+        if (!renderer) return;  // no window
         renderer.reset();
+        // The driver frees what a deleted program compiled once the frames that used it are
+        // drawn; still drawing on the driver's threads as the process ends, it reads as leaked.
+        glFinish();
     }
 
     // Draws one frame and reads it back through a PNG file, as a screenshot would.
