@@ -29,7 +29,7 @@ void Engine::shutdown() {
     endOfFrameDestroy_.clear();
     delayedDestroy_.clear();
     loadPending_ = false;
-    collectGarbage();
+    collectGarbage(true);
 }
 
 // ---------------------------------------------------------------- services
@@ -241,13 +241,13 @@ void Engine::destroyTree(GameObject& o) {
     --liveObjects_;
     objects_[o.index_] = nullptr;
     graveyard_.push_back(std::move(owned_[o.index_]));
-    listsDirty_ = true;
+    ++holes_;
 }
 
 void Engine::forgetComponent(Component& c) {
     if (c.hooks_ & Component::kFrameHook) frameList_[c.frameIndex_] = nullptr;
     if (c.hooks_ & Component::kPhysicsHook) physicsList_[c.physicsIndex_] = nullptr;
-    listsDirty_ = true;
+    ++holes_;
 }
 
 void Engine::destroy(GameObject* object) {
@@ -354,7 +354,7 @@ void Engine::buildScene() {
     delayedDestroy_.erase(std::remove_if(delayedDestroy_.begin(), delayedDestroy_.end(),
                                          [](const Delayed& d) { return !d.object; }),
                           delayedDestroy_.end());
-    collectGarbage();
+    collectGarbage(true);
 
     if (tracing()) trace("scene", {{"name", sceneName_}});
     size_t first = objects_.size();
@@ -484,10 +484,12 @@ void Engine::endOfFrame() {
     collectGarbage();
 }
 
-void Engine::collectGarbage() {
+void Engine::collectGarbage(bool compactAll) {
     graveyard_.clear();
     componentGraveyard_.clear();
-    if (listsDirty_) compactLists();
+    // The lists' walks step over empty entries: closing a few gaps every frame would cost
+    // a pass over every object.
+    if (holes_ > 0 && (compactAll || holes_ >= kHolesBeforeCompacting)) compactLists();
 }
 
 namespace {
@@ -504,7 +506,7 @@ void compactHookList(std::vector<Component*>& list, uint32_t Component::*index) 
 }  // namespace
 
 void Engine::compactLists() {
-    listsDirty_ = false;
+    holes_ = 0;
     compactHookList(frameList_, &Component::frameIndex_);
     compactHookList(physicsList_, &Component::physicsIndex_);
     size_t w = 0;

@@ -184,7 +184,7 @@ class Engine {
     void physicsStep();
     void endOfFrame();
     void buildScene();
-    void collectGarbage();
+    void collectGarbage(bool compactAll = false);
     void compactLists();
     void forgetComponent(Component& c);
 
@@ -213,7 +213,9 @@ class Engine {
     std::vector<Delayed> delayedDestroy_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
-    bool listsDirty_ = false;
+    // Empty entries left in the object and hook lists by what was destroyed.
+    size_t holes_ = 0;
+    static constexpr size_t kHolesBeforeCompacting = 64;
 
     std::string sceneName_;
     SceneBuilder builder_;
