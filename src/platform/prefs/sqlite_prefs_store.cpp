@@ -450,16 +450,37 @@ SqlitePrefsStore::~SqlitePrefsStore() {
     h_.close();
 }
 
-template <class Use>
-auto SqlitePrefsStore::lookup(std::string_view key, Use use) const {
-    if (!h_.select) return use(nullptr);
+const SqlitePrefsStore::Cell& SqlitePrefsStore::lookup(std::string_view key) const {
+    if (auto it = cells_.find(key); it != cells_.end()) return it->second;
+    static const Cell kNone;
+    if (!h_.select) return kNone;
     bindText(h_.select, 1, key);
     int rc = sqlite3_step(h_.select);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         log_.error("prefs: could not read \"" + std::string(key) + "\": " + describe(h_.db, rc));
-    auto out = use(rc == SQLITE_ROW ? h_.select : nullptr);
+        sqlite3_reset(h_.select);
+        return kNone;
+    }
+    Cell cell;
+    if (rc == SQLITE_ROW) {
+        cell.type = sqlite3_column_type(h_.select, 0);
+        if (cell.type == SQLITE_INTEGER) cell.number = sqlite3_column_int64(h_.select, 0);
+        if (cell.type == SQLITE_TEXT) {
+            auto* text = reinterpret_cast<const char*>(sqlite3_column_text(h_.select, 0));
+            if (text) cell.text.assign(text, size_t(sqlite3_column_bytes(h_.select, 0)));
+        }
+    }
+    // Reset before returning, so no read transaction stays open.
     sqlite3_reset(h_.select);
-    return out;
+    return cells_.insert_or_assign(std::string(key), std::move(cell)).first->second;
+}
+
+void SqlitePrefsStore::remember(std::string_view key, bool written, Cell cell) {
+    if (written) {
+        cells_.insert_or_assign(std::string(key), std::move(cell));
+    } else if (auto it = cells_.find(key); it != cells_.end()) {
+        cells_.erase(it);
+    }
 }
 
 void SqlitePrefsStore::reportOddValue(std::string_view key, const std::string& what) const {
@@ -470,36 +491,32 @@ void SqlitePrefsStore::reportOddValue(std::string_view key, const std::string& w
 }
 
 std::optional<int32_t> SqlitePrefsStore::readInt(std::string_view key) const {
-    return lookup(key, [&](sqlite3_stmt* row) -> std::optional<int32_t> {
-        if (!row) return std::nullopt;
-        if (sqlite3_column_type(row, 0) != SQLITE_INTEGER) {
-            reportOddValue(key, "text, not a whole number");
-            return std::nullopt;
-        }
-        sqlite3_int64 v = sqlite3_column_int64(row, 0);
-        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-            reportOddValue(key, std::to_string(v) + ", outside the 32-bit range");
-            return std::nullopt;
-        }
-        return static_cast<int32_t>(v);
-    });
+    const Cell& cell = lookup(key);
+    if (cell.type == 0) return std::nullopt;
+    if (cell.type != SQLITE_INTEGER) {
+        reportOddValue(key, "text, not a whole number");
+        return std::nullopt;
+    }
+    if (cell.number < std::numeric_limits<int32_t>::min() ||
+        cell.number > std::numeric_limits<int32_t>::max()) {
+        reportOddValue(key, std::to_string(cell.number) + ", outside the 32-bit range");
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(cell.number);
 }
 
 std::optional<std::string> SqlitePrefsStore::readString(std::string_view key) const {
-    return lookup(key, [&](sqlite3_stmt* row) -> std::optional<std::string> {
-        if (!row) return std::nullopt;
-        if (sqlite3_column_type(row, 0) != SQLITE_TEXT) {
-            reportOddValue(key, "a whole number, not text");
-            return std::nullopt;
-        }
-        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
-        if (!text) return std::string();
-        return std::string(text, static_cast<size_t>(sqlite3_column_bytes(row, 0)));
-    });
+    const Cell& cell = lookup(key);
+    if (cell.type == 0) return std::nullopt;
+    if (cell.type != SQLITE_TEXT) {
+        reportOddValue(key, "a whole number, not text");
+        return std::nullopt;
+    }
+    return cell.text;
 }
 
 bool SqlitePrefsStore::contains(std::string_view key) const {
-    return lookup(key, [](sqlite3_stmt* row) { return row != nullptr; });
+    return lookup(key).type != 0;
 }
 
 bool SqlitePrefsStore::commitWrite(sqlite3_stmt* stmt, std::string_view key, const char* what) {
@@ -521,19 +538,23 @@ bool SqlitePrefsStore::writeInt(std::string_view key, int32_t value) {
     if (!h_.upsert) return commitWrite(nullptr, key, "save");
     bindText(h_.upsert, 1, key);
     sqlite3_bind_int64(h_.upsert, 2, value);
-    return commitWrite(h_.upsert, key, "save");
+    bool written = commitWrite(h_.upsert, key, "save");
+    remember(key, written, {SQLITE_INTEGER, value, {}});
+    return written;
 }
 
 bool SqlitePrefsStore::writeString(std::string_view key, std::string_view value) {
     if (!h_.upsert) return commitWrite(nullptr, key, "save");
     bindText(h_.upsert, 1, key);
     bindText(h_.upsert, 2, value);
-    return commitWrite(h_.upsert, key, "save");
+    bool written = commitWrite(h_.upsert, key, "save");
+    remember(key, written, {SQLITE_TEXT, 0, std::string(value)});
+    return written;
 }
 
 void SqlitePrefsStore::erase(std::string_view key) {
     if (h_.erase) bindText(h_.erase, 1, key);
-    commitWrite(h_.erase, key, "delete");
+    remember(key, commitWrite(h_.erase, key, "delete"), {});
 }
 
 std::string defaultPrefsPath() {

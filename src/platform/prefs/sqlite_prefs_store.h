@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -71,11 +72,21 @@ class SqlitePrefsStore final : public PrefsStore {
 
     static std::unique_ptr<SqlitePrefsStore> inMemory(Log& log);
 
-    // Binds the key, steps the lookup and hands `use` the statement when a row was found
-    // (nullptr otherwise), then resets it so no read transaction stays open.
-    template <class Use>
-    auto lookup(std::string_view key, Use use) const;
+    // What a key holds: its column type (0 for no row) and value.
+    struct Cell {
+        int type = 0;
+        int64_t number = 0;
+        std::string text;
+    };
+    // The key's cell, read from the file the first time it is asked for and kept after
+    // that: the launch lock keeps every other launch off the file, so only this store
+    // changes it, and a read that a routine makes every frame costs no file lock. A read
+    // that fails is not kept.
+    const Cell& lookup(std::string_view key) const;
     bool commitWrite(sqlite3_stmt* stmt, std::string_view key, const char* what);
+    // After a write: the key now holds `cell`, or, when the write failed, whatever the file
+    // holds, read again when next asked for.
+    void remember(std::string_view key, bool written, Cell cell);
 
     // A value of the other type, or out of range, reads as the default: said once per key.
     void reportOddValue(std::string_view key, const std::string& what) const;
@@ -85,6 +96,7 @@ class SqlitePrefsStore final : public PrefsStore {
     bool persistent_;
     Log& log_;
     mutable std::set<std::string, std::less<>> reported_;
+    mutable std::map<std::string, Cell, std::less<>> cells_;
 };
 
 // Where the game keeps its saved data: $XDG_DATA_HOME/tavrik/prefs.sqlite, or
