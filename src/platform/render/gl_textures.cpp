@@ -1,6 +1,7 @@
 #include "platform/render/gl_textures.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace tvk {
@@ -9,6 +10,35 @@ namespace {
 
 // World pictures are turned upside down so that v = 0 is the bottom of the picture, the
 // way the shapes' texture coordinates run; UI images keep v = 0 at the top.
+// The mipmap levels below the first. A square power-of-two picture (all the game's are) is
+// halved here, each pixel the mean of the four it covers, as the driver would: a software
+// renderer compiles a program for its own halving the first time it is asked, which cost
+// the first frame with a world picture some 70 ms. Other shapes are left to the driver.
+void uploadSmallerLevels(int width, int height, std::vector<uint8_t> level) {
+    bool powerOfTwo = width == height && width > 0 && (width & (width - 1)) == 0;
+    if (!powerOfTwo) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        return;
+    }
+    std::vector<uint8_t> half;
+    for (int size = width / 2, n = 1; size >= 1; size /= 2, ++n) {
+        const size_t from = size_t(size) * 2 * 4;  // bytes in a row of the level above
+        half.resize(size_t(size) * size_t(size) * 4);
+        for (int y = 0; y < size; ++y) {
+            const uint8_t* top = level.data() + from * size_t(2 * y);
+            const uint8_t* bottom = top + from;
+            uint8_t* out = half.data() + size_t(y) * size_t(size) * 4;
+            for (int x = 0; x < size * 4; ++x) {
+                int c = x % 4, p = (x / 4) * 8 + c;
+                out[x] = uint8_t((top[p] + top[p + 4] + bottom[p] + bottom[p + 4] + 2) / 4);
+            }
+        }
+        glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     half.data());
+        std::swap(level, half);
+    }
+}
+
 GLuint upload(GLuint texture, const PixelImage& image, bool world) {
     if (!texture) glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -22,7 +52,7 @@ GLuint upload(GLuint texture, const PixelImage& image, bool world) {
         }
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, flipped.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
+        uploadSmallerLevels(image.width, image.height, std::move(flipped));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
