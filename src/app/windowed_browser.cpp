@@ -23,6 +23,7 @@ namespace {
 EM_JS(void, resumeSoundOnTouch, (), {
     var resume = function() {
         var sdl = Module["SDL2"];
+        if (Module["soundStopped"]) return;
         if (sdl && sdl.audioContext && sdl.audioContext.state === "suspended") {
             sdl.audioContext.resume();
         }
@@ -40,7 +41,7 @@ EM_JS(void, suspendSoundWhileHidden, (), {
     document.addEventListener("visibilitychange", function() {
         var sdl = Module["SDL2"];
         var audio = sdl && sdl.audioContext;
-        if (!audio) return;
+        if (!audio || Module["soundStopped"]) return;
         if (document.hidden) {
             if (audio.state === "running") {
                 Module["soundHeldWhileHidden"] = true;
@@ -53,7 +54,9 @@ EM_JS(void, suspendSoundWhileHidden, (), {
     });
 });
 
-EM_JS(void, suspendSound, (), {
+// For good: neither a touch nor the page showing again brings it back.
+EM_JS(void, stopSound, (), {
+    Module["soundStopped"] = true;
     var sdl = Module["SDL2"];
     if (sdl && sdl.audioContext && sdl.audioContext.state !== "closed") sdl.audioContext.suspend();
 });
@@ -208,7 +211,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tavrik_hand_over() {
     }
     loop.runtime->log->debug("prefs: handed over to another tab of the page");
     emscripten_pause_main_loop();
-    suspendSound();
+    stopSound();
     running = nullptr;
     tellPage("handed-over", "");
 }
