@@ -117,7 +117,7 @@ struct SqliteBackend {
 // clang-format off
 EM_JS(void, installStorageStandIn, (), {
     var items = new Map();
-    globalThis.localStorage = {
+    var standIn = {
         refuse: false,
         getItem: function(k) { return items.has(k) ? items.get(k) : null; },
         setItem: function(k, v) {
@@ -126,9 +126,26 @@ EM_JS(void, installStorageStandIn, (), {
         },
         removeItem: function(k) { items.delete(k); },
     };
+    Object.defineProperty(globalThis, "localStorage", {configurable: true, writable: true,
+                                                      value: standIn});
 });
 
 EM_JS(void, refuseStorageWrites, (int refuse), { globalThis.localStorage.refuse = !!refuse; });
+
+// Storage turned off: the first touch of localStorage throws.
+EM_JS(void, turnStorageOff, (), {
+    Object.defineProperty(globalThis, "localStorage", {
+        configurable: true,
+        get: function() { throw new Error("SecurityError"); },
+    });
+});
+
+// Counts what the store tells the page about refused writes.
+EM_JS(void, countPageRefusals, (), {
+    Module["refusalsTold"] = 0;
+    Module["onStorageRefused"] = function() { Module["refusalsTold"]++; };
+});
+EM_JS(int, pageRefusals, (), { return Module["refusalsTold"]; });
 // clang-format on
 
 struct LocalStorageBackend {
@@ -293,29 +310,84 @@ struct NullLog : Log {
 };
 
 #ifdef __EMSCRIPTEN__
-TEST(LocalStoragePrefsStore, RefusedWriteKeepsTheOldValueAndSaysSo) {
+// A full storage: the player's values are read as stored; what the browser refuses stays in
+// this store, where the game reads it, the stored item keeps its old value, the refusal is
+// said once (to the log and to the page), and the value is written once there is room.
+TEST(LocalStoragePrefsStore, FullStorageReadsTheStoreAndWritesWhatItRefusedOnceThereIsRoom) {
+    installStorageStandIn();
+    countPageRefusals();
+    RecordingLog log;
+    auto earlier = LocalStoragePrefsStore::open(log);  // an earlier visit saved these
+    earlier->setInt("HIGHSCORE", 5);
+    earlier->setString("BOUGHTITEMS", "Candy,");
+
+    refuseStorageWrites(true);
+    auto store = LocalStoragePrefsStore::open(log);
+    EXPECT_EQ(store->getInt("HIGHSCORE"), 5);
+    EXPECT_EQ(store->getString("BOUGHTITEMS"), "Candy,");
+    EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+
+    store->setInt("HIGHSCORE", 9);
+    store->setInt("SPECIALPOINTS", 40);
+    store->setString("HIGHSCORE", "nine");
+    EXPECT_EQ(store->getString("HIGHSCORE"), "nine");
+    EXPECT_EQ(store->getInt("SPECIALPOINTS"), 40);
+    EXPECT_TRUE(store->hasKey("SPECIALPOINTS"));
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].find("HIGHSCORE"), std::string::npos) << log.errors[0];
+    EXPECT_EQ(pageRefusals(), 1);
+    auto& page = static_cast<LocalStoragePrefsStore&>(*store);
+    EXPECT_FALSE(page.retryRefusedWrites());
+    EXPECT_EQ(LocalStoragePrefsStore::open(log)->getInt("HIGHSCORE"), 5) << "stored as it was";
+
+    // Room again: the next write takes what waited with it.
+    refuseStorageWrites(false);
+    store->setInt("NUMBEROFGAMES", 2);
+    EXPECT_EQ(page.waitingWrites(), 0u);
+    auto reloaded = LocalStoragePrefsStore::open(log);
+    EXPECT_EQ(reloaded->getString("HIGHSCORE"), "nine");
+    EXPECT_EQ(reloaded->getInt("SPECIALPOINTS"), 40);
+    EXPECT_EQ(reloaded->getInt("NUMBEROFGAMES"), 2);
+
+    // A later spell of refusals is said again; a retry alone writes it.
+    refuseStorageWrites(true);
+    store->deleteKey("SPECIALPOINTS");
+    store->setInt("HIGHSCORE", 11);
+    EXPECT_EQ(log.errors.size(), 2u);
+    EXPECT_EQ(pageRefusals(), 2);
+    refuseStorageWrites(false);
+    EXPECT_TRUE(page.retryRefusedWrites());
+    EXPECT_EQ(LocalStoragePrefsStore::open(log)->getInt("HIGHSCORE"), 11);
+    EXPECT_FALSE(LocalStoragePrefsStore::open(log)->hasKey("SPECIALPOINTS"));
+}
+
+// Handed to another tab, the store tries what waited once more and then writes nothing.
+TEST(LocalStoragePrefsStore, AStoreThatStoppedWritingLeavesTheItemsToTheOtherTab) {
     installStorageStandIn();
     RecordingLog log;
     auto store = LocalStoragePrefsStore::open(log);
-    store->setInt("HIGHSCORE", 5);
+    auto& page = static_cast<LocalStoragePrefsStore&>(*store);
     refuseStorageWrites(true);
-    store->setInt("HIGHSCORE", 9);
-    store->setString("HIGHSCORE", "nine");
+    store->setInt("SPECIALPOINTS", 89);
     refuseStorageWrites(false);
-    EXPECT_EQ(store->getInt("HIGHSCORE"), 5);
-    ASSERT_EQ(log.errors.size(), 2u);
-    EXPECT_NE(log.errors[0].find("HIGHSCORE"), std::string::npos) << log.errors[0];
+    page.stopWriting();
+    auto other = LocalStoragePrefsStore::open(log);
+    EXPECT_EQ(other->getInt("SPECIALPOINTS"), 89);
+    other->setInt("SPECIALPOINTS", 178);
+    store->setInt("SPECIALPOINTS", 1);
+    store->deleteKey("SPECIALPOINTS");
+    EXPECT_EQ(other->getInt("SPECIALPOINTS"), 178);
 }
 
 TEST(LocalStoragePrefsStore, NoStorageAtAllKeepsValuesInMemoryWithOneError) {
     installStorageStandIn();
-    refuseStorageWrites(true);
+    turnStorageOff();
     RecordingLog log;
     auto store = LocalStoragePrefsStore::open(log);
-    refuseStorageWrites(false);
     store->setInt("NUMBEROFGAMES", 3);
     EXPECT_EQ(store->getInt("NUMBEROFGAMES"), 3);
     EXPECT_EQ(log.errors.size(), 1u);
+    installStorageStandIn();
     auto again = LocalStoragePrefsStore::open(log);
     EXPECT_FALSE(again->hasKey("NUMBEROFGAMES")) << "nothing reached the storage";
 }

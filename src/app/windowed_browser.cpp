@@ -8,6 +8,7 @@
 #include "app/windowed_session.h"
 #include "game/score_handler.h"
 #include "game/tavrik_game_manager.h"
+#include "platform/prefs/local_storage_prefs_store.h"
 #include "platform/services/house_ads_client.h"
 #include "ui/gui_manager.h"
 #include "ui/one_more_chance_gui.h"
@@ -22,6 +23,7 @@ namespace {
 EM_JS(void, resumeSoundOnTouch, (), {
     var resume = function() {
         var sdl = Module["SDL2"];
+        if (Module["soundStopped"]) return;
         if (sdl && sdl.audioContext && sdl.audioContext.state === "suspended") {
             sdl.audioContext.resume();
         }
@@ -32,12 +34,55 @@ EM_JS(void, resumeSoundOnTouch, (), {
         });
 });
 
+// A hidden page stops the run (SDL pauses it), and the sound goes quiet with it: the whole
+// audio context is suspended until the page shows again. Sound that was not running when
+// the page was hidden (never touched yet) stays as it was.
+EM_JS(void, suspendSoundWhileHidden, (), {
+    document.addEventListener("visibilitychange", function() {
+        var sdl = Module["SDL2"];
+        var audio = sdl && sdl.audioContext;
+        if (!audio || Module["soundStopped"]) return;
+        if (document.hidden) {
+            if (audio.state === "running") {
+                Module["soundHeldWhileHidden"] = true;
+                audio.suspend();
+            }
+        } else if (Module["soundHeldWhileHidden"]) {
+            Module["soundHeldWhileHidden"] = false;
+            audio.resume();
+        }
+    });
+});
+
+// For good: neither a touch nor the page showing again brings it back.
+EM_JS(void, stopSound, (), {
+    Module["soundStopped"] = true;
+    var sdl = Module["SDL2"];
+    if (sdl && sdl.audioContext && sdl.audioContext.state !== "closed") sdl.audioContext.suspend();
+});
+
+// Tells the page how the game stopped or could not start ("started", "display",
+// "display-lost", "handed-over"), with the reason when there is one.
+EM_JS(void, tellPage, (const char* what, const char* why), {
+    var t = Module["tavrik"] || (Module["tavrik"] = {});
+    var name = UTF8ToString(what);
+    if (name === "started") {
+        t.started = true;
+    } else {
+        t.stopped = name;
+        t.stopReason = UTF8ToString(why);
+    }
+    if (typeof Module["onGameState"] === "function") Module["onGameState"](name, UTF8ToString(why));
+});
+
 // What the page (and its end-to-end test) can read of the game: the screen it is on,
 // whether the pause screen, the one-more-chance offer or a full-screen ad shows (and whether
-// the ad can be closed yet), the saved best and games count as the game holds them, the
-// frames drawn so far and when the first one was.
+// the ad can be closed yet), the saved best, games count and special points as the game
+// holds them, the frames drawn so far and when the first one was, and the first GL error of
+// the last frame.
 EM_JS(void, publishState, (const char* state, int paused, int chance, int ad, int adClosable,
-                           int best, int games, double frames, double firstFrameMs), {
+                           int best, int games, int points, double frames, double firstFrameMs,
+                           int glError), {
     var t = Module["tavrik"] || (Module["tavrik"] = {});
     t.state = UTF8ToString(state);
     t.paused = !!paused;
@@ -46,7 +91,9 @@ EM_JS(void, publishState, (const char* state, int paused, int chance, int ad, in
     t.adClosable = !!adClosable;
     t.best = best;
     t.games = games;
+    t.points = points;
     t.frames = frames;
+    t.glError = glError;
     if (firstFrameMs >= 0 && t.firstFrameMs === undefined) t.firstFrameMs = firstFrameMs;
 });
 
@@ -91,17 +138,48 @@ const char* stateName() {
 
 struct BrowserLoop {
     std::unique_ptr<WindowedSession> session;
-    Engine* engine = nullptr;
+    Runtime* runtime = nullptr;
     uint64_t frames = 0;
+    bool contextRestored = false;
 };
+
+BrowserLoop* running = nullptr;  // the page's one game, for the page's calls
+
+// Returning true keeps the browser's default away: a lost context the page has not
+// prevented is never given back.
+EM_BOOL onContextLost(int, const void*, void*) {
+    return EM_TRUE;
+}
+
+EM_BOOL onContextRestored(int, const void*, void* arg) {
+    static_cast<BrowserLoop*>(arg)->contextRestored = true;
+    return EM_TRUE;
+}
+
+void stopLoop(BrowserLoop& loop) {
+    emscripten_cancel_main_loop();
+    pageHttp = nullptr;
+    loop.session.reset();
+    running = nullptr;
+}
 
 void browserFrame(void* arg) {
     auto* loop = static_cast<BrowserLoop*>(arg);
+    if (loop->contextRestored) {
+        // The new context holds nothing of the old one's: the renderer makes it all again.
+        loop->contextRestored = false;
+        std::string why;
+        if (!loop->session->renderer().rebuild(&why)) {
+            loop->runtime->log->error("render: the display came back unusable (" + why + ")");
+            stopLoop(*loop);
+            tellPage("display-lost", why.c_str());
+            return;
+        }
+        loop->runtime->log->debug("render: the display came back; everything is drawn again");
+    }
     if (!loop->session->frame()) {
-        emscripten_cancel_main_loop();
-        pageHttp = nullptr;
-        loop->session.reset();
-        publishState("ended", 0, 0, 0, 0, 0, 0, double(loop->frames), -1);
+        stopLoop(*loop);
+        publishState("ended", 0, 0, 0, 0, 0, 0, 0, double(loop->frames), -1, 0);
         return;
     }
     ++loop->frames;
@@ -110,16 +188,33 @@ void browserFrame(void* arg) {
     bool paused = gui && gui->pauseGUI && gui->pauseGUI->gameObject().activeInHierarchy();
     bool chance =
         gui && gui->oneMoreChanceGUI && gui->oneMoreChanceGUI->gameObject().activeInHierarchy();
-    GameObject* card = loop->engine->find(kHouseInterstitialName);
+    GameObject* card = loop->runtime->engine.find(kHouseInterstitialName);
     bool ad = card && card->activeInHierarchy();
     GameObject* close = ad ? card->findChild("CloseButton") : nullptr;
     bool adClosable = close && close->activeInHierarchy();
     publishState(stateName(), paused, chance, ad, adClosable, score ? score->highScore : 0,
-                 score ? score->numberOfGames : 0, double(loop->frames),
-                 loop->frames == 1 ? emscripten_get_now() : -1);
+                 score ? score->numberOfGames : 0, score ? score->specialPoints : 0,
+                 double(loop->frames), loop->frames == 1 ? emscripten_get_now() : -1,
+                 int(loop->session->renderer().lastError()));
 }
 
 }  // namespace
+
+// For the page: another tab of it is to play now. This one writes no more saved data (what
+// the browser refused is tried once more), stops its frames and its sound, and the page
+// may then hand the saved data over.
+extern "C" EMSCRIPTEN_KEEPALIVE void tavrik_hand_over() {
+    if (!running) return;
+    BrowserLoop& loop = *running;
+    if (auto* page = dynamic_cast<LocalStoragePrefsStore*>(loop.runtime->prefs.get())) {
+        page->stopWriting();
+    }
+    loop.runtime->log->debug("prefs: handed over to another tab of the page");
+    emscripten_pause_main_loop();
+    stopSound();
+    running = nullptr;
+    tellPage("handed-over", "");
+}
 
 int runWindowed(Runtime& rt, const Options& options, RunReport& report) {
     // The canvas fills the page through its style; SDL follows its size in CSS pixels and
@@ -132,12 +227,20 @@ int runWindowed(Runtime& rt, const Options& options, RunReport& report) {
     wo.pace = false;  // the browser calls each frame when the display wants one
     wo.samples = 4;   // the canvas antialiases itself, as the browser's own drawing does
     std::unique_ptr<WindowedSession> session = WindowedSession::open(rt, options, report, wo);
-    if (!session) return 1;
+    if (!session) {
+        tellPage("display", "");
+        return 1;
+    }
     resumeSoundOnTouch();
+    suspendSoundWhileHidden();
     pageHttp = rt.engine.services().http;
     // The loop owns the session; the runtime and report live on in the caller's frame,
     // which the browser keeps as it was (the simulated infinite loop does not unwind it).
-    auto* loop = new BrowserLoop{std::move(session), &rt.engine};
+    auto* loop = new BrowserLoop{std::move(session), &rt};
+    running = loop;
+    emscripten_set_webglcontextlost_callback("#canvas", loop, EM_FALSE, onContextLost);
+    emscripten_set_webglcontextrestored_callback("#canvas", loop, EM_FALSE, onContextRestored);
+    tellPage("started", "");
     emscripten_set_main_loop_arg(browserFrame, loop, 0, 1);
     return 0;  // not reached
 }

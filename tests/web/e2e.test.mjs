@@ -1,7 +1,8 @@
 // The browser build in headless Chromium as a phone (412x915 CSS pixels at a device pixel
 // ratio of 2, touch only): play a run with the finger, die, see the game-over screen, reload
-// and find the saved best and games count kept. Screenshots in portrait and landscape go to
-// build/web-e2e/. Needs `make web` first.
+// and find the saved best and games count kept; then what the page says when the game
+// cannot start, a lost display, a hidden page, a full storage and two tabs. Screenshots in
+// portrait and landscape go to build/web-e2e/. Needs `make web` first.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -59,43 +60,132 @@ const phone = { width: 412, height: 915, deviceScaleFactor: 2, isMobile: true, h
 
 let server, browser, page, base, profile;
 const logs = [];
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function game() {
-  return page.evaluate(() => (window.Module && Module.tavrik ? { ...Module.tavrik } : null));
+// The game's state as it publishes it, in the given tab (the first one by default).
+async function game(p = page) {
+  return p.evaluate(() => (window.Module && Module.tavrik ? { ...Module.tavrik } : null));
 }
 
-async function waitFor(what, predicate, seconds) {
+async function waitFor(what, predicate, seconds, p = page) {
   const deadline = Date.now() + seconds * 1000;
   let last = null;
   while (Date.now() < deadline) {
-    last = await game();
+    last = await game(p);
     if (last && predicate(last)) return last;
-    await new Promise((r) => setTimeout(r, 50));
+    await sleep(50);
   }
   throw new Error(`timed out waiting for ${what}; last state ${JSON.stringify(last)}\n${logs.join("\n")}`);
 }
 
 // Lets a few frames pass, so a touch lands in frames of its own.
-async function frames(n) {
-  const start = (await game()).frames;
-  await waitFor(`${n} frames`, (g) => g.frames >= start + n, 20);
+async function frames(n, p = page) {
+  const start = (await game(p)).frames;
+  await waitFor(`${n} frames`, (g) => g.frames >= start + n, 20, p);
 }
 
 // Waits for something the page itself holds (not the game's state).
-async function waitForPage(what, read, seconds) {
+async function waitForPage(what, read, seconds, p = page, arg = undefined) {
   const deadline = Date.now() + seconds * 1000;
+  let last;
   while (Date.now() < deadline) {
-    const value = await page.evaluate(read);
-    if (value) return value;
-    await new Promise((r) => setTimeout(r, 50));
+    last = await p.evaluate(read, arg);
+    if (last) return last;
+    await sleep(50);
   }
   throw new Error(`timed out waiting for ${what}\n${logs.join("\n")}`);
 }
 
-async function shoot(name) {
+// The page's own message over the game, or null when none shows.
+function pageMessage() {
+  const box = document.getElementById("status");
+  if (!box || box.hidden) return null;
+  const button = box.querySelector("button");
+  return { name: box.dataset.message, text: box.querySelector(".text").textContent,
+           detail: box.querySelector(".detail").textContent,
+           button: button && !button.hidden ? button.textContent : null };
+}
+
+async function waitForMessage(p, name, seconds = 30) {
+  return waitForPage(`the page's "${name}" message`, (n) => {
+    const box = document.getElementById("status");
+    if (!box || box.hidden || box.dataset.message !== n) return null;
+    return { text: box.querySelector(".text").textContent, detail: box.querySelector(".detail").textContent };
+  }, seconds, p, name);
+}
+
+// A tab of its own browser context (its own storage and locks), as the phone, with what
+// the page may not have set up before it loads.
+async function openTab(context, setup = {}) {
+  const tab = await context.newPage();
+  tab.on("console", (m) => logs.push(m.text()));
+  tab.on("pageerror", (e) => logs.push("page error: " + e.message));
+  await tab.emulate({ viewport: phone, userAgent: "Mozilla/5.0 (Linux; Android 14; Pixel) Mobile" });
+  await tab.evaluateOnNewDocument((s) => {
+    if (s.language) Object.defineProperty(navigator, "languages", { get: () => [s.language] });
+    if (s.noWebgl2) {
+      const real = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === "webgl2" ? null : real.call(this, kind, ...rest);
+      };
+    }
+  }, setup);
+  return tab;
+}
+
+// One run from the menu or the game-over screen: Play, one touch to start the ball, and
+// the fall that ends it; an offer of one more chance is turned down and a full-screen ad
+// closed.
+async function playRun(p) {
+  const from = await game(p);
+  await p.touchscreen.tap(206, from.state === "menu" ? 457 : 549);
+  await waitFor("the run", (s) => s.state === "game", 10, p);
+  await frames(10, p);
+  await p.touchscreen.tap(206, 600);
+  let g = await waitFor("the end of the run", (s) => s.state === "gameover" || s.chance, 120, p);
+  if (g.chance) {
+    await frames(20, p);
+    await p.touchscreen.tap(206, 622);
+    g = await waitFor("game over", (s) => s.state === "gameover", 30, p);
+  }
+  await frames(20, p);
+  g = await game(p);
+  if (g.ad) {
+    await waitFor("the ad's close button", (s) => s.adClosable, 10, p);
+    await frames(5, p);
+    await p.keyboard.press("Escape");
+    await waitFor("the ad to close", (s) => !s.ad, 10, p);
+    await frames(10, p);
+  }
+  return game(p);
+}
+
+// Get coins on the game-over screen, the video watched to its end: the points it gave.
+async function watchVideo(p) {
+  const before = (await game(p)).points;
+  for (let attempt = 0; attempt < 4; ++attempt) {
+    await p.touchscreen.tap(205, 658);
+    try {
+      const g = await waitFor("the video's reward", (s) => s.points > before, 15, p);
+      await frames(10, p);
+      return g.points - before;
+    } catch {}  // no video came (the network had none): ask again
+    await p.keyboard.press("Escape");
+    await frames(10, p);
+  }
+  throw new Error("no video was ever shown\n" + logs.join("\n"));
+}
+
+// The bytes of a screenshot's PNG: a frame of the background colour alone packs into a
+// small fraction of what a drawn menu does.
+async function shotBytes(p) {
+  return (await p.screenshot({ type: "png" })).length;
+}
+
+async function shoot(name, p = page) {
   fs.mkdirSync(shots, { recursive: true });
   const file = path.join(shots, name);
-  await page.screenshot({ path: file });
+  await p.screenshot({ path: file });
   return file;
 }
 
@@ -278,5 +368,180 @@ test("HTTP through the page, with the limits of the desktop's", async () => {
     const g = await waitFor(`the answer from ${where}`, (s) => s.http && s.http.url === url, 20);
     const got = { ok: g.http.ok, body: g.http.body, ...(expected.error !== undefined ? { error: g.http.error } : {}) };
     assert.deepEqual(got, expected, where);
+  }
+});
+
+test("where the game cannot start, the page says why in the browser's language", async () => {
+  const cases = [
+    { args: "--seed%20abc", setup: {}, name: "bad-address", text: /options in the page's address/, detail: /--seed/ },
+    { args: "--language%20Klingon", setup: { language: "fr-FR" }, name: "bad-address",
+      text: /^Le jeu ne peut pas démarrer/, detail: /Klingon/ },
+    { args: "", setup: { language: "de-DE", noWebgl2: true }, name: "no-webgl", text: /braucht WebGL 2/ },
+  ];
+  for (const c of cases) {
+    const context = await browser.createBrowserContext();
+    try {
+      const tab = await openTab(context, c.setup);
+      await tab.goto(base + "index.html" + (c.args ? "?args=" + c.args : ""));
+      const said = await waitForMessage(tab, c.name);
+      assert.match(said.text, c.text, JSON.stringify(c));
+      if (c.detail) assert.match(said.detail, c.detail, JSON.stringify(c));
+    } finally {
+      await context.close();
+    }
+  }
+});
+
+test("a lost display says so and, given back, is drawn again in full", async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const tab = await openTab(context);
+    await tab.goto(base + "index.html");
+    await waitFor("the menu", (s) => s.state === "menu" && s.frames >= 20, 60, tab);
+    const drawn = await shotBytes(tab);
+    await tab.evaluate(() => {
+      window.loseContext = Module.canvas.getContext("webgl2").getExtension("WEBGL_lose_context");
+      window.loseContext.loseContext();
+    });
+    await waitForMessage(tab, "display-lost", 10);
+    await tab.evaluate(() => window.loseContext.restoreContext());
+    await waitForPage("the message to go", () => !document.getElementById("status").dataset.message ||
+                                                 document.getElementById("status").hidden, 10, tab);
+    await frames(20, tab);
+    const g = await game(tab);
+    assert.equal(g.glError, 0, "frames after the restore raise no GL error");
+    const again = await shotBytes(tab);
+    assert.ok(again > drawn / 2, `the menu is drawn again: ${again} bytes against ${drawn} before the loss`);
+    await shoot("menu-after-lost-display.png", tab);
+  } finally {
+    await context.close();
+  }
+});
+
+test("the sound is suspended while the page is hidden and comes back with it", async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const tab = await openTab(context);
+    await tab.goto(base + "index.html");
+    await waitFor("the menu", (s) => s.state === "menu" && s.frames >= 5, 60, tab);
+    await tab.touchscreen.tap(206, 457);
+    await waitFor("the run", (s) => s.state === "game", 10, tab);
+    const sound = () => tab.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+    await waitForPage("the sound to run", () => Module.SDL2 && Module.SDL2.audioContext &&
+                                                 Module.SDL2.audioContext.state === "running", 10, tab);
+    const hide = (hidden) => tab.evaluate((h) => {
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    await hide(true);
+    await waitFor("the pause screen", (s) => s.paused, 10, tab);
+    await sleep(300);
+    assert.equal(await sound(), "suspended", "no sound while the page is hidden");
+    await hide(false);
+    await waitForPage("the sound again", () => Module.SDL2.audioContext.state === "running", 10, tab);
+  } finally {
+    await context.close();
+  }
+});
+
+test("with the storage full the saved data is read, and what is played is saved once there is room", async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const tab = await openTab(context);
+    await tab.goto(base + "index.html");
+    await waitFor("the menu", (s) => s.state === "menu", 60, tab);
+    // What earlier visits saved; then the site's storage is filled to the last character.
+    await tab.evaluate(() => {
+      localStorage.setItem("tavrik.HIGHSCORE", "i7");
+      localStorage.setItem("tavrik.NUMBEROFGAMES", "i9");
+      localStorage.setItem("tavrik.SPECIALPOINTS", "i120");
+    });
+    await tab.goto("about:blank");
+    await tab.goto(base + "index.html");
+    await tab.evaluate(() => {
+      let chunk = "x".repeat(1 << 20);
+      for (let i = 0; chunk.length > 0;) {
+        try {
+          localStorage.setItem("filler" + i++, chunk);
+        } catch {
+          chunk = chunk.slice(0, chunk.length >> 1);
+        }
+      }
+      // What is left is smaller than a key: the last characters go on an item already there.
+      let last = localStorage.getItem("filler0");
+      for (;;) {
+        try {
+          localStorage.setItem("filler0", last + "x");
+          last += "x";
+        } catch {
+          break;
+        }
+      }
+    });
+    await tab.reload();
+    let g = await waitFor("the menu", (s) => s.state === "menu" && s.frames >= 5, 60, tab);
+    assert.deepEqual({ best: g.best, games: g.games, points: g.points }, { best: 7, games: 9, points: 120 });
+
+    await tab.touchscreen.tap(206, 457);
+    g = await waitFor("the run", (s) => s.state === "game", 10, tab);
+    assert.equal(g.games, 10);
+    const notice = await waitForPage("the notice", () => {
+      const n = document.getElementById("notice");
+      return !n.hidden && n.textContent;
+    }, 10, tab);
+    assert.match(notice, /storage is full/);
+    assert.equal(await tab.evaluate(() => localStorage.getItem("tavrik.NUMBEROFGAMES")), "i9", "stored as it was");
+
+    await tab.evaluate(() => {
+      for (const key of Object.keys(localStorage)) if (key.startsWith("filler")) localStorage.removeItem(key);
+    });
+    await waitForPage("the games count saved", () => localStorage.getItem("tavrik.NUMBEROFGAMES") === "i10", 10, tab);
+  } finally {
+    await context.close();
+  }
+});
+
+test("two tabs: one plays at a time and the stored counts are the sum of both tabs' play", async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const a = await openTab(context);
+    await a.goto(base + "index.html");
+    await waitFor("the menu in A", (s) => s.state === "menu" && s.frames >= 5, 60, a);
+    await playRun(a);
+    await watchVideo(a);
+    const inA = await game(a);  // A started from nothing
+
+    const b = await openTab(context);
+    await b.goto(base + "index.html");
+    const said = await waitForMessage(b, "other-tab");
+    assert.match(said.text, /open in another tab/);
+    assert.equal(await game(b), null, "the game does not start in B");
+
+    await b.click("#status button");
+    await waitForMessage(a, "handed-over");
+    let g = await waitFor("the menu in B", (s) => s.state === "menu" && s.frames >= 5, 60, b);
+    assert.deepEqual({ best: g.best, games: g.games, points: g.points },
+                     { best: inA.best, games: inA.games, points: inA.points }, "B starts from what A saved");
+    const framesInA = (await game(a)).frames;
+    await playRun(b);
+    await watchVideo(b);
+    const inB = await game(b);
+    assert.equal((await game(a)).frames, framesInA, "A stopped");
+    const games = inA.games + (inB.games - g.games);
+    const points = inA.points + (inB.points - g.points);
+
+    // Back to A: it reloads and reads what B saved.
+    await a.bringToFront();
+    await a.click("#status button");
+    await waitForMessage(b, "handed-over");
+    g = await waitFor("the menu in A again", (s) => s.state === "menu" && s.frames >= 5, 60, a);
+    const stored = await a.evaluate(() => ({
+      games: localStorage.getItem("tavrik.NUMBEROFGAMES"), points: localStorage.getItem("tavrik.SPECIALPOINTS"),
+    }));
+    assert.deepEqual(stored, { games: "i" + games, points: "i" + points });
+    assert.deepEqual({ games: g.games, points: g.points }, { games: 2, points });
+  } finally {
+    await context.close();
   }
 });

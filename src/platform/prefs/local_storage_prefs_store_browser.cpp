@@ -1,6 +1,9 @@
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 
 #include <charconv>
+#include <iterator>
+#include <utility>
 
 #include "platform/prefs/local_storage_prefs_store.h"
 #include "platform/prefs/memory_prefs_store.h"
@@ -8,16 +11,23 @@
 namespace tvk {
 namespace {
 
-// True when items can be written and removed: private modes and turned-off storage throw.
+// True when the page may read its items: turned-off storage throws at the first touch, and
+// there is none outside a browser. A full storage still reads; only its writes are refused.
 // clang-format off
-EM_JS(int, storageUsable, (), {
+EM_JS(int, storageReadable, (), {
     try {
-        var probe = "__tavrik_probe__";
-        localStorage.setItem(probe, probe);
-        localStorage.removeItem(probe);
+        if (typeof localStorage === "undefined" || localStorage === null) return 0;
+        localStorage.getItem("__tavrik_probe__");
         return 1;
     } catch (e) {
         return 0;
+    }
+});
+
+// The page may tell the player that what they win is not saved yet.
+EM_JS(void, tellPageStorageRefused, (), {
+    if (typeof Module !== "undefined" && typeof Module["onStorageRefused"] === "function") {
+        Module["onStorageRefused"]();
     }
 });
 // clang-format on
@@ -69,7 +79,7 @@ EM_JS(void, storageRemoveItem, (const char* key), {
 }  // namespace
 
 std::unique_ptr<PrefsStore> LocalStoragePrefsStore::open(Log& log, std::string prefix) {
-    if (!storageUsable()) {
+    if (!storageReadable()) {
         log.error(
             "prefs: the browser's storage cannot be used; saved data lasts until the page closes");
         return std::make_unique<MemoryPrefsStore>();
@@ -77,7 +87,12 @@ std::unique_ptr<PrefsStore> LocalStoragePrefsStore::open(Log& log, std::string p
     return std::unique_ptr<PrefsStore>(new LocalStoragePrefsStore(log, std::move(prefix)));
 }
 
+LocalStoragePrefsStore::~LocalStoragePrefsStore() {
+    if (retryTimer_) emscripten_clear_timeout(retryTimer_);
+}
+
 std::optional<std::string> LocalStoragePrefsStore::item(std::string_view key) const {
+    if (auto w = waiting_.find(key); w != waiting_.end()) return w->second;
     std::string name = prefix_ + std::string(key);
     int length = storageItemLength(name.c_str());
     if (length < 0) return std::nullopt;
@@ -86,12 +101,62 @@ std::optional<std::string> LocalStoragePrefsStore::item(std::string_view key) co
     return value;
 }
 
+bool LocalStoragePrefsStore::store(const std::string& key, const std::string& item) {
+    std::string name = prefix_ + key;
+    return storageSetItem(name.c_str(), item.data(), int(item.size())) != 0;
+}
+
 bool LocalStoragePrefsStore::write(std::string_view key, const std::string& item) {
-    std::string name = prefix_ + std::string(key);
-    if (storageSetItem(name.c_str(), item.data(), int(item.size()))) return true;
-    log_.error("prefs: the browser refused to store " + std::string(key) +
-               " (storage full or turned off); the old value stays");
+    if (stopped_) return false;
+    std::string name(key);
+    if (store(name, item)) {
+        waiting_.erase(name);
+        if (!waiting_.empty()) retryRefusedWrites();
+        return true;
+    }
+    waiting_[name] = item;
+    if (!refusalSaid_) {
+        refusalSaid_ = true;
+        log_.error("prefs: the browser refused to store " + name +
+                   " (storage full or turned off); the stored value stays as it was, and what "
+                   "is played now is kept here and written once the browser takes it");
+        tellPageStorageRefused();
+    }
+    armRetry();
     return false;
+}
+
+bool LocalStoragePrefsStore::retryRefusedWrites() {
+    if (stopped_) return waiting_.empty();
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        it = store(it->first, it->second) ? waiting_.erase(it) : std::next(it);
+    }
+    if (waiting_.empty() && refusalSaid_) {
+        refusalSaid_ = false;
+        log_.debug("prefs: the browser took the values it had refused");
+    }
+    return waiting_.empty();
+}
+
+void LocalStoragePrefsStore::armRetry() {
+    if (retryTimer_ == 0) retryTimer_ = emscripten_set_timeout(retryLater, 3000, this);
+}
+
+void LocalStoragePrefsStore::retryLater(void* self) {
+    auto* store = static_cast<LocalStoragePrefsStore*>(self);
+    store->retryTimer_ = 0;
+    if (!store->retryRefusedWrites() && !store->stopped_) store->armRetry();
+}
+
+void LocalStoragePrefsStore::stopWriting() {
+    if (stopped_) return;
+    if (!retryRefusedWrites()) {
+        log_.error("prefs: " + std::to_string(waiting_.size()) +
+                   " values the browser refused are given up: another tab plays now");
+    }
+    stopped_ = true;
+    waiting_.clear();
+    if (retryTimer_) emscripten_clear_timeout(std::exchange(retryTimer_, 0));
 }
 
 std::optional<int32_t> LocalStoragePrefsStore::readInt(std::string_view key) const {
@@ -124,6 +189,8 @@ bool LocalStoragePrefsStore::contains(std::string_view key) const {
 }
 
 void LocalStoragePrefsStore::erase(std::string_view key) {
+    if (stopped_) return;
+    if (auto w = waiting_.find(key); w != waiting_.end()) waiting_.erase(w);
     std::string name = prefix_ + std::string(key);
     storageRemoveItem(name.c_str());
 }

@@ -32,6 +32,8 @@ class GlMesh {
     void build(MeshShape shape);
     GLuint vao() const { return vao_; }
     GLsizei vertexCount() const { return count_; }
+    // Lets go of the names without deleting them: for a lost context, which took them along.
+    void forget() { vao_ = vbo_ = 0; }
 
   private:
     GLuint vao_ = 0;

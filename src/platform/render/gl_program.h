@@ -22,6 +22,11 @@ class GlProgram {
     bool build(std::initializer_list<const char*> vertexSources, const char* fragmentSource,
                std::string* error);
     GLuint id() const { return id_; }
+    // Lets go of the name without deleting it: for a lost context, which took it along.
+    void forget() {
+        id_ = 0;
+        uniforms_.clear();
+    }
     // The location of an active uniform, or -1; looked up in what the program listed once
     // it was linked, with no call into GL.
     GLint uniform(std::string_view name) const;

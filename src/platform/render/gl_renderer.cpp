@@ -121,6 +121,26 @@ bool GlRenderer::init(std::string* error) {
     return true;
 }
 
+bool GlRenderer::rebuild(std::string* error) {
+    // The old names mean nothing to the new context; deleting them would only raise errors.
+    textures_.forget();
+    for (GlProgram* p :
+         {&meshProgram_, &plainMeshProgram_, &particleProgram_, &lineProgram_, &uiProgram_}) {
+        p->forget();
+    }
+    for (GlMesh* m : {&box_, &sphere_, &quad_})
+        m->forget();
+    meshInstances_ = particleInstances_ = lineInstances_ = uiVertices_ = 0;
+    meshCapacity_ = particleCapacity_ = lineCapacity_ = uiCapacity_ = 0;
+    particleVao_ = lineVao_ = uiVao_ = 0;
+    targetFbo_ = targetColor_ = targetDepth_ = 0;
+    targetWidth_ = targetHeight_ = targetSamples_ = 0;
+    // What the frames drawn while it was gone raised.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return init(error);
+}
+
 GlRenderer::~GlRenderer() {
     dropTarget();
     GLuint buffers[4] = {meshInstances_, particleInstances_, lineInstances_, uiVertices_};

@@ -65,6 +65,10 @@ class GlRenderer final : public FrameRenderer {
     int samples() const { return samples_; }
     // Chooses again, whatever the device; clamped to what it offers.
     void setSamples(int samples);
+    // After the context was lost and given back: every program, buffer and texture went with
+    // the old one, so all are made again (pictures as they are next drawn). False, with the
+    // reason, when the new context cannot run the shaders.
+    bool rebuild(std::string* error);
 
   private:
     explicit GlRenderer(GlRendererConfig config);

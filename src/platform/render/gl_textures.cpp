@@ -120,6 +120,12 @@ GLuint GlTextureCache::forImage(const std::shared_ptr<const PixelImage>& image) 
     return e.texture;
 }
 
+void GlTextureCache::forget() {
+    named_.clear();
+    ui_.clear();
+    white_ = 0;
+}
+
 void GlTextureCache::sweep() {
     for (auto it = ui_.begin(); it != ui_.end();) {
         if (it->second.image.expired()) {

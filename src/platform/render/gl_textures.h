@@ -35,6 +35,9 @@ class GlTextureCache {
     GLuint forImage(const std::shared_ptr<const PixelImage>& image);
     // Frees the textures of UI images that no longer exist.
     void sweep();
+    // Lets go of every texture without deleting it, for a lost context that took them
+    // along; `init()` then makes the cache ready again, and pictures upload at next use.
+    void forget();
 
     // Names asked for that the source does not know, since the last call.
     std::vector<std::string> takeMissing() { return std::move(missing_); }
