@@ -181,8 +181,9 @@ ShopGUI* buildScreen(Engine& e) {
         button(e, "UnlockButton", "shop.unlock", root, {0.5f, 0.16f}, {620, 170}, 72, kPlayButton);
     Button* play =
         button(e, "PlayButton", "shop.play", root, {0.5f, 0.16f}, {620, 170}, 80, kPlayButton);
-    // Under the name while the design shown is the one the rings wear.
-    TextLabel* inUse = label(e, "InUseMark", root, {0.5f, 0.725f}, {520, 80}, 46, kInk);
+    // Where an unowned design shows its price, while the design shown is the one the rings
+    // wear (which is owned, so the price is hidden).
+    TextLabel* inUse = label(e, "InUseMark", root, {0.5f, 0.27f}, {520, 90}, 56, kInk);
     inUse->localizationKey = "shop.inuse";
     if (Localization* loc = e.services().localization)
         inUse->text = std::string(loc->text("shop.inuse"));
