@@ -169,6 +169,47 @@ TEST_F(SpawnFixture, AMissingHelperIsLoggedNotFatal) {
     EXPECT_EQ(log.lines().size(), 1u);
 }
 
+// The caller hears how each opening ended, once and never inside its own call: a helper that
+// exits with an error is a failure as much as a refusal or a helper that cannot start.
+TEST_F(SpawnFixture, EveryOpeningIsAnsweredOnceFromAPollWithTheHelpersExit) {
+    std::ofstream(dir_ / "fail-open") << "#!/bin/sh\nexit 3\n";
+    fs::permissions(dir_ / "fail-open", fs::perms::owner_all);
+    struct Case {
+        const char* helper;
+        std::string target;
+        bool folder;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"fake-open", "https://example.org/page", false, true},
+        {"fake-open", dir_.string(), true, true},
+        {"fail-open", "https://example.org/page", false, false},
+        {"fail-open", dir_.string(), true, false},
+        {"fake-open", "file:///etc/passwd", false, false},
+        {"fake-open", (dir_ / "missing").string(), true, false},
+        {"no-such-helper-anywhere", "https://example.org/page", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.helper) + " " + c.target);
+        MemoryLog log;
+        SpawnUrlOpener opener(log, c.helper);
+        std::vector<bool> answers;
+        auto done = [&answers](bool opened) { answers.push_back(opened); };
+        if (c.folder)
+            opener.openFolder(c.target, done);
+        else
+            opener.open(c.target, done);
+        EXPECT_TRUE(answers.empty()) << "not inside the call";
+        for (int i = 0; i < 400 && answers.empty(); ++i) {
+            opener.poll();
+            if (answers.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        opener.poll();
+        EXPECT_EQ(answers, std::vector<bool>{c.opened});
+        EXPECT_EQ(log.lines().size(), c.opened ? 0u : 1u);
+    }
+}
+
 // ---- HTTP ----
 
 struct Fetched {

@@ -391,5 +391,33 @@ TEST(Share, TheGameScreensReachTheServices) {
     h.engine().setTrace(nullptr);
 }
 
+// When the desktop cannot open the page (its helper exits with an error), the menu says so in
+// the interface language for a moment; an opening that works says nothing.
+TEST(PageLike, APageTheMenuCouldNotOpenIsToldOnTheMenu) {
+    testing::Harness h;
+    h.engine().services().deviceLanguage = "German";
+    h.load(kGameSceneName, buildGameScene);
+    h.step();
+    GameObject* notice = h.find("MainMenuGUI")->findChild("Notice");
+    ASSERT_NE(notice, nullptr);
+    const std::string failed = "Die Seite konnte nicht geöffnet werden";
+    auto press = [&](const char* button) {
+        h.find("MainMenuGUI")->findChild(button)->getComponent<Button>()->click();
+        h.step();
+    };
+    press("RateButton");
+    EXPECT_FALSE(notice->activeSelf());
+
+    h.urls().setFailing(true);
+    for (const char* button : {"RateButton", "LikeButton"}) {
+        SCOPED_TRACE(button);
+        press(button);
+        ASSERT_TRUE(notice->activeInHierarchy());
+        EXPECT_EQ(notice->getComponent<TextLabel>()->text, failed);
+        h.step(125);
+        EXPECT_FALSE(notice->activeSelf()) << "gone after about two seconds";
+    }
+}
+
 }  // namespace
 }  // namespace tvk

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "game/score_handler.h"
 #include "game/tavrik_game_manager.h"
 #include "platform/audio/audio.h"
+#include "platform/ui/notice_line.h"
 #include "platform/ui/widgets.h"
 #include "player/player_controller.h"
 #include "services/ad_networks.h"
@@ -130,6 +132,11 @@ struct ScreensScene {
 
         gameOver->GetCoinButton = e.createObject("GetCoin", overObject)->addComponent<Button>();
         gameOver->GetCoinButton->addListener([g = gameOver] { g->OnGetCoinButtonClick(); });
+        // Without the game's texts a notice shows its key.
+        GameObject* noticeObject = e.createObject("Notice", overObject);
+        noticeObject->addComponent<TextLabel>();
+        gameOver->notice = noticeObject->addComponent<NoticeLine>();
+        noticeObject->setActive(false);
 
         GameObject* pauseObject = e.createObject("PauseGUI");
         pause = pauseObject->addComponent<PauseGUI>();
@@ -563,6 +570,46 @@ TEST_F(ScreensTest, VideoOutcomesOnTheGameOverScreen) {
         run.step();
         EXPECT_EQ(run.find("Diamonds")->getComponent<TextLabel>()->text,
                   std::to_string(8 + c.coins));
+    }
+}
+
+// A coin press that brings no coins says why on the screen, for a moment: no video, one that
+// failed, one closed early. A watched video needs no words, the points rise.
+TEST_F(ScreensTest, ACoinPressThatBringsNoCoinsSaysWhy) {
+    struct Case {
+        bool ready;
+        std::optional<ShowResult> result;
+        const char* notice;
+    };
+    for (Case c : std::vector<Case>{{false, std::nullopt, "notice.novideo"},
+                                    {true, ShowResult::Failed, "notice.videofailed"},
+                                    {true, ShowResult::Skipped, "notice.videoskipped"},
+                                    {true, ShowResult::Finished, nullptr}}) {
+        SCOPED_TRACE(c.notice ? c.notice : "finished");
+        testing::Harness run;
+        ScreensScene one;
+        run.load("Game", [&](Engine& e) { one.build(e); });
+        FakeVideo video;
+        video.ready = c.ready;
+        run.engine().services().video = &video;
+        one.gui->ShowGameOverGUI();
+        run.step();
+        one.gameOver->GetCoinButton->click();
+        if (c.result) {
+            ASSERT_EQ(video.pending.size(), 1u);
+            run.step(30);
+            EXPECT_FALSE(one.gameOver->notice->showing()) << "nothing before the answer";
+            video.pending[0](*c.result);
+        }
+        run.step();
+        NoticeLine& notice = *one.gameOver->notice;
+        EXPECT_EQ(notice.showing(), c.notice != nullptr);
+        if (c.notice) {
+            EXPECT_EQ(notice.text(), c.notice);
+        }
+        run.step(125);
+        EXPECT_FALSE(notice.showing());
+        run.engine().shutdown();
     }
 }
 

@@ -112,6 +112,26 @@ TEST_F(SharePanelTest, ShowsThePictureAndWhereAndItsButtonsDoWhatTheySay) {
     EXPECT_FALSE(panel.close()) << "nothing left to close";
 }
 
+// A folder the desktop could not show (its helper exits with an error) is told on the panel
+// for a moment; one it shows says nothing.
+TEST_F(SharePanelTest, AFolderTheDesktopCouldNotShowIsToldOnThePanel) {
+    panel.show({true, (dir / "tavrik-share-1.png").string(), ""}, picture(64, 36, 90), "Hi");
+    ASSERT_NE(panel.notice(), nullptr);
+    panel.folderButton()->click();
+    h.step();
+    EXPECT_FALSE(panel.notice()->showing());
+
+    h.urls().setFailing(true);
+    panel.folderButton()->click();
+    EXPECT_FALSE(panel.notice()->showing()) << "the answer comes at the next poll";
+    h.step();
+    EXPECT_TRUE(panel.notice()->showing());
+    EXPECT_EQ(panel.notice()->text(), "The folder could not be opened");
+    h.step(125);
+    EXPECT_FALSE(panel.notice()->showing());
+    EXPECT_EQ(h.urls().folders().size(), 2u);
+}
+
 TEST_F(SharePanelTest, AFailedShareSaysSoAndOffersNoFolder) {
     h.engine().services().localization->setLanguage("German");
     panel.show({false, "", "cannot make the folder"}, picture(720, 1280, 10), "Text");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,12 @@
 #include "game/tavrik_game_manager.h"
 #include "platform/prefs/sqlite_prefs_store.h"
 #include "platform/render/renderers.h"
+#include "platform/services/localization.h"
+#include "platform/ui/notice_line.h"
 #include "platform/ui/widgets.h"
 #include "scene/game_scene.h"
 #include "scene/shop_scene.h"
+#include "scene/texts.h"
 #include "shop/scroll_handler.h"
 #include "shop/shop_camera.h"
 #include "shop/shop_gui.h"
@@ -466,7 +470,9 @@ TEST_F(GameShopTest, FromTheMenuBuyChooseAndTheNextRunWearsIt) {
     EXPECT_EQ(TavrikGameManager::instance->gameState, TavrikGameManager::GameState::game);
 }
 
-TEST_F(GameShopTest, TooFewPointsChangeNothingButTheSound) {
+// Too few points: the unlock button looks disabled, and a press on it buys nothing and says
+// how many points are missing, for a moment.
+TEST_F(GameShopTest, TooFewPointsBuyNothingAndThePressSaysHowManyAreMissing) {
     h.prefs().setInt("SPECIALPOINTS", shopCatalogue()[1].price - 1);
     h.load(kGameSceneName, buildGameScene);
     h.step(2);
@@ -474,18 +480,101 @@ TEST_F(GameShopTest, TooFewPointsChangeNothingButTheSound) {
     ShopHandler::instance->StepSelection(+1);
     h.step(60);
     ASSERT_EQ(ShopHandler::instance->selectedItem.get(), &catalogue(1));
-    h.find("UnlockButton")->getComponent<Button>()->click();
+    Button* unlock = h.find("UnlockButton")->getComponent<Button>();
+    EXPECT_TRUE(unlock->looksDisabled);
+    EXPECT_FALSE(gui().notice->showing());
+    unlock->click();
     h.step();
     EXPECT_FALSE(catalogue(1).unlocked);
     EXPECT_EQ(ScoreHandler::instance->specialPoints, shopCatalogue()[1].price - 1);
     EXPECT_FALSE(h.prefs().hasKey("BOUGHTITEMS"));
     EXPECT_TRUE(gui().unlockButton->activeSelf());
+    EXPECT_TRUE(gui().notice->showing());
+    EXPECT_EQ(gui().notice->text(), "Not enough points: 1 more needed");
+    h.step(125);
+    EXPECT_FALSE(gui().notice->showing());
+    // The points come: the button looks ready again.
+    ScoreHandler::instance->increaseSpecialPoints(1);
+    h.step();
+    EXPECT_FALSE(unlock->looksDisabled);
 
     // Back leaves the choice as it was.
     h.find("BackButton")->getComponent<Button>()->click();
     EXPECT_FALSE(screen().activeSelf());
     EXPECT_TRUE(h.find("MainMenuGUI")->activeSelf());
     EXPECT_FALSE(h.prefs().hasKey("SHOPITEMTOUSE"));
+}
+
+// After a relaunch the shop opens on the design in use, marked so, wherever a visit before
+// left the row: PLAY keeps the choice instead of taking the first design back.
+TEST_F(GameShopTest, TheShopOpensOnTheDesignInUseAndPlayKeepsIt) {
+    const std::string candy(shopCatalogue()[3].name);
+    h.prefs().setString("BOUGHTITEMS", candy + ",");
+    h.prefs().setString("SHOPITEMTOUSE", candy);
+    h.load(kGameSceneName, buildGameScene);
+    h.step(2);
+    button("MainMenuGUI", "PlayButton")->click();
+    TavrikGameManager::instance->GameOver(0);
+    ASSERT_TRUE(h.stepUntil(
+        [] {
+            GameOverGUI* over = GameOverGUI::instance.get();
+            return over && over->gameObject().activeSelf();
+        },
+        600));
+    h.find("GameOverGUI")->findChild("ShopButton")->getComponent<Button>()->click();
+    h.step(30);
+    ASSERT_EQ(ShopHandler::instance->selectedItem.get(), &catalogue(3));
+    EXPECT_TRUE(gui().inUseMark->activeInHierarchy());
+    EXPECT_EQ(gui().selectedItemText->text, "Candy");
+
+    // Another design carries no mark; back, and the next visit opens on the one in use again.
+    ShopHandler::instance->StepSelection(+1);
+    h.step(60);
+    ASSERT_EQ(ShopHandler::instance->selectedItem.get(), &catalogue(4));
+    EXPECT_FALSE(gui().inUseMark->activeSelf());
+    h.find("BackButton")->getComponent<Button>()->click();
+    button("MainMenuGUI", "ShopButton")->click();
+    h.step(30);
+    ASSERT_EQ(ShopHandler::instance->selectedItem.get(), &catalogue(3));
+    EXPECT_TRUE(gui().inUseMark->activeSelf());
+    gui().playButton->getComponent<Button>()->click();
+    EXPECT_EQ(h.prefs().getString("SHOPITEMTOUSE"), candy);
+}
+
+// The names the shop shows are the interface language's; what is stored stays the design's
+// own name.
+TEST(GameShopNames, EveryDesignIsNamedInEveryLanguage) {
+    testing::Harness h;
+    h.engine().services().deviceLanguage = "German";
+    std::string silver(shopCatalogue()[1].name);
+    h.prefs().setInt("SPECIALPOINTS", shopCatalogue()[1].price);
+    h.load(kGameSceneName, buildGameScene);
+    h.step(2);
+    GUIManager::instance->ShowShopGUI();
+    ShopGUI& gui = *ShopGUI::instance;
+    h.step(30);
+    EXPECT_EQ(gui.selectedItemText->text, "Klassisch");
+    EXPECT_EQ(gui.inUseMark->getComponent<TextLabel>()->text, "IN BENUTZUNG");
+    ShopHandler::instance->StepSelection(+1);
+    h.step(60);
+    EXPECT_EQ(gui.selectedItemText->text, "Silber");
+    gui.onUnlockButtonClick();
+    gui.onPlayButtonClick();
+    EXPECT_EQ(h.prefs().getString("BOUGHTITEMS"), silver + ",");
+    EXPECT_EQ(h.prefs().getString("SHOPITEMTOUSE"), silver);
+
+    // Every table names every design, each differently from the others.
+    Localization& loc = *h.engine().services().localization;
+    for (const GameTextTable& table : gameTextTables()) {
+        loc.setLanguage(table.language);
+        std::set<std::string> names;
+        for (const CatalogueEntry& entry : shopCatalogue()) {
+            std::string key = designNameKey(entry.name);
+            EXPECT_NE(loc.text(key), key) << table.language;
+            names.insert(std::string(loc.text(key)));
+        }
+        EXPECT_EQ(names.size(), shopCatalogue().size()) << table.language;
+    }
 }
 
 TEST_F(GameShopTest, FromGameOverBackLeadsToTheMenuAndPlayStartsAFreshRun) {

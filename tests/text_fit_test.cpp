@@ -18,6 +18,7 @@
 #include "platform/services/localization.h"
 #include "platform/ui/draw_list.h"
 #include "platform/ui/font_library.h"
+#include "platform/ui/notice_line.h"
 #include "platform/ui/ui_layout.h"
 #include "platform/ui/ui_renderer.h"
 #include "platform/ui/widgets.h"
@@ -25,6 +26,9 @@
 #include "scene/scene_settings.h"
 #include "services/ad_networks.h"
 #include "services/video_reward_ads.h"
+#include "shop/shop_gui.h"
+#include "shop/shop_handler.h"
+#include "shop/shop_item.h"
 #include "support/harness.h"
 #include "support/screens.h"
 #include "ui/game_over_gui.h"
@@ -149,6 +153,55 @@ TEST_P(TextFit, EveryScreenFitsInLandscapeAndPortrait) {
         // Long numbers where the screens show numbers.
         h.step(40);
         expectTextsFit(h, ui, screen->name());
+    }
+}
+
+// The shop with each design's name and the in-use mark, and every notice line with each of
+// the texts it can tell.
+TEST_P(TextFit, TheShopNamesAndTheNoticesFit) {
+    ASSERT_TRUE(fonts().available());
+    testing::Harness h;
+    h.rt.engine.services().deviceLanguage = GetParam();
+    h.load(kGameSceneName, buildGameScene);
+    h.step(2);
+    UiRenderer ui(fonts());
+    Localization& loc = *h.engine().services().localization;
+    testing::showOnlyScreen(nullptr);
+    GUIManager::instance->ShowShopGUI();
+    ShopGUI& shop = *ShopGUI::instance;
+    const auto& items = ShopHandler::instance->shopItems;
+    for (size_t i = 0; i < items.size(); ++i) {
+        ShopHandler::instance->selectedItem = items[i];
+        ShopHandler::instance->shopItemToUse = items[i];
+        h.step();
+        expectTextsFit(h, ui, "shop, " + items[i]->gameObject().name());
+    }
+    std::string points(loc.text("notice.points"));
+    shop.notice->show(points.replace(points.find("{n}"), 3, "1300"));
+    h.step();
+    expectTextsFit(h, ui, "shop notice");
+    shop.OnBackButtonClick();
+
+    struct Line {
+        GameObject* screen;
+        NoticeLine* notice;
+        std::vector<const char*> keys;
+    };
+    GameOverGUI& over = *GUIManager::instance->gameOverGUI;
+    GameObject& menu = GUIManager::instance->mainMenuGUI->gameObject();
+    for (const Line& line : {Line{&over.gameObject(),
+                                  over.notice.get(),
+                                  {"notice.novideo", "notice.videofailed", "notice.videoskipped"}},
+                             Line{&menu,
+                                  menu.findChild("Notice")->getComponent<NoticeLine>(),
+                                  {"notice.openfailed"}}}) {
+        testing::showOnlyScreen(line.screen);
+        h.step(40);
+        for (const char* key : line.keys) {
+            line.notice->show(std::string(loc.text(key)));
+            h.step();
+            expectTextsFit(h, ui, key);
+        }
     }
 }
 

@@ -11,11 +11,13 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/font_library.h"
 #include "platform/ui/hit_test.h"
+#include "platform/ui/notice_line.h"
 #include "platform/ui/press_router.h"
 #include "platform/ui/ui_layout.h"
 #include "platform/ui/ui_renderer.h"
 #include "platform/ui/utf8.h"
 #include "platform/ui/widgets.h"
+#include "support/harness.h"
 
 namespace tvk {
 namespace {
@@ -216,6 +218,76 @@ TEST_F(UiLayerTest, SpritesDrawTheirPictureAndTheRestStaysFlat) {
     EXPECT_EQ(list.batches[0].vertices[2].u, 1);
     EXPECT_EQ(list.batches[1].image, nullptr);
     EXPECT_EQ(asked, std::vector<std::string>{"ring"});
+}
+
+// A button that cannot act is drawn greyed and half see-through, its caption too; so is one
+// that only looks so while its presses still come (the screen says why it refuses).
+TEST_F(UiLayerTest, AButtonThatCannotActIsDrawnGreyedWithItsCaption) {
+    ASSERT_TRUE(fonts().available());
+    const Rgba fill{0.9f, 0.5f, 0.1f, 1};
+    GameObject* o = panel(engine, "Button", root, kBottomCentre, fill.r);
+    o->getComponent<Image>()->color = fill;
+    auto* button = o->addComponent<Button>();
+    GameObject* caption = engine.createObject("Caption", o);
+    place(caption, kStretch);
+    auto* text = caption->addComponent<TextLabel>();
+    text->text = "GO";
+    text->color = {0.2f, 0.1f, 0.4f, 1};
+    struct Case {
+        bool interactable, looksDisabled, greyed;
+    };
+    for (Case c : {Case{true, false, false}, Case{false, false, true}, Case{true, true, true},
+                   Case{true, false, false}}) {
+        SCOPED_TRACE(std::to_string(c.interactable) + std::to_string(c.looksDisabled));
+        button->interactable = c.interactable;
+        button->looksDisabled = c.looksDisabled;
+        draw(1080, 1920);
+        Rgba drawnFill{}, drawnGlyph{};
+        for (const UiBatch& b : list.batches) {
+            ASSERT_FALSE(b.vertices.empty());
+            (b.image ? drawnGlyph : drawnFill) = b.vertices.front().color;
+        }
+        if (!c.greyed) {
+            EXPECT_EQ(drawnFill.r, fill.r);
+            EXPECT_EQ(drawnFill.b, fill.b);
+            EXPECT_EQ(drawnFill.a, 1);
+            EXPECT_EQ(drawnGlyph.a, 1);
+            continue;
+        }
+        EXPECT_FLOAT_EQ(drawnFill.a, 0.5f);
+        EXPECT_FLOAT_EQ(drawnGlyph.a, 0.5f);
+        EXPECT_LT(drawnFill.r - drawnFill.b, 0.3f * (fill.r - fill.b)) << "most colour gone";
+        EXPECT_LT(drawnGlyph.b - drawnGlyph.g, 0.3f * (text->color.b - text->color.g));
+    }
+}
+
+// A notice stays its two seconds of real time, fading at the end, even while the game's
+// clock stands still; a second one starts the time over.
+TEST(NoticeLine, ShowsForTwoRealSecondsThenGoes) {
+    testing::Harness h;
+    NoticeLine* notice = nullptr;
+    h.load("Notice", [&](Engine& e) {
+        GameObject* o = e.createObject("Notice");
+        o->addComponent<CanvasRenderer>();
+        o->addComponent<TextLabel>();
+        notice = o->addComponent<NoticeLine>();
+        o->setActive(false);
+    });
+    h.step();
+    h.engine().setTimeScale(0);
+    notice->show("Not now");
+    EXPECT_TRUE(notice->gameObject().activeSelf());
+    EXPECT_EQ(notice->text(), "Not now");
+    h.step(60);  // 1 s
+    EXPECT_TRUE(notice->showing());
+    EXPECT_EQ(notice->gameObject().getComponent<CanvasRenderer>()->GetAlpha(), 1);
+    notice->show("Still not");
+    h.step(110);
+    EXPECT_TRUE(notice->showing());
+    EXPECT_LT(notice->gameObject().getComponent<CanvasRenderer>()->GetAlpha(), 1) << "fading";
+    h.step(25);
+    EXPECT_FALSE(notice->showing());
+    EXPECT_FALSE(notice->gameObject().activeSelf());
 }
 
 TEST_F(UiLayerTest, HitTestFindsTheTopMostButtonThatWouldReact) {

@@ -10,6 +10,7 @@
 #include "platform/services/url_opener.h"
 #include "platform/ui/animation_clips.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/notice_line.h"
 #include "platform/ui/widgets.h"
 #include "scene/layout.h"
 #include "scene/palette.h"
@@ -42,6 +43,8 @@ constexpr Rgba kCard{0.08f, 0.06f, 0.14f, 0.72f};
 // Behind the pop-up's texts, which show over the open sky.
 constexpr Rgba kPlate{0.08f, 0.06f, 0.14f, 0.8f};
 constexpr const char* kPopupClip = "PointPopup";
+// Behind a notice line: it shows over buttons and backdrops alike.
+constexpr Rgba kNoticePlate{0.22f, 0.16f, 0.36f, 0.95f};
 
 struct Place {
     Vec2 anchor;    // where the element's centre sits, as fractions of its parent
@@ -113,6 +116,15 @@ class ScreenBuilder {
         return b;
     }
 
+    // A notice line, hidden until something is told on it.
+    NoticeLine* notice(const char* name, Place p, float size) {
+        TextLabel* t = label(name, nullptr, p, size, kLight);
+        t->plate = kNoticePlate;
+        auto* line = t->gameObject().addComponent<NoticeLine>();
+        t->gameObject().setActive(false);
+        return line;
+    }
+
     GameObject* panel(const char* name, Rgba color) {
         GameObject* o = e_.createObject(name);
         o->setLayer(layout::kLayerUI);
@@ -170,6 +182,12 @@ std::shared_ptr<const Sprite> sprite(std::string_view name) {
     return s;
 }
 
+// Tells the player `key`'s text on `line`, if that screen's line is still there.
+void tell(Engine& e, NoticeLine* line, const char* key) {
+    const Localization* loc = e.services().localization;
+    if (line && loc) line->show(std::string(loc->text(key)));
+}
+
 void registerPopupClip() {
     if (AnimationClips::find(kPopupClip)) return;
     AnimationClips::add(kPopupClip, {{0.0f, {0.5f, 0.5f, 1}, 0},
@@ -213,16 +231,24 @@ void buildScreens(Engine& e) {
     auto* likeUs = like->gameObject().addComponent<LikeUsButton>();
     likeUs->descriptionText = like->gameObject().getComponentInChildren<TextLabel>();
     likeUs->animationVelocity = 0.25f;
-    like->addListener([] {
-        if (FBLikeToUnlock* page = FBLikeToUnlock::instance.get()) page->LikePage();
+    // Between the like button and the row: a page that the rate or like button could not
+    // open is told here.
+    Ref<NoticeLine> menuNotice = b.notice("Notice", {{0.5f, 0.1835f}, {1000, 80}}, 40);
+    like->addListener([&e, menuNotice] {
+        if (FBLikeToUnlock* page = FBLikeToUnlock::instance.get())
+            page->LikePage([&e, menuNotice] { tell(e, menuNotice.get(), "notice.openfailed"); });
     });
     GameObject* menu = b.screen("MainMenuGUI", 10);
     auto* mainMenu = menu->addComponent<MainMenuGUI>();
     mainMenu->highscoreText = best;
     mainMenu->gamesPlayedText = games;
     mainMenu->storeUrl = SceneSettings{}.storeUrl;  // the scene's settings may set another
-    mainMenu->openUrl = [&e](const std::string& url) {
-        if (UrlOpener* opener = e.services().urlOpener) opener->open(url);
+    mainMenu->openUrl = [&e, menuNotice](const std::string& url) {
+        UrlOpener* opener = e.services().urlOpener;
+        if (!opener) return;
+        opener->open(url, [&e, menuNotice](bool opened) {
+            if (!opened) tell(e, menuNotice.get(), "notice.openfailed");
+        });
     };
     onClick(play, mainMenu, &MainMenuGUI::OnPlayButtonClick);
     onClick(shop, mainMenu, &MainMenuGUI::OnShopButtonClick);
@@ -354,12 +380,15 @@ void buildScreens(Engine& e) {
                                 40, kButton, 10, "gameover.row");
     Button* board = b.button("LeaderboardButton", "gameover.leaderboard",
                              {{0.7f, 0.10f}, {380, 100}}, 40, kButton, 11, "gameover.row");
+    // Under the coin button: why a press on it brought no coins.
+    NoticeLine* overNotice = b.notice("Notice", {{0.5f, 0.221f}, {1000, 80}}, 40);
     GameObject* over = b.screen("GameOverGUI", 15);
     auto* gameOver = over->addComponent<GameOverGUI>();
     gameOver->scoreText = score;
     gameOver->highScoreText = high;
     gameOver->diamondText = diamonds;
     gameOver->GetCoinButton = coins;
+    gameOver->notice = overNotice;
     gameOver->shareScreen = [] {
         if (ShareManager* sharing = ShareManager::instance.get()) sharing->share();
     };

@@ -1,5 +1,6 @@
 #include "scene/shop_scene.h"
 
+#include <cctype>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "platform/render/renderers.h"
 #include "platform/services/localization.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/notice_line.h"
 #include "platform/ui/widgets.h"
 #include "scene/layout.h"
 #include "scene/palette.h"
@@ -38,6 +40,7 @@ constexpr float kCameraDrop = 0.35f;
 constexpr float kItemSize = 0.8f;
 constexpr Rgba kNotOwned{0.45f, 0.45f, 0.52f, 1};
 constexpr Rgba kShopBackground{0.08f, 0.06f, 0.15f, 1};
+constexpr Rgba kNoticePlate{0.22f, 0.16f, 0.36f, 0.95f};
 
 // Prices climb from a few good runs to a long goal.
 constexpr int32_t kPrices[] = {0, 20, 40, 70, 110, 160, 230, 320, 450, 650, 900, 1300};
@@ -121,6 +124,7 @@ void buildRow(Engine& e) {
         auto* item = o->addComponent<ShopItem>();
         item->price = entry.price;
         item->unlockedByDefault = first;
+        item->nameKey = designNameKey(entry.name);
         first = false;
     }
 }
@@ -177,6 +181,19 @@ ShopGUI* buildScreen(Engine& e) {
         button(e, "UnlockButton", "shop.unlock", root, {0.5f, 0.16f}, {620, 170}, 72, kPlayButton);
     Button* play =
         button(e, "PlayButton", "shop.play", root, {0.5f, 0.16f}, {620, 170}, 80, kPlayButton);
+    // Where an unowned design shows its price, while the design shown is the one the rings
+    // wear (which is owned, so the price is hidden).
+    TextLabel* inUse = label(e, "InUseMark", root, {0.5f, 0.27f}, {520, 90}, 56, kInk);
+    inUse->localizationKey = "shop.inuse";
+    if (Localization* loc = e.services().localization)
+        inUse->text = std::string(loc->text("shop.inuse"));
+    inUse->plate = kGold;
+    inUse->gameObject().setActive(false);
+    // Why an unlock was refused, for a moment, under the button.
+    TextLabel* noticeText = label(e, "Notice", root, {0.5f, 0.07f}, {1000, 80}, 44, kLight);
+    noticeText->plate = kNoticePlate;
+    auto* notice = noticeText->gameObject().addComponent<NoticeLine>();
+    noticeText->gameObject().setActive(false);
 
     auto* gui = root->addComponent<ShopGUI>();
     gui->selectedItemText = name;
@@ -185,6 +202,8 @@ ShopGUI* buildScreen(Engine& e) {
     gui->unlockButton = &unlock->gameObject();
     gui->playButton = &play->gameObject();
     gui->bottomSpecialPointImage = iconImage;
+    gui->inUseMark = &inUse->gameObject();
+    gui->notice = notice;
     back->cancel = true;
     onClick(back, gui, &ShopGUI::OnBackButtonClick);
     onClick(unlock, gui, &ShopGUI::onUnlockButtonClick);
@@ -194,6 +213,13 @@ ShopGUI* buildScreen(Engine& e) {
 }
 
 }  // namespace
+
+std::string designNameKey(std::string_view name) {
+    std::string key = "shop.design.";
+    for (char c : name)
+        key += char(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
 
 const std::vector<CatalogueEntry>& shopCatalogue() {
     static const std::vector<CatalogueEntry> entries = [] {

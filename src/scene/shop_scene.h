@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct CatalogueEntry {
 
 // The game's catalogue, in shop order; the first entry is owned from the start.
 const std::vector<CatalogueEntry>& shopCatalogue();
+
+// The localization key of a design's shown name: "shop.design." and the name in lower case.
+std::string designNameKey(std::string_view name);
 
 // The shop: the row of designs far below the corridor, the camera that shows it, the
 // carousel and the shop screen. Needs the screens built first (it hands the screen to

@@ -26,16 +26,18 @@ void FBLikeToUnlock::onStart() {
     startRoutine(AdFreeCheckRoutine());
 }
 
-void FBLikeToUnlock::LikePage() {
-    startRoutine(LikePageRoutine());
+void FBLikeToUnlock::LikePage(std::function<void()> pageFailed) {
+    startRoutine(LikePageRoutine(std::move(pageFailed)));
 }
 
-Routine FBLikeToUnlock::LikePageRoutine() {
+Routine FBLikeToUnlock::LikePageRoutine(std::function<void()> pageFailed) {
     if (Liked()) {
         SetPageLiked();
         co_return;
     }
-    openAddress(engine(), facebookURL);
+    openAddress(engine(), facebookURL, [pageFailed](bool opened) {
+        if (!opened && pageFailed) pageFailed();
+    });
     co_await waitSeconds(2);
     const char* title = "Thanks!";
     const char* text = "Thanks for liking our page! Enjoy the game without ads for one hour!";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/engine/component.h"
@@ -21,8 +22,9 @@ class FBLikeToUnlock : public Behaviour<FBLikeToUnlock> {
     void onCreate() override;
     void onStart() override;
 
-    void LikePage();
-    Routine LikePageRoutine();
+    // `pageFailed` runs when the page could not be opened (the like is recorded all the same).
+    void LikePage(std::function<void()> pageFailed = {});
+    Routine LikePageRoutine(std::function<void()> pageFailed = {});
     void SetPageLiked();
     bool Liked();
     int32_t GetPageLikedDate();

@@ -11,9 +11,9 @@ namespace tvk {
 Ref<RateUsPopup> RateUsPopup::instance;
 Ref<RateManager> RateManager::instance;
 
-void openAddress(Engine& engine, const std::string& url) {
+void openAddress(Engine& engine, const std::string& url, UrlOpener::Done done) {
     if (engine.tracing()) engine.trace("url", {{"url", url}});
-    if (UrlOpener* opener = engine.services().urlOpener) opener->open(url);
+    if (UrlOpener* opener = engine.services().urlOpener) opener->open(url, std::move(done));
 }
 
 // The first one of the launch lives on; a reload's copy removes itself at once.

@@ -4,6 +4,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/services/dialog_service.h"
+#include "platform/services/url_opener.h"
 
 namespace tvk {
 
@@ -54,7 +55,8 @@ class RateManager : public Behaviour<RateManager> {
     void rateGame();
 };
 
-// Opens an address through the platform and leaves {"ev":"url"} in the trace.
-void openAddress(Engine& engine, const std::string& url);
+// Opens an address through the platform and leaves {"ev":"url"} in the trace. `done` hears
+// how it ended (UrlOpener::Done); without an opener it hears nothing.
+void openAddress(Engine& engine, const std::string& url, UrlOpener::Done done = {});
 
 }  // namespace tvk

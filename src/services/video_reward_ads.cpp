@@ -16,11 +16,11 @@ void VideoRewardAds::onCreate() {
         client->isReady(rewardVideoID);
 }
 
-void VideoRewardAds::ShowRewardedAd(std::function<void(ShowResult)> callaBack) {
+bool VideoRewardAds::ShowRewardedAd(std::function<void(ShowResult)> callaBack) {
     VideoClient* client = engine().services().video;
     bool ready = client && !rewardVideoID.empty() && client->isReady(rewardVideoID);
     if (engine().tracing()) engine().trace("video", {{"call", "ShowRewardedAd"}, {"ready", ready}});
-    if (!ready) return;
+    if (!ready) return false;
     // A client that answers twice pays once. The callback holds nothing of this scene
     // load: the answer may come after a reload.
     auto answered = std::make_shared<bool>(false);
@@ -29,6 +29,7 @@ void VideoRewardAds::ShowRewardedAd(std::function<void(ShowResult)> callaBack) {
         *answered = true;
         if (done) done(outcome);
     });
+    return true;
 }
 
 int VideoRewardAds::GetCoinsToRewardOnVideoWatched() {

@@ -28,8 +28,9 @@ class VideoRewardAds : public Behaviour<VideoRewardAds> {
     void onCreate() override;
 
     // Shows the placement's video if one is ready; `callaBack` then gets the outcome once,
-    // after the video has closed. Without a ready video nothing happens at all.
-    void ShowRewardedAd(std::function<void(ShowResult)> callaBack);
+    // after the video has closed. Without a ready video nothing happens at all, and false
+    // says so.
+    bool ShowRewardedAd(std::function<void(ShowResult)> callaBack);
     // Drawn when a finished outcome arrives, never in advance.
     int GetCoinsToRewardOnVideoWatched();
 };

@@ -5,7 +5,10 @@
 
 #include "audio/sounds_manager.h"
 #include "game/score_handler.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/services/localization.h"
+#include "platform/ui/notice_line.h"
 #include "platform/ui/widgets.h"
 #include "shop/shop_handler.h"
 #include "shop/shop_item.h"
@@ -36,7 +39,24 @@ void setActive(GameObject* o, bool active) {
     if (o && o->activeSelf() != active) o->setActive(active);
 }
 
+// `text` with its "{n}" replaced by `n`.
+std::string withNumber(std::string_view text, int n) {
+    std::string out(text);
+    if (size_t at = out.find("{n}"); at != std::string::npos) out.replace(at, 3, std::to_string(n));
+    return out;
+}
+
 }  // namespace
+
+// The name in the interface language; the object's name, which is also the storage key,
+// where the scene gives no key.
+std::string_view ShopGUI::shownName(const ShopItem& item) const {
+    if (!item.nameKey.empty()) {
+        if (const Localization* loc = engine().services().localization)
+            return loc->text(item.nameKey);
+    }
+    return item.gameObject().name();
+}
 
 void ShopGUI::onStart() {
     if (GameObject* b = unlockButton.get()) b->setActive(false);
@@ -47,7 +67,7 @@ void ShopGUI::onFrame() {
     ShopHandler* shop = ShopHandler::instance.get();
     ShopItem* item = shop ? shop->selectedItem.get() : nullptr;
     if (!item) return;
-    setText(selectedItemText.get(), item->gameObject().name());
+    setText(selectedItemText.get(), shownName(*item));
     setNumber(selectedItemPriceText.get(), item->price);
     if (ScoreHandler* score = ScoreHandler::instance.get())
         setNumber(specialPointsText.get(), score->specialPoints);
@@ -61,6 +81,12 @@ void ShopGUI::onFrame() {
     }
     setActive(owned ? unlockButton.get() : playButton.get(), false);
     setActive(owned ? playButton.get() : unlockButton.get(), true);
+    setActive(inUseMark.get(), item == shop->shopItemToUse.get());
+    if (GameObject* o = unlockButton.get(); o && !owned) {
+        ScoreHandler* score = ScoreHandler::instance.get();
+        if (Button* b = o->getComponent<Button>())
+            b->looksDisabled = score && score->specialPoints < item->price;
+    }
 }
 
 void ShopGUI::remapRefs(const RefMap& map) {
@@ -70,6 +96,8 @@ void ShopGUI::remapRefs(const RefMap& map) {
     unlockButton.remap(map);
     playButton.remap(map);
     bottomSpecialPointImage.remap(map);
+    inUseMark.remap(map);
+    notice.remap(map);
 }
 
 void ShopGUI::OnBackButtonClick() {
@@ -83,7 +111,15 @@ void ShopGUI::onUnlockButtonClick() {
     ShopHandler* shop = ShopHandler::instance.get();
     ShopItem* item = shop ? shop->selectedItem.get() : nullptr;
     ScoreHandler* score = ScoreHandler::instance.get();
-    if (item && score && score->specialPoints >= item->price) item->Buy();
+    if (!item || !score) return;
+    if (score->specialPoints >= item->price) {
+        item->Buy();
+        return;
+    }
+    NoticeLine* line = notice.get();
+    const Localization* loc = engine().services().localization;
+    if (line && loc)
+        line->show(withNumber(loc->text("notice.points"), item->price - score->specialPoints));
 }
 
 // Chooses the design and goes back to the menu; the run starts from there.

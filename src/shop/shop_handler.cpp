@@ -161,6 +161,7 @@ void ShopHandler::GetShopItemToUseFromPrefs() {
 }
 
 void ShopHandler::Activate() {
+    showItemInUse();
     traceCall("Activate", selectedItem.get());
     if (GUIManager* gui = GUIManager::instance.get()) {
         if (ShopGUI* screen = gui->shopGUI.get()) screen->gameObject().setActive(true);
@@ -176,6 +177,28 @@ void ShopHandler::Deactivate() {
     if (GUIManager* gui = GUIManager::instance.get()) {
         if (ShopGUI* screen = gui->shopGUI.get()) screen->gameObject().setActive(false);
     }
+}
+
+// At rest with the design in use in the middle, enlarged: PLAY then keeps the choice, and a
+// glide or a drag left over from an earlier visit (or from presses during a run, which move
+// the hidden row) cannot carry the shop off to another design.
+void ShopHandler::showItemInUse() {
+    ShopItem* inUse = shopItemToUse.get();
+    if (!inUse || std::find(shopItems.begin(), shopItems.end(), inUse) == shopItems.end()) return;
+    steering_ = nullptr;
+    if (ScrollHandler* scroll = ScrollHandler::instance.get()) scroll->scrollPower = 0;
+    float gap = centerScreen.x - inUse->gameObject().position().x;
+    for (const Ref<ShopItem>& ref : shopItems) {
+        ShopItem* item = ref.get();
+        if (!item) continue;
+        GameObject& o = item->gameObject();
+        o.setLocalScale(item->originalScale);
+        Vec3 p = o.position();
+        p.x += gap;
+        o.setPosition(p);
+    }
+    selectedItem = inUse;
+    enlargeSelectedItem();
 }
 
 void ShopHandler::traceCall(const char* call, const ShopItem* item) const {

@@ -38,6 +38,7 @@ class ShopHandler : public Behaviour<ShopHandler> {
     void SetShopItemToUse(ShopItem& item);
     void GetShopItemToUseFromPrefs();
 
+    // Opens the shop on the design in use (see showItemInUse).
     void Activate();
     void Deactivate();
 
@@ -58,6 +59,7 @@ class ShopHandler : public Behaviour<ShopHandler> {
 
   private:
     void computeCenterScreen();
+    void showItemInUse();
     void steer();
     // Moves every item towards x + gap by at most |gap| x 10 x frame time.
     void shiftItems(float gap);

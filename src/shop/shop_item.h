@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
@@ -9,12 +10,12 @@ namespace tvk {
 
 class SpriteRenderer;
 
-// One design of the catalogue. Its object's name is both what the shop shows and the key
-// under which a purchase is stored.
+// One design of the catalogue. Its object's name is the key under which a purchase and the
+// choice are stored; the shop shows its name in the interface language.
 //
 // Scene: on a child of the ShopItemContainer's object, with a SpriteRenderer on the same
-// object; `price` and `unlockedByDefault`. The renderer's colour is what a design not yet
-// bought wears.
+// object; `price`, `unlockedByDefault` and `nameKey`. The renderer's colour is what a design not
+// yet bought wears.
 class ShopItem : public Behaviour<ShopItem> {
   public:
     int32_t price = 0;               // cost in special points
@@ -22,6 +23,8 @@ class ShopItem : public Behaviour<ShopItem> {
     Vec3 originalScale{1, 1, 1};     // the object's local scale when created
     bool unlocked = false;           // the player owns it
     bool unlockedByDefault = false;  // owned without being bought
+    // Localization key of the name the shop shows; empty: the object's name is shown.
+    std::string nameKey;
 
     void onCreate() override;
     void onStart() override;

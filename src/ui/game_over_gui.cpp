@@ -5,7 +5,9 @@
 #include "audio/sounds_manager.h"
 #include "game/score_handler.h"
 #include "platform/engine/engine.h"
+#include "platform/services/localization.h"
 #include "platform/services/log.h"
+#include "platform/ui/notice_line.h"
 #include "platform/ui/widgets.h"
 #include "services/ad_networks.h"
 #include "ui/gui_manager.h"
@@ -38,17 +40,20 @@ void GameOverGUI::remapRefs(const RefMap& map) {
     highScoreText.remap(map);
     diamondText.remap(map);
     GetCoinButton.remap(map);
+    notice.remap(map);
 }
 
 // The outcome may come once the screen has gone, even with the scene reloaded, so the
 // callback holds what it needs rather than the screen.
 void GameOverGUI::OnGetCoinButtonClick() {
     playMenuButtonSound();
+    bool shown = false;
     if (VideoRewardAds* video = VideoRewardAds::instance.get()) {
-        video->ShowRewardedAd(
+        shown = video->ShowRewardedAd(
             [e = &engine()](ShowResult result) { handleVideoResult(*e, result); });
     }
     if (Button* button = GetCoinButton.get()) button->interactable = false;
+    if (!shown) tell(engine(), "notice.novideo");
 }
 
 void GameOverGUI::HandleShowResult(ShowResult result) {
@@ -62,9 +67,11 @@ void GameOverGUI::handleVideoResult(Engine& engine, ShowResult result) {
     switch (result) {
         case ShowResult::Failed:
             engine.log().error("The ad failed to be shown.");
+            tell(engine, "notice.videofailed");
             break;
         case ShowResult::Skipped:
             engine.log().debug("The ad was skipped before reaching the end.");
+            tell(engine, "notice.videoskipped");
             break;
         case ShowResult::Finished: {
             VideoRewardAds* video = VideoRewardAds::instance.get();
@@ -77,6 +84,14 @@ void GameOverGUI::handleVideoResult(Engine& engine, ShowResult result) {
     }
     if (engine.tracing())
         engine.trace("video", {{"outcome", videoOutcomeName(result)}, {"coins", coins}});
+}
+
+void GameOverGUI::tell(Engine& engine, const char* key) {
+    GameOverGUI* screen = instance.get();
+    if (!screen || !screen->gameObject().activeInHierarchy()) return;
+    NoticeLine* line = screen->notice.get();
+    const Localization* loc = engine.services().localization;
+    if (line && loc) line->show(std::string(loc->text(key)));
 }
 
 void GameOverGUI::OnBallShopClick() {

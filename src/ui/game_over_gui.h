@@ -8,6 +8,7 @@ namespace tvk {
 
 class TextLabel;
 class Button;
+class NoticeLine;
 
 // The results of the run, coins for a rewarded video, the shop, sharing, and Play to start
 // again.
@@ -15,7 +16,8 @@ class Button;
 // Scene: the screen's root object "GameOverGUI", inactive at start, carrying this component
 // (and usually a GUICanvas); the labels `scoreText`, `highScoreText`, `diamondText`; the coin
 // button `GetCoinButton`; the share slot `shareScreen` (empty until sharing exists). The
-// video and its reward come from VideoRewardAds. Buttons: coin -> OnGetCoinButtonClick,
+// video and its reward come from VideoRewardAds; `notice`, the line near the coin button that
+// says why a press brought no coins. Buttons: coin -> OnGetCoinButtonClick,
 // shop -> OnBallShopClick, share -> OnShareButtonClick, free game -> OnFreeGameButtonClick,
 // leaderboard -> OnLeaderboardButtonClick, play -> OnPlayButtonClick.
 class GameOverGUI : public Behaviour<GameOverGUI> {
@@ -26,6 +28,7 @@ class GameOverGUI : public Behaviour<GameOverGUI> {
     Ref<TextLabel> highScoreText;
     Ref<TextLabel> diamondText;
     Ref<Button> GetCoinButton;
+    Ref<NoticeLine> notice;  // no video, or one that failed or was closed early
 
     ShareScreen shareScreen;
 
@@ -46,6 +49,8 @@ class GameOverGUI : public Behaviour<GameOverGUI> {
 
   private:
     static void handleVideoResult(Engine& engine, ShowResult result);
+    // Tells the player on the screen of the current scene load, if it is up.
+    static void tell(Engine& engine, const char* key);
 };
 
 }  // namespace tvk

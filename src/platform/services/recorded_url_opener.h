@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/engine/engine.h"
 #include "platform/services/url_opener.h"
 
 namespace tvk {
@@ -10,23 +12,34 @@ namespace tvk {
 class Log;
 
 // Headless and tests: keeps the addresses it was asked to open and opens nothing. It
-// refuses what the desktop opener refuses.
-class RecordedUrlOpener final : public UrlOpener {
+// refuses what the desktop opener refuses, and answers at the next poll.
+class RecordedUrlOpener final : public UrlOpener, public FramePolled {
   public:
     explicit RecordedUrlOpener(Log* log = nullptr) : log_(log) {}
 
-    bool open(const std::string& url) override;
-    bool openFolder(const std::string& path) override;
+    using UrlOpener::open;
+    using UrlOpener::openFolder;
+    bool open(const std::string& url, Done done) override;
+    bool openFolder(const std::string& path, Done done) override;
+    void poll() override;
+
+    // From now on every address or folder handed on fails, as a desktop helper that exits
+    // with an error does; it is still recorded as opened.
+    void setFailing(bool failing) { failing_ = failing; }
 
     const std::vector<std::string>& opened() const { return opened_; }
     const std::vector<std::string>& refused() const { return refused_; }
     const std::vector<std::string>& folders() const { return folders_; }
 
   private:
+    bool answer(Done& done, bool opened);
+
     Log* log_;
+    bool failing_ = false;
     std::vector<std::string> opened_;
     std::vector<std::string> refused_;
     std::vector<std::string> folders_;
+    std::vector<std::pair<Done, bool>> answers_;
 };
 
 }  // namespace tvk

@@ -11,6 +11,7 @@
 #include "platform/services/localization.h"
 #include "platform/services/url_opener.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/notice_line.h"
 #include "platform/ui/widgets.h"
 
 namespace tvk {
@@ -124,12 +125,25 @@ void SharePanel::show(const ShareResult& result, std::shared_ptr<const PixelImag
         kCaptionScale, &copyCaption);
     copyCaption_ = copyCaption;
     folder_ = nullptr;
+    notice_ = nullptr;
     if (folders) {
+        // Over the saved file's line, for a moment, when the desktop could not show the folder.
+        TextLabel* noticeText =
+            label(e, "Notice", plate, {0.5f, 0.245f}, {860, 80}, std::string(), 30, kCard);
+        noticeText->plate = kEdge;
+        notice_ = noticeText->gameObject().addComponent<NoticeLine>();
+        noticeText->gameObject().setActive(false);
         folder_ = button(
             e, "FolderButton", plate, {0.73f, 0.09f}, {400, 100}, caption("share.folder"), kQuiet,
             [this] {
                 if (engine_.tracing()) engine_.trace("folder", {{"path", folderPath_}});
-                if (urls_) urls_->openFolder(folderPath_);
+                if (!urls_) return;
+                Ref<NoticeLine> notice = notice_;
+                // The panel may be gone by the answer; the engine and the checked line remain.
+                urls_->openFolder(folderPath_, [&e = engine_, notice](bool opened) {
+                    if (NoticeLine* line = notice.get(); line && !opened)
+                        line->show(cards::caption(e, "notice.folderfailed"));
+                });
             },
             kCaptionScale);
     }

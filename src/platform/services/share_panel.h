@@ -7,6 +7,7 @@
 #include "platform/engine/object.h"
 #include "platform/services/share_service.h"
 #include "platform/ui/draw_list.h"
+#include "platform/ui/notice_line.h"
 
 namespace tvk {
 
@@ -50,6 +51,8 @@ class SharePanel {
     Button* copyButton() const { return open() ? copy_.get() : nullptr; }
     Button* folderButton() const { return open() ? folder_.get() : nullptr; }
     Button* closeButton() const { return open() ? close_.get() : nullptr; }
+    // The line that tells a folder the desktop could not show; null when there is no folder.
+    NoticeLine* notice() const { return open() ? notice_.get() : nullptr; }
 
   private:
     std::string caption(const char* key) const;
@@ -66,6 +69,7 @@ class SharePanel {
     Ref<Button> folder_;
     Ref<Button> close_;
     Ref<TextLabel> copyCaption_;
+    Ref<NoticeLine> notice_;
 };
 
 // `image` shrunk by a whole factor (averaging each block) until its longer side is at most

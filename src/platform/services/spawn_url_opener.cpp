@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/services/log.h"
 
@@ -14,26 +15,35 @@ namespace tvk {
 
 SpawnUrlOpener::~SpawnUrlOpener() {
     // The browser outlives us; only the helper's exit status is collected, without waiting.
+    // Nobody is left to hear the answers.
+    refused_.clear();
+    for (Child& c : children_)
+        c.done = nullptr;
     poll();
 }
 
-bool SpawnUrlOpener::open(const std::string& url) {
+bool SpawnUrlOpener::open(const std::string& url, Done done) {
     if (!isOpenableUrl(url)) {
         log_.error("open url: refused, not a web address: " + loggableUrl(url));
-        return false;
+        return refuse(done);
     }
-    return spawn(url);
+    return spawn(url, done);
 }
 
-bool SpawnUrlOpener::openFolder(const std::string& path) {
+bool SpawnUrlOpener::openFolder(const std::string& path, Done done) {
     if (!isOpenableFolder(path)) {
         log_.error("open folder: refused, not a folder: " + loggableUrl(path));
-        return false;
+        return refuse(done);
     }
-    return spawn(path);
+    return spawn(path, done);
 }
 
-bool SpawnUrlOpener::spawn(const std::string& text) {
+bool SpawnUrlOpener::refuse(Done& done) {
+    if (done) refused_.push_back(std::move(done));
+    return false;
+}
+
+bool SpawnUrlOpener::spawn(const std::string& text, Done& done) {
     std::string program = program_;
     std::string argument = text;
     char* argv[] = {program.data(), argument.data(), nullptr};
@@ -41,27 +51,39 @@ bool SpawnUrlOpener::spawn(const std::string& text) {
     int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
     if (rc != 0) {
         log_.error("open url: cannot start " + program_ + ": " + std::strerror(rc));
-        return false;
+        return refuse(done);
     }
-    children_.push_back(pid);
+    children_.push_back({pid, std::move(done)});
     return true;
 }
 
+// The answers are collected first and given after: an answer may open something again.
 void SpawnUrlOpener::poll() {
+    std::vector<std::pair<Done, bool>> answers;
+    for (Done& d : refused_)
+        answers.emplace_back(std::move(d), false);
+    refused_.clear();
     for (size_t i = 0; i < children_.size();) {
         int status = 0;
-        pid_t r = waitpid(children_[i], &status, WNOHANG);
+        pid_t r = waitpid(children_[i].pid, &status, WNOHANG);
         if (r == 0 || (r < 0 && errno == EINTR)) {
             ++i;
             continue;
         }
+        bool opened = r > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         if (r > 0 && WIFEXITED(status) && WEXITSTATUS(status) != 0) {
             log_.error("open url: " + program_ + " failed with status " +
                        std::to_string(WEXITSTATUS(status)));
+        } else if (r > 0 && WIFSIGNALED(status)) {
+            log_.error("open url: " + program_ + " was stopped by signal " +
+                       std::to_string(WTERMSIG(status)));
         }
-        children_[i] = children_.back();
+        if (children_[i].done) answers.emplace_back(std::move(children_[i].done), opened);
+        children_[i] = std::move(children_.back());
         children_.pop_back();
     }
+    for (auto& [done, opened] : answers)
+        done(opened);
 }
 
 }  // namespace tvk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -8,14 +9,21 @@ namespace tvk {
 // Opens a web address in the player's browser (or the store's page in it).
 class UrlOpener {
   public:
+    // How an opening ended, once it is known: true when the desktop (or the browser) took
+    // it, false when it was refused, could not be started or said it failed. Called once, at a
+    // later poll, never inside the call that asked.
+    using Done = std::function<void(bool opened)>;
+
     virtual ~UrlOpener() = default;
     // Only http and https addresses are opened; anything else is refused with one log line
-    // and false. Nothing comes back once an address is handed on.
-    virtual bool open(const std::string& url) = 0;
+    // and false.
+    virtual bool open(const std::string& url, Done done) = 0;
+    bool open(const std::string& url) { return open(url, nullptr); }
     // Shows a folder of ours (where shares are saved) in the desktop's file manager. Only an
     // absolute path to an existing folder, without control characters, is handed on, as one
     // argument; anything else is refused with one log line and false.
-    virtual bool openFolder(const std::string& path) = 0;
+    virtual bool openFolder(const std::string& path, Done done) = 0;
+    bool openFolder(const std::string& path) { return openFolder(path, nullptr); }
     // False where there are no folders to show (the browser).
     virtual bool canOpenFolders() const { return true; }
 };

@@ -61,6 +61,7 @@ void walkChildren(const UiElement& parent, UiVisitor& visitor) {
             if (!c->alive()) continue;
             if (!rt) rt = dynamic_cast<RectTransform*>(c.get());
             if (!cr) cr = dynamic_cast<CanvasRenderer*>(c.get());
+            if (auto* b = dynamic_cast<Button*>(c.get()); b && b->drawnDisabled()) e.dimmed = true;
         }
         // Without a RectTransform an object covers its parent's rectangle and scales about
         // its centre.

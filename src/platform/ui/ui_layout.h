@@ -44,6 +44,7 @@ struct UiElement {
     UiRect rect;            // laid out, before any localScale
     UiTransform transform;  // the localScales of the element and its ancestors
     float alpha = 1;        // the CanvasRenderer alphas of the element and its ancestors
+    bool dimmed = false;    // on a button drawn disabled, or on one of its descendants
     float scale = 1;        // the canvas's reference-to-window scale
 };
 

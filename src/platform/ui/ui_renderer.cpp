@@ -11,6 +11,17 @@
 
 namespace tvk {
 
+namespace {
+
+// A button that cannot act, and what is on it: most of its colour and half its opacity go.
+Rgba dimmed(Rgba c) {
+    float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+    auto toGrey = [grey](float v) { return (v + (grey - v) * 0.8f) * 0.85f; };
+    return {toGrey(c.r), toGrey(c.g), toGrey(c.b), c.a * 0.5f};
+}
+
+}  // namespace
+
 class UiRenderer::Emitter final : public UiVisitor {
   public:
     Emitter(UiRenderer& r, UiDrawList& out) : r_(r), out_(out) {}
@@ -41,7 +52,7 @@ class UiRenderer::Emitter final : public UiVisitor {
 
   private:
     void drawImage(const UiElement& e, const Image& image) {
-        Rgba color = image.color;
+        Rgba color = e.dimmed ? dimmed(image.color) : image.color;
         color.a *= e.alpha;
         if (color.a <= 0) return;
         std::shared_ptr<const PixelImage> picture;
@@ -56,7 +67,7 @@ class UiRenderer::Emitter final : public UiVisitor {
     }
 
     void drawLabel(const UiElement& e, TextLabel& label) {
-        Rgba color = label.color;
+        Rgba color = e.dimmed ? dimmed(label.color) : label.color;
         color.a *= e.alpha;
         if (color.a <= 0 || label.text.empty() || !r_.fonts_->available()) return;
         TextStyle style{std::max(1, int(std::lround(label.fontSize * e.scale))), label.alignment,

@@ -88,16 +88,20 @@ class Image : public Behaviour<Image> {
     Rgba color{1, 1, 1, 1};
 };
 
-// A button runs its click actions when pressed while interactable.
+// A button runs its click actions when pressed while interactable. One that is not, or that
+// only looks disabled, is drawn greyed with everything on it.
 class Button : public Behaviour<Button> {
   public:
     bool interactable = true;
+    // Drawn as unable to act while its presses still come: the screen says why it refuses.
+    bool looksDisabled = false;
     // The screen's way back (home, back, close): Escape or a gamepad's Back press it while
     // it is reachable.
     bool cancel = false;
     std::vector<std::function<void()>> onClick;
 
     void addListener(std::function<void()> action) { onClick.push_back(std::move(action)); }
+    bool drawnDisabled() const { return !interactable || looksDisabled; }
     // What a press does: the actions run in order, unless the button is switched off.
     void click();
 };
