@@ -15,6 +15,7 @@
 #include "platform/ui/ui_renderer.h"
 #include "scene/game_scene.h"
 #include "scene/themes.h"
+#include "support/contrast.h"
 #include "support/harness.h"
 #include "support/screens.h"
 #include "ui/game_over_gui.h"
@@ -29,25 +30,9 @@
 namespace tvk {
 namespace {
 
-float linear(float c) {
-    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-}
-float luminance(Rgba c) {
-    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
-}
-float contrast(Rgba a, Rgba b) {
-    float la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
-}
-// Straight alpha, as the UI layer blends.
-Rgba over(Rgba back, Rgba front) {
-    float a = std::clamp(front.a, 0.f, 1.f);
-    return {back.r + (front.r - back.r) * a, back.g + (front.g - back.g) * a,
-            back.b + (front.b - back.b) * a, 1};
-}
-Rgba scaled(Rgba c, float k) {
-    return {c.r * k, c.g * k, c.b * k, 1};
-}
+using testing::contrast;
+using testing::over;
+using testing::worldColours;
 
 TEST(ContrastMath, MatchesTheKnownRatios) {
     EXPECT_NEAR(contrast({0, 0, 0, 1}, {1, 1, 1, 1}), 21, 1e-3f);
@@ -55,20 +40,6 @@ TEST(ContrastMath, MatchesTheKnownRatios) {
     // Mid grey #777 on white is the usual borderline example: 4.48:1.
     EXPECT_NEAR(contrast({0x77 / 255.f, 0x77 / 255.f, 0x77 / 255.f, 1}, {1, 1, 1, 1}), 4.48f,
                 0.01f);
-}
-
-// What may lie behind the screens: the sky, and the pillars and the far ground from the
-// ambient light alone to full light, clear or half lost in the fog.
-std::vector<Rgba> worldColours(const ColorTemplate& t) {
-    std::vector<Rgba> out{t.colAmbient};
-    for (Rgba c : {t.colEvenPillars, t.colOddPillars, t.colFarGround}) {
-        for (float light : {0.4f, 0.7f, 1.f}) {
-            for (float fog : {0.f, 0.5f})
-                out.push_back(
-                    over(scaled(c, light), {t.colAmbient.r, t.colAmbient.g, t.colAmbient.b, fog}));
-        }
-    }
-    return out;
 }
 
 struct Quad {
