@@ -208,7 +208,7 @@ std::shared_ptr<PixelImage> makeRingDesignPicture(std::string_view picture) {
             float across = b.across * kHalf;
             float dist = std::sqrt(along * along + across * across);
             float dot = 1 - smooth(0.045f, 0.06f, dist);
-            return Paint{mix({0.35f, 0.15f, 0.65f}, {1, 0.9f, 0.4f}, dot)};
+            return Paint{mix({0.35f, 0.15f, 0.65f}, {1, 0.9f, 0.5f}, dot)};
         });
     }
     if (picture == "ring_design_neon") {
