@@ -46,6 +46,7 @@ struct Quad {
     float x0, y0, x1, y1;
     Rgba color;
     bool glyph;
+    bool flat;  // a plain colour, no picture
     bool contains(float x, float y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
 
@@ -59,7 +60,7 @@ std::vector<Quad> quadsOf(const UiDrawList& list, const FontLibrary& fonts) {
             const UiVertex& a = b.vertices[v];
             const UiVertex& c = b.vertices[v + 2];
             out.push_back({std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x),
-                           std::max(a.y, c.y), a.color, glyph});
+                           std::max(a.y, c.y), a.color, glyph, !b.image});
         }
     }
     return out;
@@ -144,6 +145,71 @@ TEST(TextContrast, EveryScreenReadsOverEveryTheme) {
             }
         }
         std::printf("contrast: %s, lowest %.2f:1\n", s.name, double(lowest));
+    }
+}
+
+// The pop-up shows over the open sky from its first frame to its last: never a half-faded
+// text that greys into the theme behind it.
+TEST(TextContrast, ThePointPopUpReadsThroughoutItsShow) {
+    static FontLibrary fonts;
+    ASSERT_TRUE(fonts.available());
+    testing::Harness h;
+    h.load(kGameSceneName, buildGameScene);
+    h.step(60);
+    testing::showOnlyScreen(&IncreaseText::instance->gameObject());
+    IncreaseText::instance->ActivateEffect(3);
+    const std::vector<ColorTemplate> themes = colorThemes();
+    UiRenderer ui(fonts);
+    UiDrawList list;
+    Worst worst;
+    int shown = 0;
+    // A second of game time covers the whole clip.
+    for (int frame = 0; frame < 66; ++frame) {
+        h.step();
+        ui.buildUiDrawList(h.engine(), 1280, 720, list);
+        std::vector<Quad> quads = quadsOf(list, fonts);
+        if (std::any_of(quads.begin(), quads.end(),
+                        [](const Quad& q) { return q.glyph && q.color.a >= 0.05f; }))
+            ++shown;
+        for (size_t t = 0; t < themes.size(); ++t)
+            check(quads, worldColours(themes[t]),
+                  "frame " + std::to_string(frame) + ", theme " + std::to_string(t), worst);
+    }
+    EXPECT_GT(shown, 30);
+    EXPECT_GE(worst.ratio, 4.5f) << worst.where << ": " << worst.ratio << ":1";
+}
+
+// A plate that lies straight over the world is opaque, so that a pillar behind it cannot
+// show through as a dark notch in it. Full-window backdrops dim the game on purpose.
+TEST(Plates, OverTheWorldAreOpaque) {
+    static FontLibrary fonts;
+    ASSERT_TRUE(fonts.available());
+    testing::Harness h;
+    h.load(kGameSceneName, buildGameScene);
+    h.step(60);
+    GUIManager* gui = GUIManager::instance.get();
+    ASSERT_TRUE(gui);
+    UiRenderer ui(fonts);
+    UiDrawList list;
+    for (GameObject* screen : {&gui->mainMenuGUI->gameObject(), &gui->inGameGUI->gameObject(),
+                               &IncreaseText::instance->gameObject()}) {
+        testing::showOnlyScreen(screen);
+        if (screen == &IncreaseText::instance->gameObject())
+            IncreaseText::instance->ActivateEffect(3);
+        h.step(20);
+        for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{915, 412}, std::pair{412, 915}}) {
+            ui.buildUiDrawList(h.engine(), w, hgt, list);
+            int plates = 0;
+            for (const Quad& q : quadsOf(list, fonts)) {
+                bool window = q.x0 <= 0 && q.y0 <= 0 && q.x1 >= float(w) && q.y1 >= float(hgt);
+                if (!q.flat || q.glyph || window || q.color.a <= 0) continue;
+                ++plates;
+                EXPECT_GE(q.color.a, 0.999f)
+                    << screen->name() << " at " << w << "x" << hgt << ": a plate at (" << q.x0
+                    << ", " << q.y0 << ")-(" << q.x1 << ", " << q.y1 << ") lets the world through";
+            }
+            EXPECT_GT(plates, 0) << screen->name();
+        }
     }
 }
 
