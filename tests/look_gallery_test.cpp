@@ -1,9 +1,11 @@
 // Pictures of the game for a person to look at: every colour theme, in three window shapes,
 // on each screen. Set TAVRIK_GALLERY=DIR to have them written there (and
-// TAVRIK_GALLERY_LANGUAGE=NAME for another interface language); without it the suite skips.
+// TAVRIK_GALLERY_LANGUAGE=NAME for another interface language, TAVRIK_GALLERY_SHAPES for other
+// window shapes); without it the suite skips.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -43,6 +45,24 @@ struct Shape {
     int w, h;
 };
 const Shape kShapes[] = {{1280, 720}, {1600, 600}, {720, 1280}};
+
+// The shapes named in TAVRIK_GALLERY_SHAPES ("1280x720,915x412"), else the usual three.
+std::vector<Shape> shapes() {
+    const char* named = std::getenv("TAVRIK_GALLERY_SHAPES");
+    std::vector<Shape> out;
+    for (const char* p = named; p && *p;) {
+        Shape s{};
+        int used = 0;
+        if (std::sscanf(p, "%dx%d%n", &s.w, &s.h, &used) != 2 || s.w < 64 || s.h < 64 ||
+            s.w > 1600 || s.h > 1280)
+            break;
+        out.push_back(s);
+        p += used;
+        if (*p == ',') ++p;
+    }
+    if (out.empty()) out.assign(std::begin(kShapes), std::end(kShapes));
+    return out;
+}
 const char* const kScreens[] = {"menu", "run", "popup", "pause", "tutorial", "gameover"};
 
 // A box filter down by `k`, pasted into `sheet` at (x, y).
@@ -95,7 +115,7 @@ class Gallery {
         });
 
         const int themes = int(colorThemes().size());
-        for (Shape shape : kShapes) {
+        for (Shape shape : shapes()) {
             const int k = shape.w > shape.h ? 4 : 3;
             PixelImage sheet;
             sheet.width = int(std::size(kScreens)) * (shape.w / k);

@@ -15,6 +15,7 @@
 #include "platform/ui/ui_renderer.h"
 #include "scene/game_scene.h"
 #include "scene/themes.h"
+#include "support/contrast.h"
 #include "support/harness.h"
 #include "support/screens.h"
 #include "ui/game_over_gui.h"
@@ -29,25 +30,9 @@
 namespace tvk {
 namespace {
 
-float linear(float c) {
-    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-}
-float luminance(Rgba c) {
-    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
-}
-float contrast(Rgba a, Rgba b) {
-    float la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
-}
-// Straight alpha, as the UI layer blends.
-Rgba over(Rgba back, Rgba front) {
-    float a = std::clamp(front.a, 0.f, 1.f);
-    return {back.r + (front.r - back.r) * a, back.g + (front.g - back.g) * a,
-            back.b + (front.b - back.b) * a, 1};
-}
-Rgba scaled(Rgba c, float k) {
-    return {c.r * k, c.g * k, c.b * k, 1};
-}
+using testing::contrast;
+using testing::over;
+using testing::worldColours;
 
 TEST(ContrastMath, MatchesTheKnownRatios) {
     EXPECT_NEAR(contrast({0, 0, 0, 1}, {1, 1, 1, 1}), 21, 1e-3f);
@@ -57,24 +42,11 @@ TEST(ContrastMath, MatchesTheKnownRatios) {
                 0.01f);
 }
 
-// What may lie behind the screens: the sky, and the pillars and the far ground from the
-// ambient light alone to full light, clear or half lost in the fog.
-std::vector<Rgba> worldColours(const ColorTemplate& t) {
-    std::vector<Rgba> out{t.colAmbient};
-    for (Rgba c : {t.colEvenPillars, t.colOddPillars, t.colFarGround}) {
-        for (float light : {0.4f, 0.7f, 1.f}) {
-            for (float fog : {0.f, 0.5f})
-                out.push_back(
-                    over(scaled(c, light), {t.colAmbient.r, t.colAmbient.g, t.colAmbient.b, fog}));
-        }
-    }
-    return out;
-}
-
 struct Quad {
     float x0, y0, x1, y1;
     Rgba color;
     bool glyph;
+    bool flat;  // a plain colour, no picture
     bool contains(float x, float y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
 
@@ -88,7 +60,7 @@ std::vector<Quad> quadsOf(const UiDrawList& list, const FontLibrary& fonts) {
             const UiVertex& a = b.vertices[v];
             const UiVertex& c = b.vertices[v + 2];
             out.push_back({std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x),
-                           std::max(a.y, c.y), a.color, glyph});
+                           std::max(a.y, c.y), a.color, glyph, !b.image});
         }
     }
     return out;
@@ -173,6 +145,71 @@ TEST(TextContrast, EveryScreenReadsOverEveryTheme) {
             }
         }
         std::printf("contrast: %s, lowest %.2f:1\n", s.name, double(lowest));
+    }
+}
+
+// The pop-up shows over the open sky from its first frame to its last: never a half-faded
+// text that greys into the theme behind it.
+TEST(TextContrast, ThePointPopUpReadsThroughoutItsShow) {
+    static FontLibrary fonts;
+    ASSERT_TRUE(fonts.available());
+    testing::Harness h;
+    h.load(kGameSceneName, buildGameScene);
+    h.step(60);
+    testing::showOnlyScreen(&IncreaseText::instance->gameObject());
+    IncreaseText::instance->ActivateEffect(3);
+    const std::vector<ColorTemplate> themes = colorThemes();
+    UiRenderer ui(fonts);
+    UiDrawList list;
+    Worst worst;
+    int shown = 0;
+    // A second of game time covers the whole clip.
+    for (int frame = 0; frame < 66; ++frame) {
+        h.step();
+        ui.buildUiDrawList(h.engine(), 1280, 720, list);
+        std::vector<Quad> quads = quadsOf(list, fonts);
+        if (std::any_of(quads.begin(), quads.end(),
+                        [](const Quad& q) { return q.glyph && q.color.a >= 0.05f; }))
+            ++shown;
+        for (size_t t = 0; t < themes.size(); ++t)
+            check(quads, worldColours(themes[t]),
+                  "frame " + std::to_string(frame) + ", theme " + std::to_string(t), worst);
+    }
+    EXPECT_GT(shown, 30);
+    EXPECT_GE(worst.ratio, 4.5f) << worst.where << ": " << worst.ratio << ":1";
+}
+
+// A plate that lies straight over the world is opaque, so that a pillar behind it cannot
+// show through as a dark notch in it. Full-window backdrops dim the game on purpose.
+TEST(Plates, OverTheWorldAreOpaque) {
+    static FontLibrary fonts;
+    ASSERT_TRUE(fonts.available());
+    testing::Harness h;
+    h.load(kGameSceneName, buildGameScene);
+    h.step(60);
+    GUIManager* gui = GUIManager::instance.get();
+    ASSERT_TRUE(gui);
+    UiRenderer ui(fonts);
+    UiDrawList list;
+    for (GameObject* screen : {&gui->mainMenuGUI->gameObject(), &gui->inGameGUI->gameObject(),
+                               &IncreaseText::instance->gameObject()}) {
+        testing::showOnlyScreen(screen);
+        if (screen == &IncreaseText::instance->gameObject())
+            IncreaseText::instance->ActivateEffect(3);
+        h.step(20);
+        for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{915, 412}, std::pair{412, 915}}) {
+            ui.buildUiDrawList(h.engine(), w, hgt, list);
+            int plates = 0;
+            for (const Quad& q : quadsOf(list, fonts)) {
+                bool window = q.x0 <= 0 && q.y0 <= 0 && q.x1 >= float(w) && q.y1 >= float(hgt);
+                if (!q.flat || q.glyph || window || q.color.a <= 0) continue;
+                ++plates;
+                EXPECT_GE(q.color.a, 0.999f)
+                    << screen->name() << " at " << w << "x" << hgt << ": a plate at (" << q.x0
+                    << ", " << q.y0 << ")-(" << q.x1 << ", " << q.y1 << ") lets the world through";
+            }
+            EXPECT_GT(plates, 0) << screen->name();
+        }
     }
 }
 

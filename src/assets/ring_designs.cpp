@@ -43,8 +43,14 @@ struct BandPoint {
     float radius;
 };
 
-// The band every design shares: radius 0.78, half-width 0.12, and a soft outer glow.
-constexpr float kRadius = 0.76f, kHalf = 0.13f;
+// The band every design shares, and the outline round both its edges that keeps it clear of
+// whatever lies behind: a dark keyline that shows it against a light sky, then a light rim
+// that shows it against dark pillars, then the design's soft glow. In the picture's -1..1
+// coordinates; the keyline stays two pixels wide, and the rim one and a half, where the
+// ring is smallest on a screen.
+constexpr float kRadius = 0.70f, kHalf = 0.11f;
+constexpr float kKeyline = 0.09f, kRim = 0.07f;
+constexpr Colour kKeylineColour{0.08f, 0.06f, 0.14f};
 
 // What a design paints at a point of its band; `glow` is the colour of the halo.
 struct Paint {
@@ -52,14 +58,35 @@ struct Paint {
     float alpha = 1;
 };
 
+struct Layer {
+    Colour colour;
+    float alpha;
+};
+
+// `top` over `bottom` by its alpha.
+Layer over(Layer bottom, Layer top) {
+    float a = top.alpha + bottom.alpha * (1 - top.alpha);
+    if (a <= 0) return {top.colour, 0};
+    auto channel = [&](float t, float b) {
+        return (t * top.alpha + b * bottom.alpha * (1 - top.alpha)) / a;
+    };
+    return {{channel(top.colour.r, bottom.colour.r), channel(top.colour.g, bottom.colour.g),
+             channel(top.colour.b, bottom.colour.b)},
+            a};
+}
+
 template <class F>
 std::shared_ptr<PixelImage> ring(Colour glow, float glowStrength, F paint) {
     constexpr int kSize = 256;
+    constexpr float kSoft = 0.012f;  // how far an edge softens, about three texels
     auto image = std::make_shared<PixelImage>();
     image->width = kSize;
     image->height = kSize;
     image->rgba.resize(size_t(kSize) * kSize * 4);
     auto byte = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+    // The rim is the glow's colour, lightened so that it reads on the darkest pillar.
+    const Colour rimColour = mix(glow, {1, 1, 1}, 0.75f);
+    const float keylineEnd = kHalf + kKeyline, rimEnd = keylineEnd + kRim;
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
             float u = (float(x) + 0.5f) / kSize * 2 - 1;
@@ -67,21 +94,28 @@ std::shared_ptr<PixelImage> ring(Colour glow, float glowStrength, F paint) {
             float r = std::sqrt(u * u + v * v);
             float angle = std::atan2(v, u) / (2 * kPi);
             if (angle < 0) angle += 1;
-            BandPoint b{(r - kRadius) / kHalf, angle, r};
+            BandPoint b{std::clamp((r - kRadius) / kHalf, -1.f, 1.f), angle, r};
             float d = std::abs(r - kRadius);
-            float edge = 1 - smooth(kHalf - 0.012f, kHalf + 0.004f, d);
-            float halo = glowStrength * std::exp(-(d - kHalf) * (d - kHalf) / (2 * 0.05f * 0.05f));
-            if (d < kHalf) halo = glowStrength;
-            Paint p = edge > 0 ? paint(b) : Paint{glow, 0};
-            float bandAlpha = edge * p.alpha;
-            float a = std::max(bandAlpha, halo * (1 - bandAlpha));
-            // Outside the band the halo keeps the glow colour; filtering never pulls in black.
-            Colour c = a > 0 ? mix(glow, p.colour, bandAlpha / std::max(a, 1e-4f)) : glow;
+            auto inside = [&](float edge) { return 1 - smooth(edge - kSoft, edge, d); };
+            // From the back: the glow fading out past the rim, the rim, the keyline, the band.
+            float tail = glowStrength *
+                         std::exp(-(d - rimEnd) * (d - rimEnd) / (2 * 0.02f * 0.02f)) *
+                         (1 - smooth(kRadius + rimEnd, 1, r));
+            Layer out{glow, d < rimEnd ? 0.f : tail};
+            out = over(out, {rimColour, inside(rimEnd)});
+            out = over(out, {kKeylineColour, inside(keylineEnd)});
+            if (d < kHalf) {
+                Paint p = paint(b);
+                out = over(out, {p.colour, p.alpha * inside(kHalf)});
+            }
+            // Where nothing is painted the colour stays the glow's, so filtering never pulls
+            // in black.
+            Colour c = out.alpha > 0 ? out.colour : glow;
             uint8_t* px = &image->rgba[(size_t(y) * kSize + size_t(x)) * 4];
             px[0] = byte(c.r);
             px[1] = byte(c.g);
             px[2] = byte(c.b);
-            px[3] = byte(a);
+            px[3] = byte(out.alpha);
         }
     }
     return image;
@@ -113,6 +147,12 @@ const std::vector<RingDesign>& ringDesigns() {
 }
 
 std::shared_ptr<PixelImage> makeRingDesignPicture(std::string_view picture) {
+    if (picture == "ring_outer_default") {
+        // Classic: a warm white band going gold at its edges, in a golden glow.
+        return ring({1, 0.78f, 0.35f}, 0.5f, [](const BandPoint& b) {
+            return Paint{mix({1, 0.98f, 0.9f}, {1, 0.74f, 0.28f}, b.across * b.across)};
+        });
+    }
     if (picture == "ring_design_silver") {
         return ring({0.8f, 0.85f, 0.95f}, 0.35f, [](const BandPoint& b) {
             return metal(b, {0.35f, 0.38f, 0.44f}, {0.95f, 0.97f, 1});
@@ -168,7 +208,7 @@ std::shared_ptr<PixelImage> makeRingDesignPicture(std::string_view picture) {
             float across = b.across * kHalf;
             float dist = std::sqrt(along * along + across * across);
             float dot = 1 - smooth(0.045f, 0.06f, dist);
-            return Paint{mix({0.35f, 0.15f, 0.65f}, {1, 0.9f, 0.4f}, dot)};
+            return Paint{mix({0.35f, 0.15f, 0.65f}, {1, 0.9f, 0.5f}, dot)};
         });
     }
     if (picture == "ring_design_neon") {

@@ -54,14 +54,24 @@ Texel ringTexel(float u, float v, float radius, float width, float sigma, Texel 
 }
 
 std::shared_ptr<PixelImage> make(std::string_view name) {
-    if (name == kRingOuterDefault) {
-        return paint(256, [](float u, float v, int, int) {
-            return ringTexel(u, v, 0.78f, 0.07f, 0.06f, {1.f, 0.78f, 0.35f, 1});
+    if (name == kRingInner) {
+        // The centre to aim for, small on the screen: a bright disc in a dark keyline and a
+        // light rim, each a couple of pixels wide. The disc shows on dark pillars, the keyline
+        // on a light sky.
+        return paint(128, [](float u, float v, int, int) {
+            constexpr float kDisc = 0.42f, kLine = 0.72f, kRim = 0.86f, kSoft = 0.04f;
+            float r = std::sqrt(u * u + v * v);
+            auto inside = [r](float edge) { return 1 - smoothstep(edge - kSoft, edge, r); };
+            float disc = inside(kDisc), line = inside(kLine);
+            float a = std::max(0.9f * inside(kRim), line);
+            float shade = line > 0.5f ? 0.08f + 0.92f * disc : 1.f;
+            return Texel{shade, shade, shade, a};
         });
     }
-    if (name == kRingInner) {
-        return paint(128, [](float u, float v, int, int) {
-            return ringTexel(u, v, 0.55f, 0.12f, 0.08f, {1, 1, 1, 1});
+    if (name == kBallRim) {
+        return paint(64, [](float u, float v, int, int) {
+            float r = std::sqrt(u * u + v * v);
+            return Texel{1, 1, 1, 1 - smoothstep(0.94f, 1.f, r)};
         });
     }
     if (name == kRingShard) {
@@ -169,7 +179,7 @@ const std::vector<std::string_view>& proceduralPictureNames() {
     static const std::vector<std::string_view> names = [] {
         std::vector<std::string_view> all{kRingOuterDefault, kRingInner,    kRingShard,
                                           kSeparatorStripes, kParticleSoft, kSoundOn,
-                                          kSoundOff,         kSpecialPoint};
+                                          kSoundOff,         kSpecialPoint, kBallRim};
         for (const RingDesign& d : ringDesigns()) {
             if (d.picture != kRingOuterDefault) all.push_back(d.picture);
         }

@@ -15,6 +15,8 @@ inline constexpr std::string_view kRingInner = "ring_inner";
 inline constexpr std::string_view kRingShard = "ring_shard";
 inline constexpr std::string_view kSeparatorStripes = "separator_stripes";
 inline constexpr std::string_view kParticleSoft = "particle_soft";
+// A plain disc; tinted dark, it rims the ball.
+inline constexpr std::string_view kBallRim = "ball_rim";
 // The sound button's two faces: a plain plate when sound is on, a greyed, struck-through one
 // when it is off.
 inline constexpr std::string_view kSoundOn = "sound_on";

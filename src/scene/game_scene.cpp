@@ -50,6 +50,14 @@ namespace {
 
 using namespace layout;
 
+// The dark of the outlines that keep the ball, its rope and the rings clear of a light sky.
+constexpr Rgba kOutline{0.08f, 0.06f, 0.14f, 1};
+// The ball's rim and the rope, in world units: the dark parts stay about two pixels wide, and
+// the rope's light core as much, in the smallest window the corridor is shown in.
+constexpr float kBallRimSize = 2 * kBallRadius + 0.4f;
+constexpr float kRopeWidth = 0.2f;
+constexpr float kRopeOutlineWidth = kRopeWidth + 0.36f;
+
 std::shared_ptr<Material> material(std::string name, Rgba color, bool lit = true) {
     auto m = std::make_shared<Material>();
     m->name = std::move(name);
@@ -209,6 +217,14 @@ void buildPlayer(Engine& engine) {
     look->setSharedMaterial(material("Ball", {1, 0.97f, 0.9f, 1}, false));
 
     GameObject* halo = engine.createObject("Halo", ball);
+    // A dark rim round the ball on its own plane, which the ball hides but for its edge: the
+    // light ball shows on dark pillars, the rim on a light sky. It goes with the halo when
+    // the ball dies.
+    GameObject* rim = engine.createObject("Rim", halo);
+    auto* rimSprite = rim->addComponent<SpriteRenderer>();
+    rimSprite->sprite = sprite("ball_rim");
+    rimSprite->size = {kBallRimSize, kBallRimSize};
+    rimSprite->color = kOutline;
     auto* haloFx = halo->addComponent<ParticleEmitter>();
     haloFx->emission.rateOverTime = 12;
     haloFx->main.startSpeed = 0.2f;
@@ -238,9 +254,13 @@ void buildPlayer(Engine& engine) {
 
     GameObject* ropeStart = engine.createObject("Rope", ball);
     auto* line = ropeStart->addComponent<LineRenderer>();
-    line->width = 0.12f;
-    line->color = {1, 1, 1, 0.9f};
-    ropeStart->addComponent<LineToHook>();
+    line->width = kRopeWidth;
+    line->color = {1, 0.98f, 0.94f, 1};
+    // The rope's dark border, on a child so that it goes with the rope.
+    auto* border = engine.createObject("RopeOutline", ropeStart)->addComponent<LineRenderer>();
+    border->width = kRopeOutlineWidth;
+    border->color = kOutline;
+    ropeStart->addComponent<LineToHook>()->outline = border;
 
     GameObject* hook = engine.createObject("Hook");
     hook->setLayer(kLayerHook);

@@ -8,7 +8,7 @@ namespace tvk::palette {
 
 inline constexpr Rgba kInk{0.16f, 0.12f, 0.26f, 1};
 inline constexpr Rgba kLight{1, 0.98f, 0.94f, 1};
-inline constexpr Rgba kButton{1, 0.97f, 0.92f, 0.94f};
+inline constexpr Rgba kButton{1, 0.97f, 0.92f, 1};
 inline constexpr Rgba kPlayButton{1, 0.78f, 0.30f, 1};
 inline constexpr Rgba kGold{1, 0.82f, 0.32f, 1};
 

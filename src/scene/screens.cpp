@@ -38,10 +38,11 @@ using namespace palette;
 
 // Behind the pause and game-over panels.
 constexpr Rgba kDim{0.07f, 0.05f, 0.13f, 0.72f};
-// Dark enough that light text on it keeps 4.5:1 over the palest sky of any theme.
-constexpr Rgba kCard{0.08f, 0.06f, 0.14f, 0.72f};
+// The plates that lie over the world: opaque, so that a pillar behind one cannot show
+// through it as a notch, and dark enough for light and gold text.
+constexpr Rgba kCard{0.17f, 0.15f, 0.26f, 1};
 // Behind the pop-up's texts, which show over the open sky.
-constexpr Rgba kPlate{0.08f, 0.06f, 0.14f, 0.8f};
+constexpr Rgba kPlate = kCard;
 constexpr const char* kPopupClip = "PointPopup";
 // Behind a notice line: it shows over buttons and backdrops alike.
 constexpr Rgba kNoticePlate{0.22f, 0.16f, 0.36f, 0.95f};
@@ -190,10 +191,13 @@ void tell(Engine& e, NoticeLine* line, const char* key) {
 
 void registerPopupClip() {
     if (AnimationClips::find(kPopupClip)) return;
-    AnimationClips::add(kPopupClip, {{0.0f, {0.5f, 0.5f, 1}, 0},
+    // Shown whole from its first frame to its last: faded in or out, its texts would grey
+    // into the sky behind. Two keys at one time make a step.
+    AnimationClips::add(kPopupClip, {{0.0f, {0.5f, 0.5f, 1}, 1},
                                      {0.12f, {1.15f, 1.15f, 1}, 1},
                                      {0.24f, {1, 1, 1}, 1},
                                      {0.70f, {1, 1, 1}, 1},
+                                     {0.90f, {1.05f, 1.05f, 1}, 1},
                                      {0.90f, {1.05f, 1.05f, 1}, 0}});
 }
 
