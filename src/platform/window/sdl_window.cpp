@@ -1,6 +1,7 @@
 #include "platform/window/sdl_window.h"
 
 #include "platform/render/gl_api.h"
+#include "platform/window/window_manager.h"
 
 #include <algorithm>
 
@@ -28,8 +29,10 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
     // Gamepads are welcome but never required.
     w->gamepads_.start();
 
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Shown once it has its size: full screen may be the window's own doing (setFullscreen),
+    // known only once the window exists.
+    Uint32 flags =
+        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     int width = std::max(options.width, 1), height = std::max(options.height, 1);
     // Some drivers refuse multisampling; a plain context is better than none.
     for (int samples : {std::max(options.samples, 0), 0}) {
@@ -55,8 +58,9 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
     }
     w->vsync_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
-    w->fullscreen_ = options.fullscreen;
     w->pace_ = options.pace;
+    if (options.fullscreen) w->setFullscreen(true);
+    SDL_ShowWindow(w->window_);
     w->refreshSize();
     return w;
 }
@@ -79,10 +83,35 @@ void SdlWindow::refreshSize() {
 }
 
 void SdlWindow::setFullscreen(bool on) {
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+    if (on == fullscreen_) return;
+    if (on) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        coversScreen_ = !fullscreenIsHandledFor(window_);
+    }
+    if (coversScreen_) {
+        if (coverScreen(on)) fullscreen_ = on;
+    } else if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
         fullscreen_ = on;
     }
     refreshSize();
+}
+
+bool SdlWindow::coverScreen(bool on) {
+    if (on) {
+        SDL_Rect screen{};
+        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen) != 0)
+            return false;
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, screen.x, screen.y);
+        SDL_SetWindowSize(window_, screen.w, screen.h);
+        SDL_RaiseWindow(window_);
+    } else {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    return true;
 }
 
 WindowEvents SdlWindow::pollEvents() {
