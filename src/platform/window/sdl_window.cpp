@@ -29,10 +29,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
     // Gamepads are welcome but never required.
     w->gamepads_.start();
 
-    // Shown once it has its size: full screen may be the window's own doing (setFullscreen),
-    // known only once the window exists.
-    Uint32 flags =
-        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     int width = std::max(options.width, 1), height = std::max(options.height, 1);
     // Some drivers refuse multisampling; a plain context is better than none.
     for (int samples : {std::max(options.samples, 0), 0}) {
@@ -59,8 +57,17 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
     w->vsync_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
     w->pace_ = options.pace;
-    if (options.fullscreen) w->setFullscreen(true);
-    SDL_ShowWindow(w->window_);
+    w->fullscreen_ = options.fullscreen;
+    if (options.fullscreen && !fullscreenIsHandledFor(w->window_)) {
+        // Nobody took the request: the window is still at its own size and covers the
+        // screen itself, and F11 gives it back that size.
+        SDL_SetWindowFullscreen(w->window_, 0);
+        SDL_GetWindowPosition(w->window_, &w->windowed_.x, &w->windowed_.y);
+        w->windowed_.w = width;
+        w->windowed_.h = height;
+        w->coversScreen_ = w->coverScreen(true);
+        w->fullscreen_ = w->coversScreen_;
+    }
     w->refreshSize();
     return w;
 }
