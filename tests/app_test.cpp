@@ -222,6 +222,48 @@ TEST_F(AppTest, ATraceThatCannotBeWrittenIsOneErrorAndAFailedExit) {
     EXPECT_NE(r.err.find("/dev/full"), std::string::npos) << r.err;
 }
 
+// What a headless launch played: its report, the seed its trace names and where its rings
+// hung, each in a gap of the corridor and so at the corridor's height there.
+struct Played {
+    nlohmann::json report;
+    uint64_t tracedSeed = 0;
+    std::vector<nlohmann::json> rings;
+};
+
+TEST_F(AppTest, EachLaunchDrawsItsOwnSeedAndThatSeedPlaysTheGameAgain) {
+    auto play = [&](const std::string& extra, const std::string& tag) {
+        fs::path trace = dir / (tag + ".trace");
+        Outcome r = run("--headless --autoplay --game-seconds 150 --report -q --trace '" +
+                        trace.string() + "' " + extra);
+        Played p;
+        EXPECT_EQ(r.status, 0) << r.err;
+        p.report = nlohmann::json::parse(r.out, nullptr, false);
+        std::ifstream in(trace);
+        for (std::string line; std::getline(in, line);) {
+            nlohmann::json j = nlohmann::json::parse(line);
+            if (j["ev"] == "launch") p.tracedSeed = j["seed"].get<uint64_t>();
+            if (j["ev"] == "spawn" && j["object"] == "Ring") p.rings.push_back(j["pos"]);
+        }
+        // Wall-clock figures differ between any two runs.
+        p.report.erase("wall_seconds");
+        p.report.erase("speedup");
+        return p;
+    };
+    Played first = play("", "first");
+    Played second = play("", "second");
+    ASSERT_FALSE(first.rings.empty());
+    EXPECT_NE(second.rings, first.rings) << "two launches built the same corridor";
+    ASSERT_TRUE(first.report.contains("seed")) << first.report;
+    const uint64_t seed = first.report["seed"].get<uint64_t>();
+    EXPECT_EQ(first.tracedSeed, seed);
+    EXPECT_NE(second.report["seed"], first.report["seed"]);
+
+    Played again = play("--seed " + std::to_string(seed), "again");
+    EXPECT_EQ(again.tracedSeed, seed);
+    EXPECT_EQ(again.rings, first.rings);
+    EXPECT_EQ(again.report, first.report);
+}
+
 TEST_F(AppTest, ScreenshotPlaceIsCheckedAtStartAndOnlyAFileIsReplaced) {
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
     std::ofstream(dir / "target") << "keep";

@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -849,6 +850,80 @@ TEST_F(WindowTest, ReportsKeysFocusAndClosing) {
     key(SDLK_F11);
     window->pollEvents();
     EXPECT_EQ(window->fullscreen(), was);
+}
+
+// Where the X server has the game's window, which is what shows, as x, y, width and height;
+// w is 0 when xwininfo cannot say.
+SDL_Rect shownGeometry() {
+    SDL_Rect r{};
+    FILE* p = popen("xwininfo -name Tavrik 2>/dev/null", "r");
+    if (!p) return r;
+    char line[256];
+    while (fgets(line, sizeof line, p)) {
+        std::sscanf(line, " Absolute upper-left X: %d", &r.x);
+        std::sscanf(line, " Absolute upper-left Y: %d", &r.y);
+        std::sscanf(line, " Width: %d", &r.w);
+        std::sscanf(line, " Height: %d", &r.h);
+    }
+    pclose(p);
+    return r;
+}
+
+TEST_F(WindowTest, F11FillsTheScreenWithTheGameAndASecondPutsTheWindowBack) {
+    if (shownGeometry().w == 0) GTEST_SKIP() << "xwininfo cannot see the window";
+    SDL_Rect screenBounds{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &screenBounds), 0) << SDL_GetError();
+    const SDL_Rect before = shownGeometry();
+    const int pixelsWide = window->pixelWidth(), pixelsHigh = window->pixelHeight();
+    ASSERT_LT(before.h, screenBounds.h) << "the test needs a window smaller than the screen";
+    h.load("tiny", buildTinyScene);
+
+    // F11 as the player presses it; a window manager, where there is one, takes a moment.
+    auto pressF11Until = [&](const SDL_Rect& want) {
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = SDLK_F11;
+        SDL_PushEvent(&key);
+        SDL_Rect shown{};
+        for (int i = 0; i < 100; ++i) {
+            WindowEvents ev = window->pollEvents();
+            if (ev.resized) renderer->setFramebufferSize(ev.width, ev.height);
+            shown = shownGeometry();
+            if (shown.w == want.w && shown.h == want.h && window->pixelWidth() == want.w &&
+                window->pixelHeight() == want.h)
+                break;
+            SDL_Delay(20);
+        }
+        return shown;
+    };
+    SDL_Rect full = pressF11Until(screenBounds);
+    EXPECT_TRUE(window->fullscreen());
+    EXPECT_EQ(full.x, screenBounds.x);
+    EXPECT_EQ(full.y, screenBounds.y);
+    EXPECT_EQ(full.w, screenBounds.w);
+    EXPECT_EQ(full.h, screenBounds.h);
+    EXPECT_EQ(window->pixelWidth(), screenBounds.w);
+    EXPECT_EQ(window->pixelHeight(), screenBounds.h);
+    // Drawn at the screen's size and shown whole: every corner is the camera's background
+    // (from the second frame: the driver sizes its buffers again at a swap).
+    frame();
+    PixelImage shot = frame();
+    ASSERT_EQ(shot.height, screenBounds.h);
+    for (auto [fx, fy] :
+         {std::pair{0.01f, 0.01f}, {0.99f, 0.01f}, {0.01f, 0.99f}, {0.99f, 0.99f}}) {
+        SCOPED_TRACE(std::to_string(fx) + "," + std::to_string(fy));
+        expectColour(at(shot, fx * float(shot.width), fy * float(shot.height)), kBackground,
+                     "a corner of the full screen");
+    }
+
+    SDL_Rect back = pressF11Until(before);
+    EXPECT_FALSE(window->fullscreen());
+    EXPECT_EQ(back.x, before.x);
+    EXPECT_EQ(back.y, before.y);
+    EXPECT_EQ(back.w, before.w);
+    EXPECT_EQ(back.h, before.h);
+    EXPECT_EQ(window->pixelWidth(), pixelsWide);
+    EXPECT_EQ(window->pixelHeight(), pixelsHigh);
 }
 
 TEST_F(WindowTest, ScreenshotGoesToThePicturesFolder) {

@@ -122,6 +122,12 @@ SceneSettings sceneSettings(const Options& options) {
     return s;
 }
 
+uint64_t launchSeed(const Options& options) {
+    if (options.seedGiven) return options.seed;
+    static_assert((uint64_t(1) << 53) <= kLargestSeed);
+    return entropySeed() & ((uint64_t(1) << 53) - 1);
+}
+
 int runApp(const Options& options) {
     // One launch at a time on a saved-data file; held until after the store has closed.
     const std::string file = prefsFile(options);
@@ -138,7 +144,7 @@ int runApp(const Options& options) {
 
     Runtime rt;
     rt.log = std::make_unique<StderrLog>(options.verbosity);
-    uint64_t seed = options.seedGiven ? options.seed : 1;
+    const uint64_t seed = launchSeed(options);
     rt.random = std::make_unique<SeededRandom>(seed);
     rt.clock = std::make_unique<SystemClock>();
     if (!lockProblem.empty()) rt.log->debug("prefs: " + lockProblem);
@@ -152,7 +158,7 @@ int runApp(const Options& options) {
         std::optional<RateAnswer> fixed;
         RateAnswer a;
         if (options.dialogAnswer && rateAnswerFromName(*options.dialogAnswer, &a)) fixed = a;
-        rt.dialogs = std::make_unique<ScriptedDialogs>(options.seedGiven ? options.seed : 1, fixed);
+        rt.dialogs = std::make_unique<ScriptedDialogs>(seed, fixed);
         // Headless shares leave a file only where one was asked for.
         if (options.shareFolder) {
             PictureShare::Config config;
@@ -179,11 +185,17 @@ int runApp(const Options& options) {
     rt.engine.services().decimalSeparator = deviceDecimalSeparator();
 
     // The report sees every event first and passes it on to the trace file.
-    RunReport report(rt.trace.get());
+    RunReport report(rt.trace.get(), seed);
     if (options.report) {
         rt.engine.setTrace(&report);
         rt.log->setTrace(&report);
     }
+    // The seed in force, in the trace: with --seed it plays this game again.
+    rt.engine.trace("launch", {{"seed", seed}});
+    rt.log->debug("random: seed " + std::to_string(seed) +
+                  (options.seedGiven
+                       ? ""
+                       : " (drawn; --seed " + std::to_string(seed) + " plays this game again)"));
 
     if (!options.headless) {
         auto opened = std::chrono::steady_clock::now();

@@ -8,6 +8,11 @@ namespace tvk {
 // The scene's settings with the command line's overrides.
 SceneSettings sceneSettings(const Options& options);
 
+// The seed of a launch: --seed's, else one drawn from the system's entropy, so that no two
+// launches play the same world. A drawn seed stays below 2^53, which any JSON reader of the
+// report or the trace holds exactly, and --seed takes it back to play the game again.
+uint64_t launchSeed(const Options& options);
+
 // Runs the game as the options say; returns the process exit status.
 int runApp(const Options& options);
 

@@ -121,10 +121,10 @@ const std::vector<OptionDef>& optionTable() {
              o.autoplay = true;
              return std::string();
          }},
-        {Group::headless, "--seed", "N", "seed of the random numbers: same seed, same game",
+        {Group::headless, "--seed", "N", "same seed, same game (default: a fresh one)",
          [](Options& o, const std::string& v) {
              long long n = 0;
-             std::string e = wholeNumber(v, 0, (1LL << 62), n);
+             std::string e = wholeNumber(v, 0, (long long)kLargestSeed, n);
              o.seed = uint64_t(n);
              o.seedGiven = true;
              return e;

@@ -9,6 +9,9 @@
 
 namespace tvk {
 
+// The largest seed --seed takes.
+constexpr uint64_t kLargestSeed = uint64_t(1) << 62;
+
 struct Options {
     bool help = false;
     bool version = false;
@@ -17,7 +20,7 @@ struct Options {
     LogVerbosity verbosity = LogVerbosity::normal;  // --verbose, --quiet: the last one given
     bool report = false;
     uint64_t seed = 0;
-    bool seedGiven = false;
+    bool seedGiven = false;  // without --seed each launch draws its own (see launchSeed)
     int runs = 0;            // 0: no limit
     double gameSeconds = 0;  // 0: no limit
     std::optional<std::string> prefsPath;

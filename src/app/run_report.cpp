@@ -59,6 +59,7 @@ nlohmann::ordered_json RunReport::toJson(const Engine& engine, double wallSecond
     }
     const GameTime& t = engine.time();
     nlohmann::ordered_json j;
+    j["seed"] = seed_;
     j["runs"] = distances_.size();
     j["distances"] = distances_;
     j["median_distance"] = median;

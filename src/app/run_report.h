@@ -13,7 +13,8 @@ namespace tvk {
 // trace file (if any) and looks at the scene once per frame.
 class RunReport final : public Trace {
   public:
-    explicit RunReport(Trace* next) : next_(next) {}
+    // `seed`: the launch's, written first in the report.
+    RunReport(Trace* next, uint64_t seed) : next_(next), seed_(seed) {}
 
     void emit(std::string_view ev, nlohmann::json fields) override;
     // After every frame.
@@ -24,6 +25,7 @@ class RunReport final : public Trace {
 
   private:
     Trace* next_;
+    uint64_t seed_;
     std::vector<int> distances_;
     int smash_ = 0, outer_ = 0, miss_ = 0;
     int levelPasses_ = 0;

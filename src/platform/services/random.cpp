@@ -1,6 +1,10 @@
 #include "platform/services/random.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <random>
 
 namespace tvk {
 
@@ -54,6 +58,20 @@ float SeededRandom::range(float min, float max) {
     auto value = static_cast<float>(lo + (hi - lo) * f);
     // Rounding to float must not step outside the bounds.
     return std::clamp(value, std::min(min, max), std::max(min, max));
+}
+
+uint64_t entropySeed() {
+    // getentropy asks the kernel (in the browser, the page's crypto.getRandomValues).
+    uint64_t value = 0;
+    if (getentropy(&value, sizeof value) == 0) return value;
+    // A system without it still gives a launch of its own.
+    try {
+        std::random_device device;
+        return (uint64_t(device()) << 32) ^ device();
+    } catch (const std::exception&) {
+        auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+        return uint64_t(now) * kMultiplier ^ uint64_t(getpid());
+    }
 }
 
 int ScriptedRandom::range(int minInclusive, int maxExclusive) {

@@ -35,6 +35,10 @@ class SeededRandom : public Random {
     uint64_t state_ = 0;
 };
 
+// A fresh 64-bit value from the operating system's entropy source, different at every call
+// and in every process: what seeds a launch that was given no seed of its own.
+uint64_t entropySeed();
+
 // Test fake: returns queued values in order, one queue per kind, then falls back to a
 // seeded draw. Queued values are returned as given, even outside the asked bounds, so a
 // test can script any answer.

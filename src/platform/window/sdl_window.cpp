@@ -1,6 +1,7 @@
 #include "platform/window/sdl_window.h"
 
 #include "platform/render/gl_api.h"
+#include "platform/window/window_manager.h"
 
 #include <algorithm>
 
@@ -55,8 +56,18 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
     }
     w->vsync_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
-    w->fullscreen_ = options.fullscreen;
     w->pace_ = options.pace;
+    w->fullscreen_ = options.fullscreen;
+    if (options.fullscreen && !fullscreenIsHandledFor(w->window_)) {
+        // Nobody took the request: the window is still at its own size and covers the
+        // screen itself, and F11 gives it back that size.
+        SDL_SetWindowFullscreen(w->window_, 0);
+        SDL_GetWindowPosition(w->window_, &w->windowed_.x, &w->windowed_.y);
+        w->windowed_.w = width;
+        w->windowed_.h = height;
+        w->coversScreen_ = w->coverScreen(true);
+        w->fullscreen_ = w->coversScreen_;
+    }
     w->refreshSize();
     return w;
 }
@@ -79,10 +90,35 @@ void SdlWindow::refreshSize() {
 }
 
 void SdlWindow::setFullscreen(bool on) {
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+    if (on == fullscreen_) return;
+    if (on) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        coversScreen_ = !fullscreenIsHandledFor(window_);
+    }
+    if (coversScreen_) {
+        if (coverScreen(on)) fullscreen_ = on;
+    } else if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
         fullscreen_ = on;
     }
     refreshSize();
+}
+
+bool SdlWindow::coverScreen(bool on) {
+    if (on) {
+        SDL_Rect screen{};
+        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &screen) != 0)
+            return false;
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, screen.x, screen.y);
+        SDL_SetWindowSize(window_, screen.w, screen.h);
+        SDL_RaiseWindow(window_);
+    } else {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    return true;
 }
 
 WindowEvents SdlWindow::pollEvents() {

@@ -64,6 +64,7 @@ class SdlWindow {
     int pixelWidth() const { return pixelWidth_; }
     int pixelHeight() const { return pixelHeight_; }
     bool fullscreen() const { return fullscreen_; }
+    // Full screen at the screen's size, or back to the window's size and place from before.
     void setFullscreen(bool on);
     bool vsync() const { return vsync_; }
     int samples() const { return samples_; }
@@ -73,6 +74,9 @@ class SdlWindow {
   private:
     SdlWindow() = default;
     void refreshSize();
+    // Full screen where nobody on the desktop does it for us: the window covers the screen.
+    // False when the screen's bounds are unknown.
+    bool coverScreen(bool on);
 
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
@@ -83,6 +87,8 @@ class SdlWindow {
     int pixelWidth_ = 1, pixelHeight_ = 1;
     float scaleX_ = 1, scaleY_ = 1;
     bool fullscreen_ = false;
+    bool coversScreen_ = false;  // full screen by coverScreen, not the desktop's
+    SDL_Rect windowed_{};        // size and place to go back to from full screen
     bool vsync_ = false;
     bool pace_ = true;
     int samples_ = 0;
