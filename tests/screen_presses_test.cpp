@@ -11,6 +11,7 @@
 #include "player/hook.h"
 #include "player/player_controller.h"
 #include "scene/game_scene.h"
+#include "services/ad_networks.h"
 #include "support/harness.h"
 #include "ui/gui_manager.h"
 #include "ui/pause_gui.h"
@@ -201,6 +202,28 @@ TEST_F(ScreenPressesTest, OneClockStoppingScreenAtATimeAndASecondEscapeResumes) 
     EXPECT_EQ(h.engine().time().timeScale, 1);
     gui.OnFocusLost();
     EXPECT_TRUE(showing("PauseGUI"));
+}
+
+// A run's banner does not outlive it: home from the pause screen or the tutorial reloads the
+// scene, and the menu there has no banner, as at launch.
+TEST_F(ScreenPressesTest, HomeFromAClockStoppingScreenLeavesNoBannerOnTheMenu) {
+    struct Case {
+        const char* opener;
+        const char* screen;
+    } cases[] = {{"PauseButton", "PauseGUI"}, {"TutorialButton", "TutorialGUI"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        tapButton("MainMenuGUI", "PlayButton");
+        ASSERT_TRUE(h.stepUntil([&] { return h.ads().bannerOnScreen(); }, 60));
+        tapButton("InGameGUI", c.opener);
+        tapButton(c.screen, "HomeButton");
+        EXPECT_EQ(TavrikGameManager::instance->gameState, TavrikGameManager::GameState::menu);
+        EXPECT_TRUE(showing("MainMenuGUI"));
+        EXPECT_FALSE(AdNetworks::instance->bannerShown());
+        EXPECT_FALSE(h.ads().bannerOnScreen());
+        h.step(60);
+        EXPECT_FALSE(h.ads().bannerOnScreen()) << "nor does it come back";
+    }
 }
 
 }  // namespace
