@@ -74,7 +74,8 @@ class ReachVisitor final : public ReachableButtons {
     }
     void reached(const UiElement& e, Button& button) override {
         if (e.canvas && !e.canvas->navigable) return;
-        UiRect r = e.transform.apply(e.rect);
+        // As a press finds it: where it is laid out, even while its screen grows in.
+        const UiRect& r = e.rect;
         if (r.width() <= 0 || r.height() <= 0 || e.alpha <= 0.01f) return;
         buttons_.emplace_back(&button);
         rects_.push_back(r);
