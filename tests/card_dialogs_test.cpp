@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "game/game_events_collection.h"
 #include "game/tavrik_game_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/services/card_dialogs.h"
+#include "platform/services/overlay_turns.h"
 #include "platform/ui/focus.h"
 #include "platform/ui/hit_test.h"
 #include "platform/ui/ui_layout.h"
@@ -17,6 +19,7 @@
 #include "player/player_controller.h"
 #include "scene/game_scene.h"
 #include "scene/texts.h"
+#include "services/ad_networks.h"
 #include "services/fb_like_to_unlock.h"
 #include "services/rate_us_popup.h"
 #include "support/event_trace.h"
@@ -81,7 +84,19 @@ struct Game {
         tap((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
     }
     std::string stored() { return h.prefs().getString("RATEPOPUPPREF", "(none)"); }
+    // The cards and ads take turns on the screen, as in the window.
+    void takeTurns() { h.engine().services().overlays = &turns; }
+    // Frames as the window runs them: it tells the cards every frame whether a run is played.
+    void stepPlaying(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            TavrikGameManager* gm = TavrikGameManager::instance.get();
+            cards->setPlaying(gm && gm->gameState == TavrikGameManager::GameState::game &&
+                              h.find("InGameGUI")->activeInHierarchy());
+            h.step();
+        }
+    }
 
+    OverlayTurns turns;  // outlives the cards, which give their turns back when they go
     testing::Harness h;
     testing::EventTrace trace{"dialog"};
     CardDialogs* cards = nullptr;
@@ -213,40 +228,75 @@ TEST_F(CardDialogsTest, CardsStayInsideTheWindowInEitherShape) {
     }
 }
 
-TEST_F(CardDialogsTest, TheThanksCardTakesOnlyThePressesOnItselfAndNeverBlocksARun) {
+// A thank-you that comes during a run waits for its end; one up when a run starts goes. On
+// the menu it takes only the presses on itself.
+TEST_F(CardDialogsTest, TheThanksCardNeverCoversARunAndTakesOnlyThePressesOnItself) {
+    takeTurns();
     launch(600);
-    GameObject* play = h.find("MainMenuGUI")->findChild("PlayButton");
-    tapOn(play);
-    ASSERT_EQ(TavrikGameManager::instance->gameState, TavrikGameManager::GameState::game);
     FBLikeToUnlock::instance->LikePage();
-    ASSERT_TRUE(h.stepUntil([this] { return cards->messageOpen(); }, 400));
-    cards->setPlaying(true);
-    ASSERT_EQ(trace.count("kind", "message"), 1);
+    tapOn(h.find("MainMenuGUI")->findChild("PlayButton"));
+    ASSERT_EQ(TavrikGameManager::instance->gameState, TavrikGameManager::GameState::game);
+    stepPlaying(240);  // the ball waits for its first touch: the run goes on
+    EXPECT_EQ(trace.count("kind", "message"), 1);
+    EXPECT_FALSE(cards->messageOpen()) << "not over the run";
+    GameEventsCollection::instance->Death();
+    ASSERT_TRUE(h.stepUntil(
+        [this] {
+            stepPlaying(1);
+            return cards->messageOpen();
+        },
+        200));
+    EXPECT_EQ(TavrikGameManager::instance->gameState, TavrikGameManager::GameState::gameover);
 
-    // The keyboard's focus leaves it alone during a run; the pointer can still close it.
-    FocusNavigator focus;
-    focus.refresh(h.engine(), 720, 1280);
-    Button* thanks = cards->messageButton();
-    for (FocusMove m : {FocusMove::Up, FocusMove::Down, FocusMove::Left, FocusMove::Right}) {
-        focus.move(m);
-        EXPECT_NE(focus.focused(), thanks);
-    }
-
-    // A press on the card closes it and is not the run's first touch.
-    tapOn(&thanks->gameObject());
+    // A press on the card closes it.
+    tapOn(&cards->messageButton()->gameObject());
     EXPECT_FALSE(cards->messageOpen());
     EXPECT_EQ(h.find("MessageDialog"), nullptr);
-    EXPECT_FALSE(PlayerController::instance->gameStart);
 
-    // With a card up again, a press beside it is the game's.
+    // On the menu a press beside the card goes on, and the run it starts puts the card away.
+    h.load(kGameSceneName, gameSceneBuilder(SceneSettings{}));
+    stepPlaying(2);
     cards->showMessage("Thanks!", "Thanks for liking our page!");
+    ASSERT_TRUE(cards->messageOpen());
     UiRect card = rectOf(&cards->messageButton()->gameObject());
-    float x = 360, y = card.y1 + 150;
-    ASSERT_FALSE(pressTarget(h.engine(), 720, 1280, x, y).taken());
-    tap(x, y);
-    EXPECT_TRUE(PlayerController::instance->gameStart) << "the touch started the run";
-    EXPECT_TRUE(cards->messageOpen());
-    EXPECT_FALSE(cards->closeTop(false)) << "Escape pauses a run and leaves the card";
+    ASSERT_FALSE(pressTarget(h.engine(), 720, 1280, 360, card.y1 + 150).taken());
+    tapOn(h.find("MainMenuGUI")->findChild("PlayButton"));
+    stepPlaying(2);
+    EXPECT_FALSE(cards->messageOpen());
+    EXPECT_EQ(h.find("MessageDialog"), nullptr);
+}
+
+// One card or ad at a time: the rate prompt due at the end of a run waits for the game over's
+// interstitial, and the thanks for a like waits for the rate prompt's answer.
+TEST_F(CardDialogsTest, OneCardOrAdAtATime) {
+    takeTurns();
+    launch(3);
+    tapOn(h.find("MainMenuGUI")->findChild("PlayButton"));
+    stepPlaying(200);  // the prompt's seconds run out during the run
+    GameEventsCollection::instance->Death();
+    for (int i = 0; i < 200 && !cards->rateOpen(); ++i) {
+        stepPlaying(1);
+        ASSERT_FALSE(h.ads().interstitialOnScreen() && cards->rateOpen()) << "frame " << i;
+    }
+    ASSERT_TRUE(cards->rateOpen());
+    EXPECT_EQ(h.ads().interstitialsShown(), 1) << "after the game over's ad had closed";
+
+    FBLikeToUnlock::instance->LikePage();
+    stepPlaying(200);
+    EXPECT_EQ(trace.count("kind", "message"), 1);
+    EXPECT_FALSE(cards->messageOpen()) << "not over the question";
+    tapOn(&cards->rateButton(RateAnswer::Declined)->gameObject());
+    EXPECT_FALSE(cards->rateOpen());
+    EXPECT_TRUE(cards->messageOpen()) << "the thanks once the question is answered";
+
+    // While the note is up, a full-screen ad asked for waits for it.
+    stepPlaying(3);  // the next ad has loaded
+    AdNetworks::instance->ShowInterstitialOnButtonClick();
+    stepPlaying(3);
+    EXPECT_EQ(h.ads().interstitialsShown(), 1);
+    tapOn(&cards->messageButton()->gameObject());
+    stepPlaying(2);
+    EXPECT_EQ(h.ads().interstitialsShown(), 2);
 }
 
 TEST_F(CardDialogsTest, TheFocusKeepsToTheCardsButtons) {

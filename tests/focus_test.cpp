@@ -113,5 +113,35 @@ TEST(Focus, ReachesOnlyWhatAPressCouldAndLetsGoOfAClosedScreen) {
     EXPECT_EQ(play + shop + resume, 2);
 }
 
+// A card that takes only the presses on it (a note) covers the menu's button under it: the
+// focus never goes there, and Enter never presses what the player cannot see.
+TEST(Focus, NeverReachesAButtonACardCovers) {
+    Screen s;
+    int play = 0, hidden = 0, note = 0;
+    GameObject* menu = s.canvas("Menu", 0, false);
+    s.button("Play", menu, {0, -200}, &play);
+    s.button("UnderTheNote", menu, {0, 200}, &hidden);
+    GameObject* card = s.canvas("Note", 10, false);
+    Button* whole = s.button("Note", card, {20, 210}, &note);
+    FocusNavigator nav;
+    nav.refresh(s.engine, 1280, 720);
+    for (FocusMove m : {FocusMove::Up, FocusMove::Up, FocusMove::Down, FocusMove::Up}) {
+        nav.move(m);
+        EXPECT_NE(nav.focused()->gameObject().name(), "UnderTheNote");
+    }
+    nav.move(FocusMove::Up);
+    EXPECT_EQ(nav.focused(), whole);
+    EXPECT_TRUE(nav.activate());
+    EXPECT_EQ(hidden, 0);
+    EXPECT_EQ(note, 1);
+
+    card->setActive(false);
+    nav.refresh(s.engine, 1280, 720);
+    nav.move(FocusMove::Up);
+    nav.move(FocusMove::Up);
+    EXPECT_TRUE(nav.activate());
+    EXPECT_EQ(hidden, 1) << "reachable again once the card has gone";
+}
+
 }  // namespace
 }  // namespace tvk

@@ -419,5 +419,43 @@ TEST(PageLike, APageTheMenuCouldNotOpenIsToldOnTheMenu) {
     }
 }
 
+// A double tap on Like or Share acts once: one page, one thank-you, one picture.
+TEST(Share, ADoubleTapOnLikeOrShareActsOnce) {
+    TempDir dir;
+    testing::Harness h;
+    PictureShare::Config config;
+    config.folder = dir.path / "Tavrik";
+    h.rt.share = std::make_unique<PictureShare>(config);
+    auto dialogs = std::make_unique<ScriptedDialogs>();
+    ScriptedDialogs* shown = dialogs.get();
+    h.rt.dialogs = std::move(dialogs);
+    h.rt.wireServices();
+    Events events;
+    h.engine().setTrace(&events);
+    h.load(kGameSceneName, buildGameScene);
+    h.step(2);
+
+    Button* like = h.find("LikeButton")->getComponent<Button>();
+    like->click();
+    h.step(6);
+    like->click();
+    h.step(200);
+    EXPECT_EQ(h.urls().opened(), std::vector<std::string>{SceneSettings{}.pageUrl});
+    EXPECT_EQ(shown->messages().size(), 1u);
+
+    h.find("GameOverGUI")->setActive(true);
+    h.step();
+    Button* share = h.find("GameOverGUI")->findChild("ShareButton")->getComponent<Button>();
+    share->click();
+    share->click();  // before the first is written
+    h.step(30);
+    EXPECT_EQ(events.of("share").size(), 1u);
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& f : fs::directory_iterator(dir.path / "Tavrik"))
+        ++files;
+    EXPECT_EQ(files, 1u);
+    h.engine().setTrace(nullptr);
+}
+
 }  // namespace
 }  // namespace tvk

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/game_events_collection.h"
 #include "game/tavrik_game_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/ui_layout.h"
@@ -11,7 +12,9 @@
 #include "player/hook.h"
 #include "player/player_controller.h"
 #include "scene/game_scene.h"
+#include "services/ad_networks.h"
 #include "support/harness.h"
+#include "ui/game_over_gui.h"
 #include "ui/gui_manager.h"
 #include "ui/pause_gui.h"
 #include "ui/tutorial_gui.h"
@@ -201,6 +204,72 @@ TEST_F(ScreenPressesTest, OneClockStoppingScreenAtATimeAndASecondEscapeResumes) 
     EXPECT_EQ(h.engine().time().timeScale, 1);
     gui.OnFocusLost();
     EXPECT_TRUE(showing("PauseGUI"));
+}
+
+// The menu's buttons grow in one after another as it appears; a press takes a button where
+// it is laid out from the screen's first frame, off its centre too.
+TEST_F(ScreenPressesTest, TheMenuTakesPressesFromItsFirstFrameWhileItGrowsIn) {
+    for (int frames : {1, 5, 6, 12}) {
+        SCOPED_TRACE(frames);
+        h.load(kGameSceneName, buildGameScene);
+        h.step(frames);
+        GameObject* rate = button("MainMenuGUI", "RateButton");
+        ASSERT_LT(rate->localScale().x, 0.5f) << "still growing in";
+        CentreOf find(rate);
+        std::vector<Canvas*> scratch;
+        walkUi(h.engine(), 720, 1280, scratch, find);
+        size_t opened = h.urls().opened().size();
+        tap(find.centre.x - 60, find.centre.y + 20);
+        EXPECT_EQ(h.urls().opened().size(), opened + 1);
+    }
+}
+
+// The game-over screen appears one second after the death. A press that went down before its
+// first frame reached the screen (a finger still on the glass) does nothing on it; one after
+// that is a press on it.
+TEST_F(ScreenPressesTest, APressFromBeforeAScreenWasShownDoesNothingOnIt) {
+    tapButton("MainMenuGUI", "PlayButton");
+    tap(kFreeX, kFreeY);
+    ASSERT_TRUE(ball().gameStart);
+    Ref<TavrikGameManager> run = TavrikGameManager::instance.get();
+    GameEventsCollection::instance->Death();
+    ASSERT_TRUE(h.stepUntil([this] { return showing("GameOverGUI"); }, 200));
+    GameObject* again = button("GameOverGUI", "PlayButton");
+    CentreOf find(again);
+    std::vector<Canvas*> scratch;
+    walkUi(h.engine(), 720, 1280, scratch, find);
+
+    h.pointer().pressBeforeShown(find.centre.x, find.centre.y);
+    h.step(3);
+    h.pointer().release();
+    h.step(2);
+    EXPECT_TRUE(run) << "no reload: the result stays";
+    EXPECT_TRUE(showing("GameOverGUI"));
+
+    tap(find.centre.x, find.centre.y);
+    EXPECT_FALSE(run) << "a press after it showed plays again";
+}
+
+// A run's banner does not outlive it: home from the pause screen or the tutorial reloads the
+// scene, and the menu there has no banner, as at launch.
+TEST_F(ScreenPressesTest, HomeFromAClockStoppingScreenLeavesNoBannerOnTheMenu) {
+    struct Case {
+        const char* opener;
+        const char* screen;
+    } cases[] = {{"PauseButton", "PauseGUI"}, {"TutorialButton", "TutorialGUI"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        tapButton("MainMenuGUI", "PlayButton");
+        ASSERT_TRUE(h.stepUntil([&] { return h.ads().bannerOnScreen(); }, 60));
+        tapButton("InGameGUI", c.opener);
+        tapButton(c.screen, "HomeButton");
+        EXPECT_EQ(TavrikGameManager::instance->gameState, TavrikGameManager::GameState::menu);
+        EXPECT_TRUE(showing("MainMenuGUI"));
+        EXPECT_FALSE(AdNetworks::instance->bannerShown());
+        EXPECT_FALSE(h.ads().bannerOnScreen());
+        h.step(60);
+        EXPECT_FALSE(h.ads().bannerOnScreen()) << "nor does it come back";
+    }
 }
 
 }  // namespace

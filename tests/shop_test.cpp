@@ -15,8 +15,11 @@
 #include "platform/prefs/sqlite_prefs_store.h"
 #include "platform/render/renderers.h"
 #include "platform/services/localization.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/notice_line.h"
+#include "platform/ui/ui_layout.h"
 #include "platform/ui/widgets.h"
+#include "player/player_controller.h"
 #include "scene/game_scene.h"
 #include "scene/shop_scene.h"
 #include "scene/texts.h"
@@ -470,6 +473,39 @@ TEST_F(GameShopTest, FromTheMenuBuyChooseAndTheNextRunWearsIt) {
     EXPECT_EQ(TavrikGameManager::instance->gameState, TavrikGameManager::GameState::game);
 }
 
+// Enter on the focused Unlock and a click on it in the same frame: one purchase.
+TEST_F(GameShopTest, TwoUnlocksInOneFrameBuyOnce) {
+    const int price = shopCatalogue()[1].price;
+    h.prefs().setInt("SPECIALPOINTS", price + 20);
+    h.load(kGameSceneName, buildGameScene);
+    h.step(2);
+    button("MainMenuGUI", "ShopButton")->click();
+    ShopHandler::instance->StepSelection(+1);
+    h.step(60);
+    ASSERT_EQ(ShopHandler::instance->selectedItem.get(), &catalogue(1));
+    GameObject* unlock = gui().unlockButton.get();
+    ASSERT_TRUE(unlock->activeInHierarchy());
+    struct Find final : UiVisitor {
+        GameObject* target = nullptr;
+        UiRect rect;
+        void visit(const UiElement& e) override {
+            if (e.object == target) rect = e.rect;
+        }
+    } find;
+    find.target = unlock;
+    std::vector<Canvas*> scratch;
+    walkUi(h.engine(), 720, 1280, scratch, find);
+
+    unlock->getComponent<Button>()->click();  // the keyboard's, before the frame
+    h.pointer().press((find.rect.x0 + find.rect.x1) / 2, (find.rect.y0 + find.rect.y1) / 2);
+    h.step();
+    h.pointer().release();
+    h.step(2);
+    EXPECT_TRUE(catalogue(1).unlocked);
+    EXPECT_EQ(ScoreHandler::instance->specialPoints, 20);
+    EXPECT_EQ(h.prefs().getInt("SPECIALPOINTS"), 20);
+}
+
 // Too few points: the unlock button looks disabled, and a press on it buys nothing and says
 // how many points are missing, for a moment.
 TEST_F(GameShopTest, TooFewPointsBuyNothingAndThePressSaysHowManyAreMissing) {
@@ -577,32 +613,77 @@ TEST(GameShopNames, EveryDesignIsNamedInEveryLanguage) {
     }
 }
 
-TEST_F(GameShopTest, FromGameOverBackLeadsToTheMenuAndPlayStartsAFreshRun) {
-    button("MainMenuGUI", "PlayButton")->click();
-    h.pointer().press();
-    h.step(2);
-    h.pointer().release();
-    ASSERT_TRUE(h.stepUntil(
-        [] {
-            return TavrikGameManager::instance->gameState == TavrikGameManager::GameState::gameover;
-        },
-        3000));
-    Ref<ShopHandler> before = ShopHandler::instance.get();
-    h.find("GameOverGUI")->findChild("ShopButton")->getComponent<Button>()->click();
-    EXPECT_TRUE(screen().activeInHierarchy());
-    h.step(10);
-    h.find("BackButton")->getComponent<Button>()->click();
-    EXPECT_EQ(TavrikGameManager::instance->gameState, TavrikGameManager::GameState::menu);
-    EXPECT_TRUE(h.find("MainMenuGUI")->activeSelf());
-    EXPECT_TRUE(before) << "no reload";
+// The world of a finished run is spent (its ball is gone): back and play lead to the menu
+// over a fresh load, pressed in a frame as a finger does or between frames as the bot does.
+// From the menu's own shop nothing is reloaded.
+TEST_F(GameShopTest, EveryWayBackToTheMenuShowsItOverAFreshWorld) {
+    using Gs = TavrikGameManager::GameState;
+    struct Case {
+        const char* button;
+        bool afterGameOver;
+        bool byFinger;
+    } cases[] = {{"BackButton", true, true},
+                 {"PlayButton", true, false},
+                 {"BackButton", true, false},
+                 {"BackButton", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + (c.afterGameOver ? " after a game over" : "") +
+                     (c.byFinger ? " by finger" : ""));
+        h.load(kGameSceneName, buildGameScene);
+        h.step(2);
+        if (c.afterGameOver) {
+            button("MainMenuGUI", "PlayButton")->click();
+            h.pointer().press(360, 1000);  // beside every button: the run's first touch
+            h.step(2);
+            h.pointer().release();
+            ASSERT_TRUE(h.stepUntil(
+                [] { return TavrikGameManager::instance->gameState == Gs::gameover; }, 3000));
+            h.find("GameOverGUI")->findChild("ShopButton")->getComponent<Button>()->click();
+        } else {
+            button("MainMenuGUI", "ShopButton")->click();
+        }
+        Ref<PlayerController> ball = PlayerController::instance.get();
+        h.step(10);
+        ASSERT_TRUE(screen().activeInHierarchy());
+        GameObject* way = screen().findChild(c.button);
+        if (std::string(c.button) == "PlayButton") way = gui().playButton.get();
+        ASSERT_TRUE(way && way->activeInHierarchy());
+        if (c.byFinger) {
+            UiRect r{};
+            struct Find final : UiVisitor {
+                GameObject* target;
+                UiRect* out;
+                void visit(const UiElement& e) override {
+                    if (e.object == target) *out = e.rect;
+                }
+            } find;
+            find.target = way;
+            find.out = &r;
+            std::vector<Canvas*> scratch;
+            walkUi(h.engine(), 720, 1280, scratch, find);
+            h.pointer().press((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+            h.step();
+            h.pointer().release();
+        } else {
+            way->getComponent<Button>()->click();
+        }
+        h.step(2);
+        EXPECT_EQ(TavrikGameManager::instance->gameState, Gs::menu);
+        EXPECT_TRUE(h.find("MainMenuGUI")->activeInHierarchy());
+        EXPECT_FALSE(screen().activeInHierarchy());
+        EXPECT_EQ(bool(ball), !c.afterGameOver) << "a fresh load only after a game over";
+        ASSERT_TRUE(PlayerController::instance);
+        EXPECT_TRUE(PlayerController::instance->gameObject().activeInHierarchy());
+        EXPECT_FALSE(TavrikGameManager::instance->runEnded);
 
-    // The world of the finished run is spent: play starts the run in a fresh load.
-    button("MainMenuGUI", "PlayButton")->click();
-    h.step();
-    EXPECT_FALSE(before);
-    EXPECT_EQ(TavrikGameManager::instance->gameState, TavrikGameManager::GameState::game);
-    EXPECT_FALSE(h.find("MainMenuGUI")->activeSelf());
-    EXPECT_TRUE(h.find("InGameGUI")->activeSelf());
+        // Play on that menu starts the run in that load.
+        Ref<PlayerController> fresh = PlayerController::instance.get();
+        button("MainMenuGUI", "PlayButton")->click();
+        h.step();
+        EXPECT_TRUE(fresh);
+        EXPECT_EQ(TavrikGameManager::instance->gameState, Gs::game);
+        EXPECT_TRUE(h.find("InGameGUI")->activeSelf());
+    }
 }
 
 TEST_F(GameShopTest, TheBotShopsWithThePointerAndPlaysOn) {

@@ -314,13 +314,15 @@ TEST_F(UiLayerTest, HitTestFindsTheTopMostButtonThatWouldReact) {
     beneath->setEnabled(false);
     EXPECT_EQ(hitTest(engine, 720, 1280, x, y), nullptr);
 
-    // A button shrunk about its bottom-centre pivot is hit where it is drawn:
-    // x 260..460, y 1120..1180.
+    // A button shrunk (or at nothing, as it starts to grow in) is still hit where it is laid
+    // out: x 160..560, y 1060..1180.
     upper->interactable = true;
-    upper->gameObject().setLocalScale({0.5f, 0.5f, 1});
-    EXPECT_EQ(hitTest(engine, 720, 1280, 200, 1150), nullptr);
-    EXPECT_EQ(hitTest(engine, 720, 1280, 300, 1100), nullptr);
-    EXPECT_EQ(hitTest(engine, 720, 1280, 300, 1150), upper);
+    for (float k : {0.5f, 0.f}) {
+        upper->gameObject().setLocalScale({k, k, 1});
+        EXPECT_EQ(hitTest(engine, 720, 1280, 200, 1150), upper) << k;
+        EXPECT_EQ(hitTest(engine, 720, 1280, 300, 1100), upper) << k;
+        EXPECT_EQ(hitTest(engine, 720, 1280, 100, 1150), nullptr) << k;
+    }
 }
 
 // What the game's pointer showed in any physics step or frame since the last look.
@@ -373,6 +375,7 @@ TEST_F(UiLayerTest, PressesGoToButtonsAndFullScreenLayersBeforeTheGame) {
     };
     auto clicked = [&] { return std::vector<int>(std::begin(clicks), std::end(clicks)); };
     using V = std::vector<int>;
+    engine.runFrames(1);  // the buttons are on the screen before the first finger comes
 
     // The top-most button takes the press, and the game sees nothing of it, held or lifted.
     tap(360, 1120);

@@ -177,6 +177,25 @@ TEST(SdlPointer, FirstFingerIsThePointerAndMadeUpClicksAreIgnored) {
     EXPECT_FLOAT_EQ(r.x, 400);
 }
 
+// The window marks the events that were queued before the last frame was on the screen.
+TEST(SdlPointer, APressFromBeforeTheLastFrameShowedSaysSo) {
+    SdlPointer p;
+    p.setBeforeShown(true);
+    p.handle(mouse(SDL_MOUSEBUTTONDOWN, 10, 20), 1, 1, 800, 600);
+    p.handle(mouse(SDL_MOUSEBUTTONUP, 10, 20), 1, 1, 800, 600);
+    p.setBeforeShown(false);
+    EXPECT_TRUE(p.samplePointer().pressedBeforeLastFrameShown);
+    // A later press in the same poll is the one reported.
+    p.setBeforeShown(true);
+    p.handle(finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f), 1, 1, 800, 600);
+    p.handle(finger(SDL_FINGERUP, 3, 0.5f, 0.5f), 1, 1, 800, 600);
+    p.setBeforeShown(false);
+    p.handle(finger(SDL_FINGERDOWN, 4, 0.5f, 0.5f), 1, 1, 800, 600);
+    PointerReport r = p.samplePointer();
+    EXPECT_TRUE(r.pressedSinceLastSample);
+    EXPECT_FALSE(r.pressedBeforeLastFrameShown);
+}
+
 TEST(SdlPointer, SpaceHoldsWhereThePointerIsUntilFocusGoes) {
     SdlPointer p;
     p.handle(mouse(SDL_MOUSEMOTION, 30, 40), 1, 1, 800, 600);

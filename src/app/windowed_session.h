@@ -13,6 +13,7 @@
 #include "platform/input/input.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/services/card_dialogs.h"
+#include "platform/services/overlay_turns.h"
 #include "platform/services/share_panel.h"
 #include "platform/ui/press_router.h"
 #include "platform/ui/ui_renderer.h"
@@ -69,6 +70,8 @@ class WindowedSession {
     // The share the runtime holds while the session lasts, asked after each frame.
     std::function<bool()> shareWantsFrame_;
     std::function<void(const PixelImage&)> shareTakeFrame_;
+    // The cards, the share panel and the full-screen ads show one at a time.
+    OverlayTurns overlays_;
     CardDialogs* dialogCards_ = nullptr;  // owned by the runtime while the session lasts
     std::unique_ptr<SharePanel> sharePanel_;
     bool firstFrame_ = true;

@@ -26,7 +26,10 @@ void FBLikeToUnlock::onStart() {
     startRoutine(AdFreeCheckRoutine());
 }
 
+// One like at a time: a press while the page is open and the thanks still to come (a double
+// tap) would open the page again and thank twice.
 void FBLikeToUnlock::LikePage(std::function<void()> pageFailed) {
+    if (liking_) return;
     startRoutine(LikePageRoutine(std::move(pageFailed)));
 }
 
@@ -35,10 +38,12 @@ Routine FBLikeToUnlock::LikePageRoutine(std::function<void()> pageFailed) {
         SetPageLiked();
         co_return;
     }
+    liking_ = true;
     openAddress(engine(), facebookURL, [pageFailed](bool opened) {
         if (!opened && pageFailed) pageFailed();
     });
     co_await waitSeconds(2);
+    liking_ = false;
     const char* title = "Thanks!";
     const char* text = "Thanks for liking our page! Enjoy the game without ads for one hour!";
     if (engine().tracing()) engine().trace("dialog", {{"kind", "message"}, {"answer", nullptr}});
@@ -82,6 +87,7 @@ void ShareManager::onCreate() {
 }
 
 void ShareManager::share() {
+    if (sharing_) return;
     startRoutine(ShareRoutine(shareMessage));
 }
 
@@ -94,12 +100,14 @@ Routine ShareManager::ShareRoutine(std::string text) {
         ShareResult result;
     };
     auto outcome = std::make_shared<Outcome>();
+    sharing_ = true;
     service->share(text, [outcome](const ShareResult& r) {
         outcome->result = r;
         outcome->done = true;
     });
     while (!outcome->done)
         co_await waitFrame();
+    sharing_ = false;
     Engine& e = engine();
     if (e.tracing()) e.trace("share", {{"file", outcome->result.file}});
     if (!outcome->result.ok) e.log().error("share: " + outcome->result.error);

@@ -41,6 +41,7 @@ class FBLikeToUnlock : public Behaviour<FBLikeToUnlock> {
     std::string likedKey_ = "FACEBOOKLIKED";
     std::string likedDateKey_ = "FACEBOOKLIKEDDATE";
     bool adFree_ = false;
+    bool liking_ = false;  // the page is open and the thanks not yet shown
 };
 
 // Shares a capture of the screen as shown with the game's text.
@@ -53,9 +54,13 @@ class ShareManager : public Behaviour<ShareManager> {
     std::string shareMessage;  // the text shared with the capture
 
     void onCreate() override;
+    // Ignored while a share is still being made, so a double tap shares once.
     void share();
     // Shares `text` with the capture; it ends once the picture is written.
     Routine ShareRoutine(std::string text);
+
+  private:
+    bool sharing_ = false;  // a share asked for and not yet answered
 };
 
 }  // namespace tvk

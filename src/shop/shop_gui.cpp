@@ -100,10 +100,11 @@ void ShopGUI::remapRefs(const RefMap& map) {
     notice.remap(map);
 }
 
+// The menu comes last: after a game over it is a fresh load, which takes the shop with it.
 void ShopGUI::OnBackButtonClick() {
     playMenuButtonSound();
-    if (GUIManager* gui = GUIManager::instance.get()) gui->ShowMainMenuGUI();
     if (ShopHandler* shop = ShopHandler::instance.get()) shop->Deactivate();
+    if (GUIManager* gui = GUIManager::instance.get()) gui->ShowMainMenuGUI();
 }
 
 void ShopGUI::onUnlockButtonClick() {
@@ -111,7 +112,9 @@ void ShopGUI::onUnlockButtonClick() {
     ShopHandler* shop = ShopHandler::instance.get();
     ShopItem* item = shop ? shop->selectedItem.get() : nullptr;
     ScoreHandler* score = ScoreHandler::instance.get();
-    if (!item || !score) return;
+    // Bought once: a second press in the frame of the purchase (Enter and a click together)
+    // finds the design owned, before the screen has swapped the button for Play.
+    if (!item || !score || item->unlocked) return;
     if (score->specialPoints >= item->price) {
         item->Buy();
         return;
@@ -125,11 +128,11 @@ void ShopGUI::onUnlockButtonClick() {
 // Chooses the design and goes back to the menu; the run starts from there.
 void ShopGUI::onPlayButtonClick() {
     playMenuButtonSound();
+    if (ShopHandler* shop = ShopHandler::instance.get()) {
+        shop->Deactivate();
+        if (ShopItem* item = shop->selectedItem.get()) shop->SetShopItemToUse(*item);
+    }
     if (GUIManager* gui = GUIManager::instance.get()) gui->ShowMainMenuGUI();
-    ShopHandler* shop = ShopHandler::instance.get();
-    if (!shop) return;
-    shop->Deactivate();
-    if (ShopItem* item = shop->selectedItem.get()) shop->SetShopItemToUse(*item);
 }
 
 }  // namespace tvk

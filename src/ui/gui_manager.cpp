@@ -2,6 +2,7 @@
 
 #include "game/tavrik_game_manager.h"
 #include "platform/engine/engine.h"
+#include "services/ad_networks.h"
 #include "shop/shop_gui.h"
 #include "shop/shop_handler.h"
 #include "ui/game_over_gui.h"
@@ -30,6 +31,13 @@ bool shown(const Ref<Screen>& screen) {
 
 void GUIManager::onCreate() {
     instance = this;
+}
+
+// Every load starts at the menu, which shows no banner: one that a run left up (home from
+// the pause screen or the tutorial) goes, and the menu is laid out over the whole window.
+void GUIManager::onStart() {
+    AdNetworks* ads = AdNetworks::instance.get();
+    if (ads && ads->bannerShown()) ads->HideBanner();
 }
 
 void GUIManager::remapRefs(const RefMap& map) {
@@ -78,9 +86,16 @@ void GUIManager::ShowShopGUI() {
     if (ShopHandler* shop = ShopHandler::instance.get()) shop->Activate();
 }
 
+// After a game over this load's world is spent (the ball is gone): the menu comes back over
+// a fresh load instead. Called outside a frame the reload happens at once and takes this
+// manager with it, so it is the last thing done here, and callers call it last.
 void GUIManager::ShowMainMenuGUI() {
-    if (TavrikGameManager* manager = TavrikGameManager::instance.get())
-        manager->gameState = TavrikGameManager::GameState::menu;
+    TavrikGameManager* manager = TavrikGameManager::instance.get();
+    if (manager) manager->gameState = TavrikGameManager::GameState::menu;
+    if (manager && manager->runEnded) {
+        engine().reloadScene();
+        return;
+    }
     setScreenActive(mainMenuGUI, true);
 }
 

@@ -29,6 +29,7 @@ class GUIManager : public Behaviour<GUIManager> {
     Ref<InGameGUI> inGameGUI;
 
     void onCreate() override;
+    void onStart() override;
     void remapRefs(const RefMap& map) override;
 
     void ShowInGameGUI();

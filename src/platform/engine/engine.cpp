@@ -430,7 +430,7 @@ void Engine::runFrame() {
     ++time_.frameCount;
 
     // Before the clock advances: a press on a pause button stops it in this very frame.
-    input_.sample(inputDevice_);
+    input_.sample(inputDevice_, time_.framesDrawn);
     for (size_t i = 0; i < services_.polled.size(); ++i)
         services_.polled[i]->poll();
 
@@ -454,6 +454,7 @@ void Engine::runFrame() {
     scheduler_.resumeFramePass();
 
     if (renderer_) renderer_->render(*this);
+    ++time_.framesDrawn;
 
     scheduler_.resume(WaitKind::EndOfFrame);
     endOfFrame();

@@ -27,6 +27,7 @@ class UrlOpener;
 class HttpClient;
 class DialogService;
 class ShareService;
+class OverlayTurns;
 
 // A backend that finishes its work between frames. The engine polls it once per frame, after
 // sampling input and before the physics steps; its answers reach the game from there, on the
@@ -69,6 +70,8 @@ struct Services {
     HttpClient* http = nullptr;
     DialogService* dialogs = nullptr;
     ShareService* share = nullptr;
+    // Where the cards and full-screen ads take turns on the screen; null: each shows at once.
+    OverlayTurns* overlays = nullptr;
     // The device language as its English name ("English", "ChineseSimplified", ...).
     std::string deviceLanguage = "English";
     // How the device writes the decimals of a number for the player ("." or ","); only the

@@ -15,6 +15,8 @@ struct GameTime {
     double time = 0;      // game seconds since launch
     double realTime = 0;  // real seconds since launch
     uint64_t frameCount = 0;
+    // Frames whose drawing is done: the current one counts once it has been drawn.
+    uint64_t framesDrawn = 0;
     uint64_t physicsSteps = 0;
     // How far the frame has run into the next physics step, 0 to 1: drawing shows moving
     // bodies this far from their previous physics state to their last.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace tvk {
 
 // The primary pointer as sampled once per frame.
@@ -16,6 +18,9 @@ struct PointerReport {
     bool held = false;
     bool pressedSinceLastSample = false;
     float x = 0, y = 0;
+    // That press went down while the last frame drawn was still being made, before it was on
+    // the screen: what first appeared in that frame was not there yet for the finger.
+    bool pressedBeforeLastFrameShown = false;
 };
 
 class InputDevice {
@@ -30,8 +35,14 @@ class ScriptedPointer final : public InputDevice {
     void press(float x, float y) {
         held_ = true;
         pressed_ = true;
+        early_ = false;
         x_ = x;
         y_ = y;
+    }
+    // A press that went down while the last frame was being made, before it was shown.
+    void pressBeforeShown(float x, float y) {
+        press(x, y);
+        early_ = true;
     }
     void press() { press(x_, y_); }
     void release() { held_ = false; }
@@ -42,7 +53,7 @@ class ScriptedPointer final : public InputDevice {
     bool held() const { return held_; }
 
     PointerReport samplePointer() override {
-        PointerReport r{held_, pressed_, x_, y_};
+        PointerReport r{held_, pressed_, x_, y_, pressed_ && early_};
         pressed_ = false;
         return r;
     }
@@ -50,6 +61,7 @@ class ScriptedPointer final : public InputDevice {
   private:
     bool held_ = false;
     bool pressed_ = false;
+    bool early_ = false;
     float x_ = 0, y_ = 0;
 };
 
@@ -59,22 +71,31 @@ class ScriptedPointer final : public InputDevice {
 class PressRouter {
   public:
     virtual ~PressRouter() = default;
-    // A press went down at (x, y), pixels from the top left. True when something took it:
-    // the game's pointer then sees nothing of this touch, neither down nor held, until it
-    // is lifted.
-    virtual bool routePress(float x, float y) = 0;
+    // A press went down at (x, y), pixels from the top left, once `framesDrawn` frames had
+    // been drawn and shown: what first appears in a later drawing was not there for it. True
+    // when something took it: the game's pointer then sees nothing of this touch, neither
+    // down nor held, until it is lifted.
+    virtual bool routePress(float x, float y, uint64_t framesDrawn) = 0;
 };
 
 class Input {
   public:
     // Called once per frame, before any physics step, so that a press taken by a button
     // never reaches the game.
-    void sample(InputDevice* device) {
+    // `framesDrawn`: the frames drawn so far, the last of them on the screen unless the
+    // device says a press came before it was.
+    void sample(InputDevice* device, uint64_t framesDrawn) {
         bool wasHeld = pointer_.held;
         PointerReport r = device ? device->samplePointer() : PointerReport{};
         bool wentDown = r.pressedSinceLastSample || (r.held && !deviceHeld_);
         deviceHeld_ = r.held;
-        if (wentDown) taken_ = router_ && router_->routePress(r.x, r.y);
+        if (wentDown && router_) {
+            uint64_t seen = framesDrawn;
+            if (r.pressedBeforeLastFrameShown && seen > 0) --seen;
+            taken_ = router_->routePress(r.x, r.y, seen);
+        } else if (wentDown) {
+            taken_ = false;
+        }
         bool ours = !taken_;
         if (!r.held) taken_ = false;  // the taken touch has been lifted
         pointer_.held = ours && r.held;

@@ -4,6 +4,7 @@
 #include "platform/services/card_widgets.h"
 #include "platform/services/house_overlay.h"
 #include "platform/services/localization.h"
+#include "platform/services/overlay_turns.h"
 #include "platform/services/url_opener.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/widgets.h"
@@ -31,6 +32,20 @@ CardDialogs::CardDialogs(Engine& engine, UrlOpener* urls,
 CardDialogs::~CardDialogs() {
     if (GameObject* o = rateCard_.get()) engine_.destroy(o);
     if (GameObject* o = messageCard_.get()) engine_.destroy(o);
+    if (OverlayTurns* turns = engine_.services().overlays) {
+        turns->done(rateTurn_);
+        turns->done(messageTurn_);
+    }
+}
+
+OverlayTurns* CardDialogs::turns() const {
+    return engine_.services().overlays;
+}
+
+void CardDialogs::release(int& ticket) {
+    int t = ticket;
+    ticket = 0;
+    if (OverlayTurns* o = turns()) o->done(t);
 }
 
 std::string CardDialogs::caption(const char* key) const {
@@ -42,9 +57,35 @@ void CardDialogs::showRateDialog(const RateDialog& d, RateAnswerCallback answere
     // question then closed without a choice (at the next poll, as every answer).
     if (GameObject* old = rateCard_.get()) {
         engine_.destroy(old);
+        rateCard_ = nullptr;
         due_.emplace_back(std::move(answered_), pending_.value_or(RateAnswer::Closed));
         pending_.reset();
+        answered_ = std::move(answered);
+        buildRateCard(d);  // in its place, on the turn it has
+        return;
     }
+    if (rateTurn_ != 0) {
+        due_.emplace_back(std::move(answered_), RateAnswer::Closed);
+        answered_ = std::move(answered);
+        waitingRate_ = d;
+        return;
+    }
+    answered_ = std::move(answered);
+    OverlayTurns* t = turns();
+    if (!t) {
+        buildRateCard(d);
+        return;
+    }
+    // Behind another card or a full-screen ad the question waits for its turn.
+    waitingRate_ = d;
+    rateTurn_ = t->request([this] {
+        RateDialog waiting = std::move(*waitingRate_);
+        waitingRate_.reset();
+        buildRateCard(waiting);
+    });
+}
+
+void CardDialogs::buildRateCard(const RateDialog& d) {
     Engine& e = engine_;
     GameObject* root = layer(e, "RateDialog", kRateOrder, true);
     stretched(e, "Backdrop", root)->addComponent<Image>()->color = kDim;
@@ -65,11 +106,33 @@ void CardDialogs::showRateDialog(const RateDialog& d, RateAnswerCallback answere
     close->cancel = true;
     rateButtons_[3] = close;
     rateCard_ = root;
-    answered_ = std::move(answered);
     storeUrl_ = d.androidUrl;
 }
 
+// A note never covers a run: one that comes during it waits for its end. Behind another card
+// or a full-screen ad it waits for its turn; a note already up, or waiting, takes the newer
+// text.
 void CardDialogs::showMessage(const std::string& title, const std::string& text) {
+    note_ = {title, text};
+    if (playing_) {
+        noteHeld_ = true;
+        return;
+    }
+    if (messageCard_) {
+        buildMessageCard();
+        return;
+    }
+    if (messageTurn_ != 0) return;
+    if (OverlayTurns* t = turns()) {
+        messageTurn_ = t->request([this] { buildMessageCard(); });
+    } else {
+        buildMessageCard();
+    }
+}
+
+void CardDialogs::buildMessageCard() {
+    const std::string& title = note_.first;
+    const std::string& text = note_.second;
     if (GameObject* old = messageCard_.get()) engine_.destroy(old);
     closeMessage_ = false;
     Engine& e = engine_;
@@ -122,10 +185,22 @@ bool CardDialogs::closeTop(bool messageToo) {
     return false;
 }
 
+// A run starting under a note puts the note away (the player has moved on past it); nothing
+// new takes the screen until the run is over.
 void CardDialogs::setPlaying(bool playing) {
+    if (playing == playing_) {
+        if (OverlayTurns* t = turns()) t->setHeld(playing);
+        return;
+    }
     playing_ = playing;
-    if (GameObject* o = messageCard_.get()) {
-        if (auto* c = o->getComponent<Canvas>()) c->navigable = !playing;
+    if (GameObject* o = messageCard_.get(); o && playing && !closeMessage_) {
+        o->setActive(false);
+        closeMessage_ = true;
+    }
+    if (OverlayTurns* t = turns()) t->setHeld(playing);
+    if (!playing && noteHeld_) {
+        noteHeld_ = false;
+        showMessage(note_.first, note_.second);
     }
 }
 
@@ -152,6 +227,7 @@ void CardDialogs::poll() {
         closeMessage_ = false;
         if (GameObject* o = messageCard_.get()) engine_.destroy(o);
         messageCard_ = nullptr;
+        release(messageTurn_);
     }
     if (pending_) {
         if (GameObject* o = rateCard_.get()) engine_.destroy(o);
@@ -159,6 +235,7 @@ void CardDialogs::poll() {
         due_.emplace_back(std::move(answered_), *pending_);
         answered_ = nullptr;
         pending_.reset();
+        release(rateTurn_);
     }
     // Settled first, so a callback may open the next dialog.
     std::vector<std::pair<RateAnswerCallback, RateAnswer>> due;

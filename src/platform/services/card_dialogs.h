@@ -14,6 +14,7 @@ namespace tvk {
 
 class Button;
 class GameObject;
+class OverlayTurns;
 class UrlOpener;
 
 // Dialogs drawn by our UI layer as cards above every screen, in landscape and portrait, each
@@ -42,8 +43,9 @@ class CardDialogs final : public DialogService, public FramePolled {
     // Escape or a gamepad's Back: closes the rate card without a choice, else (when
     // `messageToo`) the message card. False when it closed nothing.
     bool closeTop(bool messageToo);
-    // During a run the message card keeps out of the keyboard's and gamepads' way, so their
-    // buttons stay the finger; a press on it still closes it.
+    // Whether a run is being played (the window says so every frame): a note up when one
+    // starts goes, one that comes during it waits for its end, and no card or ad takes the
+    // screen meanwhile.
     void setPlaying(bool playing);
 
     bool rateOpen() const;
@@ -55,6 +57,10 @@ class CardDialogs final : public DialogService, public FramePolled {
   private:
     void answer(RateAnswer a);
     std::string caption(const char* key) const;
+    void buildRateCard(const RateDialog& dialog);
+    void buildMessageCard();
+    OverlayTurns* turns() const;
+    void release(int& ticket);
 
     Engine& engine_;
     UrlOpener* urls_;
@@ -69,6 +75,12 @@ class CardDialogs final : public DialogService, public FramePolled {
     std::vector<std::pair<RateAnswerCallback, RateAnswer>> due_;
     bool closeMessage_ = false;
     bool playing_ = false;
+    // Turns on the screen, asked for or held (0: none).
+    int rateTurn_ = 0;
+    int messageTurn_ = 0;
+    std::optional<RateDialog> waitingRate_;     // the question of the card waiting for its turn
+    std::pair<std::string, std::string> note_;  // the note's title and text
+    bool noteHeld_ = false;                     // came during a run; shown after it
 };
 
 }  // namespace tvk

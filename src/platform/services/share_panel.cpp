@@ -9,6 +9,7 @@
 #include "platform/services/card_widgets.h"
 #include "platform/services/house_overlay.h"
 #include "platform/services/localization.h"
+#include "platform/services/overlay_turns.h"
 #include "platform/services/url_opener.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/notice_line.h"
@@ -64,6 +65,7 @@ SharePanel::SharePanel(Engine& engine, UrlOpener* urls,
 
 SharePanel::~SharePanel() {
     if (GameObject* o = root_.get()) engine_.destroy(o);
+    if (OverlayTurns* turns = engine_.services().overlays) turns->done(turn_);
 }
 
 std::string SharePanel::caption(const char* key) const {
@@ -75,8 +77,23 @@ bool SharePanel::open() const {
     return o && o->activeSelf();
 }
 
+// Behind a card or a full-screen ad the panel waits for its turn; one already up is replaced
+// in place.
 void SharePanel::show(const ShareResult& result, std::shared_ptr<const PixelImage> picture,
                       const std::string& text) {
+    OverlayTurns* turns = engine_.services().overlays;
+    if (!turns || open()) {
+        build(result, std::move(picture), text);
+        return;
+    }
+    turns->done(turn_);  // a panel still waiting gives way to this one
+    turn_ = turns->request([this, result, picture = std::move(picture), text]() mutable {
+        build(result, std::move(picture), text);
+    });
+}
+
+void SharePanel::build(const ShareResult& result, std::shared_ptr<const PixelImage> picture,
+                       const std::string& text) {
     if (GameObject* old = root_.get()) engine_.destroy(old);
     Engine& e = engine_;
     text_ = text;
@@ -155,6 +172,9 @@ bool SharePanel::close() {
     if (!o || !o->activeSelf()) return false;
     o->setActive(false);
     engine_.destroyAtEndOfFrame(o);
+    OverlayTurns::Ticket t = turn_;
+    turn_ = 0;
+    if (OverlayTurns* turns = engine_.services().overlays) turns->done(t);
     return true;
 }
 

@@ -56,6 +56,8 @@ class SharePanel {
 
   private:
     std::string caption(const char* key) const;
+    void build(const ShareResult& result, std::shared_ptr<const PixelImage> picture,
+               const std::string& text);
 
     Engine& engine_;
     UrlOpener* urls_;
@@ -70,6 +72,7 @@ class SharePanel {
     Ref<Button> close_;
     Ref<TextLabel> copyCaption_;
     Ref<NoticeLine> notice_;
+    int turn_ = 0;  // its turn on the screen, asked for or held
 };
 
 // `image` shrunk by a whole factor (averaging each block) until its longer side is at most

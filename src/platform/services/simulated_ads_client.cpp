@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/engine.h"
+#include "platform/services/overlay_turns.h"
 
 namespace tvk {
 
@@ -11,7 +12,9 @@ SimulatedAdsClient::SimulatedAdsClient(Engine& engine, SimulatedAdsConfig config
       random_(config.seed ^ 0xad5eedULL),
       ticker_(engine, "AdsClient", [this](float dt) { tick(dt); }) {}
 
-SimulatedAdsClient::~SimulatedAdsClient() = default;
+SimulatedAdsClient::~SimulatedAdsClient() {
+    if (OverlayTurns* turns = engine().services().overlays) turns->done(turn_);
+}
 
 void SimulatedAdsClient::initialize(std::function<void()> done) {
     ticker_.ensure();
@@ -72,9 +75,28 @@ void SimulatedAdsClient::loadInterstitial(AdHandle id) {
 
 void SimulatedAdsClient::showInterstitial(AdHandle id) {
     Interstitial* i = interstitial(id);
-    bool ready = i && i->state == LoadState::Loaded && showing_ == 0;
+    bool ready = i && i->state == LoadState::Loaded && showing_ == 0 && waiting_ == 0;
     if (!ready) {
         if (engine().tracing()) engine().trace("ad", {{"interstitial", "not loaded"}});
+        return;
+    }
+    OverlayTurns* turns = engine().services().overlays;
+    if (!turns) {
+        openInterstitial(id);
+        return;
+    }
+    // Behind a card or another full-screen ad it waits; dropped meanwhile, it still shows.
+    waiting_ = id;
+    turn_ = turns->request([this, id] {
+        waiting_ = 0;
+        openInterstitial(id);
+    });
+}
+
+void SimulatedAdsClient::openInterstitial(AdHandle id) {
+    Interstitial* i = interstitial(id);
+    if (!i) {
+        releaseTurn();
         return;
     }
     // An interstitial is shown once; a new one has to be made for the next.
@@ -90,7 +112,7 @@ void SimulatedAdsClient::showInterstitial(AdHandle id) {
 void SimulatedAdsClient::destroyInterstitial(AdHandle id) {
     Interstitial* i = interstitial(id);
     if (!i) return;
-    if (id == showing_) {
+    if (id == showing_ || id == waiting_) {
         i->dropped = true;
         return;
     }
@@ -128,6 +150,14 @@ void SimulatedAdsClient::closeInterstitial() {
     if (engine().tracing()) engine().trace("ad", {{"interstitial", "closed"}});
     interstitialClosed();
     if (Interstitial* i = interstitial(id); i && i->dropped) destroyInterstitial(id);
+    releaseTurn();
+}
+
+void SimulatedAdsClient::releaseTurn() {
+    OverlayTurns::Ticket t = turn_;
+    turn_ = 0;
+    waiting_ = 0;
+    if (OverlayTurns* turns = engine().services().overlays) turns->done(t);
 }
 
 void SimulatedAdsClient::tick(float dt) {

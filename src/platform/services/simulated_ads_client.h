@@ -95,6 +95,8 @@ class SimulatedAdsClient : public AdsClient {
     Banner* banner(AdHandle id);
     Interstitial* interstitial(AdHandle id);
     void updateBannerScreen(Banner& b);
+    void openInterstitial(AdHandle id);
+    void releaseTurn();
 
     SimulatedAdsConfig config_;
     SeededRandom random_;
@@ -106,6 +108,8 @@ class SimulatedAdsClient : public AdsClient {
     bool initialized_ = false;
     AdHandle nextId_ = 1;
     AdHandle showing_ = 0;
+    AdHandle waiting_ = 0;  // shown once its turn on the screen comes
+    int turn_ = 0;
     float showingFor_ = 0;
     bool closeNextFrame_ = false;
     int interstitialsMade_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/services/simulated_video_client.h"
 
 #include "platform/engine/engine.h"
+#include "platform/services/overlay_turns.h"
 
 namespace tvk {
 
@@ -21,7 +22,9 @@ SimulatedVideoClient::SimulatedVideoClient(Engine& engine, SimulatedVideoConfig 
       random_(config.seed ^ 0x71de0ULL),
       ticker_(engine, "VideoClient", [this](float dt) { tick(dt); }) {}
 
-SimulatedVideoClient::~SimulatedVideoClient() = default;
+SimulatedVideoClient::~SimulatedVideoClient() {
+    if (OverlayTurns* turns = engine().services().overlays) turns->done(turn_);
+}
 
 bool SimulatedVideoClient::isReady(std::string_view name) {
     Placement& p = placement(name);
@@ -34,7 +37,21 @@ void SimulatedVideoClient::preload(std::string_view name) {
 
 void SimulatedVideoClient::show(std::string_view name, std::function<void(VideoOutcome)> done) {
     Placement& p = placement(name);
-    if (!p.loaded || playing_) return;
+    if (!p.loaded || playing_ || turn_ != 0) return;
+    OverlayTurns* turns = engine().services().overlays;
+    if (!turns) {
+        open(p, std::move(done));
+        return;
+    }
+    // Behind a card or a full-screen ad it waits for its turn, still loaded.
+    std::string placementName(name);
+    turn_ = turns->request([this, placementName, done = std::move(done)]() mutable {
+        Placement& q = placement(placementName);
+        open(q, std::move(done));
+    });
+}
+
+void SimulatedVideoClient::open(Placement& p, std::function<void(VideoOutcome)> done) {
     p.loaded = false;
     playing_ = true;
     played_ = 0;
@@ -52,6 +69,9 @@ void SimulatedVideoClient::close(VideoOutcome outcome) {
     playing_ = false;
     endNextFrame_ = false;
     videoClosed();
+    OverlayTurns::Ticket t = turn_;
+    turn_ = 0;
+    if (OverlayTurns* turns = engine().services().overlays) turns->done(t);
     // The answer comes in the next frame, after the video has gone from the screen.
     if (showingDone_) {
         deliver_ = [done = std::move(showingDone_), outcome] { done(outcome); };

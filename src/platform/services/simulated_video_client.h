@@ -62,6 +62,7 @@ class SimulatedVideoClient : public VideoClient {
         float wait = 0;
     };
     Placement& placement(std::string_view name);
+    void open(Placement& p, std::function<void(VideoOutcome)> done);
     void startLoad(Placement& p);
     void tick(float dt);
     VideoOutcome drawOutcome();
@@ -71,6 +72,7 @@ class SimulatedVideoClient : public VideoClient {
     TickerHandle ticker_;
     std::vector<Placement> placements_;
     bool playing_ = false;
+    int turn_ = 0;  // its turn on the screen, asked for or held
     float played_ = 0;
     bool endNextFrame_ = false;
     int shows_ = 0;

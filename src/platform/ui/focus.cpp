@@ -71,19 +71,35 @@ class ReachVisitor final : public ReachableButtons {
         buttons_.clear();
         rects_.clear();
         cancels_.clear();
+        canvases_.clear();
     }
     void reached(const UiElement& e, Button& button) override {
+        // As a press finds it: where it is laid out, even while its screen grows in.
+        const UiRect& r = e.rect;
+        if (r.width() <= 0 || r.height() <= 0) return;
+        // A card drawn over a lower screen's button hides it: a press on its middle would go
+        // to the card, so the focus does not go there either.
+        for (size_t i = buttons_.size(); i-- > 0;) {
+            Vec2 c = centre(rects_[i]);
+            if (canvases_[i] != e.canvas && r.contains(c.x, c.y)) {
+                buttons_.erase(buttons_.begin() + std::ptrdiff_t(i));
+                rects_.erase(rects_.begin() + std::ptrdiff_t(i));
+                cancels_.erase(cancels_.begin() + std::ptrdiff_t(i));
+                canvases_.erase(canvases_.begin() + std::ptrdiff_t(i));
+            }
+        }
         if (e.canvas && !e.canvas->navigable) return;
-        UiRect r = e.transform.apply(e.rect);
-        if (r.width() <= 0 || r.height() <= 0 || e.alpha <= 0.01f) return;
+        if (e.alpha <= 0.01f) return;
         buttons_.emplace_back(&button);
         rects_.push_back(r);
         cancels_.push_back(button.cancel);
+        canvases_.push_back(e.canvas);
     }
 
     std::vector<Ref<Button>>& buttons_;
     std::vector<UiRect>& rects_;
     std::vector<bool>& cancels_;
+    std::vector<const Canvas*> canvases_;
 };
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 // The last button hit is the one drawn on top.
 class HitVisitor final : public ReachableButtons {
   public:
-    HitVisitor(float x, float y) : x_(x), y_(y) {}
+    HitVisitor(float x, float y, uint64_t framesDrawn) : x_(x), y_(y), drawn_(framesDrawn) {}
 
     PressTarget target;
 
@@ -24,10 +24,14 @@ class HitVisitor final : public ReachableButtons {
         target.blocked = true;
     }
     void reached(const UiElement& e, Button& button) override {
-        if (e.transform.apply(e.rect).contains(x_, y_)) target.button = &button;
+        if (!e.rect.contains(x_, y_)) return;
+        bool seen = button.shownBy(drawn_);
+        target.button = seen ? &button : nullptr;
+        target.blocked = !seen;
     }
 
     float x_, y_;
+    uint64_t drawn_;
 };
 
 }  // namespace
@@ -42,10 +46,11 @@ void ReachableButtons::visit(const UiElement& e) {
     reached(e, *button);
 }
 
-PressTarget pressTarget(Engine& engine, int width, int height, float x, float y) {
+PressTarget pressTarget(Engine& engine, int width, int height, float x, float y,
+                        uint64_t framesDrawn) {
     // Kept between presses, so that a press allocates nothing.
     static thread_local std::vector<Canvas*> canvases;
-    HitVisitor visitor(x, y);
+    HitVisitor visitor(x, y, framesDrawn);
     walkUi(engine, width, height, canvases, visitor);
     return visitor.target;
 }

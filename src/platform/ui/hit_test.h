@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/ui/ui_layout.h"
 
 namespace tvk {
@@ -22,9 +24,10 @@ class ReachableButtons : public UiVisitor {
 
 // Where a press lands, in window pixels from the top left.
 struct PressTarget {
-    // The top-most interactable, active and enabled button whose drawn rectangle holds the
-    // point, unless a full-screen layer is drawn over it. Buttons that would not react let
-    // the press through to the ones below.
+    // The top-most interactable, active and enabled button whose rectangle as laid out holds
+    // the point (a screen growing in as it appears takes presses on its whole buttons from
+    // its first frame), unless a full-screen layer is drawn over it. Buttons that would not
+    // react let the press through to the ones below.
     Button* button = nullptr;
     // An active full-screen layer (a canvas that blocks presses) lies at or above the top-most
     // button: the press reaches nothing below that layer, nor the game.
@@ -33,7 +36,10 @@ struct PressTarget {
     bool taken() const { return button != nullptr || blocked; }
 };
 
-PressTarget pressTarget(Engine& engine, int width, int height, float x, float y);
+// `framesDrawn`: the frames drawn when the press went down. A button first drawn after them
+// takes the press and does nothing with it: it was not on the screen for that finger.
+PressTarget pressTarget(Engine& engine, int width, int height, float x, float y,
+                        uint64_t framesDrawn = UINT64_MAX);
 
 // The button of `pressTarget`, null when none.
 Button* hitTest(Engine& engine, int width, int height, float x, float y);

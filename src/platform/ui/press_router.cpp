@@ -5,8 +5,8 @@
 
 namespace tvk {
 
-bool UiPressRouter::routePress(float x, float y) {
-    PressTarget target = pressTarget(engine_, width_, height_, x, y);
+bool UiPressRouter::routePress(float x, float y, uint64_t framesDrawn) {
+    PressTarget target = pressTarget(engine_, width_, height_, x, y, framesDrawn);
     if (target.button) target.button->click();
     return target.taken();
 }

@@ -22,7 +22,7 @@ class UiPressRouter final : public PressRouter {
     int width() const { return width_; }
     int height() const { return height_; }
 
-    bool routePress(float x, float y) override;
+    bool routePress(float x, float y, uint64_t framesDrawn) override;
 
   private:
     Engine& engine_;

@@ -27,6 +27,11 @@ void TextLabel::refresh() {
     }
 }
 
+// Shown from the next drawing on, whether it appears in the middle of a frame or between two.
+void Button::onEnable() {
+    firstDrawing_ = engine().time().framesDrawn + 1;
+}
+
 void Button::click() {
     if (!interactable || !isActiveAndEnabled()) return;
     if (engine().tracing()) engine().trace("click", {{"object", gameObject().name()}});

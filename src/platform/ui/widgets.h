@@ -104,6 +104,14 @@ class Button : public Behaviour<Button> {
     bool drawnDisabled() const { return !interactable || looksDisabled; }
     // What a press does: the actions run in order, unless the button is switched off.
     void click();
+
+    void onEnable() override;
+    // Whether the button was on screen once `framesDrawn` frames had been drawn: a press that
+    // went down before its first drawing was seen was not meant for it.
+    bool shownBy(uint64_t framesDrawn) const { return firstDrawing_ <= framesDrawn; }
+
+  private:
+    uint64_t firstDrawing_ = 0;  // the number of frames drawn once it first shows
 };
 
 // Plays a clip registered in AnimationClips on its element: the keys set the object's

@@ -3,7 +3,10 @@
 namespace tvk {
 
 void SdlPointer::changed(bool wasHeld) {
-    if (!wasHeld && held()) pressed_ = true;
+    if (!wasHeld && held()) {
+        pressed_ = true;
+        pressedBeforeShown_ = beforeShown_;
+    }
 }
 
 bool SdlPointer::handle(const SDL_Event& e, float scaleX, float scaleY, int pixelWidth,
@@ -72,7 +75,7 @@ void SdlPointer::releaseAll() {
 }
 
 PointerReport SdlPointer::samplePointer() {
-    PointerReport r{held(), pressed_, x_, y_};
+    PointerReport r{held(), pressed_, x_, y_, pressed_ && pressedBeforeShown_};
     pressed_ = false;
     return r;
 }

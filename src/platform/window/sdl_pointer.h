@@ -17,6 +17,10 @@ class SdlPointer final : public InputDevice {
     // Focus went elsewhere: whatever was held is let go, since its release will not come.
     void releaseAll();
 
+    // The events handled from now on were made while the last frame was still being drawn,
+    // before it was on the screen.
+    void setBeforeShown(bool before) { beforeShown_ = before; }
+
     // A gamepad's face button held as the finger, where the pointer last was.
     void setPadHeld(bool held);
 
@@ -33,6 +37,8 @@ class SdlPointer final : public InputDevice {
     bool space_ = false;
     bool pad_ = false;
     bool pressed_ = false;
+    bool beforeShown_ = false;
+    bool pressedBeforeShown_ = false;  // of the last press not yet sampled
     SDL_TouchID touch_ = 0;
     SDL_FingerID fingerId_ = 0;
     float x_ = 0, y_ = 0;

@@ -126,7 +126,9 @@ WindowEvents SdlWindow::pollEvents() {
     const int oldWidth = pixelWidth_, oldHeight = pixelHeight_;
     const Uint32 id = SDL_GetWindowID(window_);
     SDL_Event e;
+    int polled = 0;
     while (SDL_PollEvent(&e)) {
+        pointer_.setBeforeShown(polled++ < queuedBeforeShown_);
         if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN) out.pointerPressed = true;
         if (pointer_.handle(e, scaleX_, scaleY_, pixelWidth_, pixelHeight_)) continue;
         if (gamepads_.handle(e, out.nav)) continue;
@@ -186,6 +188,8 @@ WindowEvents SdlWindow::pollEvents() {
                 break;
         }
     }
+    pointer_.setBeforeShown(false);
+    queuedBeforeShown_ = 0;
     refreshSize();
     out.width = pixelWidth_;
     out.height = pixelHeight_;
@@ -194,6 +198,10 @@ WindowEvents SdlWindow::pollEvents() {
 }
 
 void SdlWindow::swap(int targetFrameRate) {
+    // The queue is first that far in order: whatever it holds now came before the frame.
+    SDL_PumpEvents();
+    int queued = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    queuedBeforeShown_ = std::max(queued, 0);
     SDL_GL_SwapWindow(window_);
     if (pace_) pacer_.wait(targetFrameRate);
 }

@@ -48,7 +48,8 @@ class SdlWindow {
     SdlWindow& operator=(const SdlWindow&) = delete;
 
     WindowEvents pollEvents();
-    // Shows the frame, then waits so frames come no faster than the target rate.
+    // Shows the frame, then waits so frames come no faster than the target rate. What the
+    // player did while the frame was being made is told apart from what came once it showed.
     void swap(int targetFrameRate = 60);
 
     // Sleeps until an event comes (it stays queued for the next poll), or `maxSeconds`.
@@ -92,6 +93,8 @@ class SdlWindow {
     bool vsync_ = false;
     bool pace_ = true;
     int samples_ = 0;
+    // Events already queued when the last frame went to the screen: the next poll's first ones.
+    int queuedBeforeShown_ = 0;
 };
 
 }  // namespace tvk
