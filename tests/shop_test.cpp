@@ -563,15 +563,24 @@ TEST_F(GameShopTest, TheShopOpensOnTheDesignInUseAndPlayKeepsIt) {
     EXPECT_TRUE(gui().inUseMark->activeInHierarchy());
     EXPECT_EQ(gui().selectedItemText->text, "Candy");
 
-    // Another design carries no mark; back, and the next visit opens on the one in use again.
-    ShopHandler::instance->StepSelection(+1);
-    h.step(60);
-    ASSERT_EQ(ShopHandler::instance->selectedItem.get(), &catalogue(4));
-    EXPECT_FALSE(gui().inUseMark->activeSelf());
+    // Back after a game over is a fresh load; from its menu's shop, another design carries no
+    // mark, and the next visit in the same load opens on the one in use again.
     h.find("BackButton")->getComponent<Button>()->click();
-    button("MainMenuGUI", "ShopButton")->click();
-    h.step(30);
-    ASSERT_EQ(ShopHandler::instance->selectedItem.get(), &catalogue(3));
+    h.step(2);
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        button("MainMenuGUI", "ShopButton")->click();
+        h.step(30);
+        ASSERT_EQ(ShopHandler::instance->selectedItem.get(), &catalogue(3));
+        EXPECT_TRUE(gui().inUseMark->activeSelf());
+        ShopHandler::instance->StepSelection(+1);
+        h.step(60);
+        ASSERT_EQ(ShopHandler::instance->selectedItem.get(), &catalogue(4));
+        EXPECT_FALSE(gui().inUseMark->activeSelf());
+        if (visit == 0) h.find("BackButton")->getComponent<Button>()->click();
+    }
+    ShopHandler::instance->StepSelection(-1);
+    h.step(60);
     EXPECT_TRUE(gui().inUseMark->activeSelf());
     gui().playButton->getComponent<Button>()->click();
     EXPECT_EQ(h.prefs().getString("SHOPITEMTOUSE"), candy);
