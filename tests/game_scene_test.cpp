@@ -13,6 +13,7 @@
 #include "game/tavrik_game_manager.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/widgets.h"
+#include "player/hook.h"
 #include "player/player_controller.h"
 #include "player/player_empower.h"
 #include "scene/game_scene.h"
@@ -31,7 +32,11 @@ namespace {
 
 class GameSceneTest : public ::testing::Test {
   protected:
-    void SetUp() override { h.load(kGameSceneName, buildGameScene); }
+    void SetUp() override {
+        // A player who has seen the tutorial: Play starts the run at once.
+        h.prefs().setInt("TUTORIALSHOWN", 1);
+        h.load(kGameSceneName, buildGameScene);
+    }
 
     void pressPlay(const char* screen) {
         GameObject* play = h.find(screen)->findChild("PlayButton");
@@ -83,6 +88,57 @@ TEST_F(GameSceneTest, ABallLeftToFallDiesAndTheGameOverScreenFollows) {
     h.step(2);
     EXPECT_TRUE(h.find("MainMenuGUI")->activeInHierarchy());
     EXPECT_EQ(h.prefs().getInt("NUMBEROFGAMES"), 1);
+}
+
+// A new profile: the tutorial opens over the first run with the ball waiting and the hint
+// shown; got it, the first touch starts the ball and takes the hint away.
+TEST_F(GameSceneTest, ANewProfilesFirstRunOpensWithTheTutorialAndTheHint) {
+    h.prefs().deleteKey("TUTORIALSHOWN");
+    h.step(2);
+    pressPlay("MainMenuGUI");
+    h.step();
+    GameObject* tutorial = h.find("TutorialGUI");
+    ASSERT_TRUE(tutorial->activeInHierarchy());
+    EXPECT_EQ(h.engine().time().timeScale, 0.f);
+    EXPECT_TRUE(h.find("HintText")->activeInHierarchy());
+    EXPECT_EQ(h.find("ScoreText")->getComponent<TextLabel>()->text, "0.0");
+    tutorial->findChild("CloseButton")->getComponent<Button>()->click();
+    h.step(30);
+    EXPECT_FLOAT_EQ(h.engine().time().timeScale, 1.1f);
+    EXPECT_TRUE(h.find("HintText")->activeInHierarchy());
+    EXPECT_FALSE(PlayerController::instance->gameStart);
+    h.pointer().press();
+    h.step(2);
+    EXPECT_TRUE(PlayerController::instance->gameStart);
+    EXPECT_FALSE(h.find("HintText")->activeInHierarchy());
+}
+
+// Paused in flight, the ball stays where it was through the count after RESUME, and a
+// finger put back on during the count fires the hook in the first step the clock runs.
+TEST_F(GameSceneTest, AfterResumeAFingerPutBackDuringTheCountCatchesTheBall) {
+    h.step(2);
+    pressPlay("MainMenuGUI");
+    h.pointer().press();
+    ASSERT_TRUE(h.stepUntil([] { return PlayerController::instance->hooked; }, 60));
+    h.step(40);
+    h.pointer().release();
+    h.step(3);
+    ASSERT_FALSE(PlayerController::instance->hooked);
+    GameObject* inGame = h.find("InGameGUI");
+    inGame->findChild("PauseButton")->getComponent<Button>()->click();
+    h.step(30);
+    Vec3 paused = ball().position();
+    h.find("PauseGUI")->findChild("CloseButton")->getComponent<Button>()->click();
+    h.step(60);
+    h.pointer().press();
+    h.step(60);
+    EXPECT_EQ(ball().position(), paused) << "the clock stands through the count";
+    EXPECT_TRUE(h.find("CountdownText")->activeInHierarchy());
+    uint64_t steps = h.engine().time().physicsSteps;
+    ASSERT_TRUE(h.stepUntil([&] { return h.engine().time().physicsSteps > steps; }, 120));
+    EXPECT_FLOAT_EQ(h.engine().time().timeScale, 1.1f);
+    EXPECT_GT(Hook::current->gameObject().position().y, ball().position().y) << "firing";
+    EXPECT_FALSE(GameEventsCollection::instance->isDead());
 }
 
 // The first swing of a run, let go anywhere on it: the ball flies on in the corridor or dies
