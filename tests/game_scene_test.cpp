@@ -90,8 +90,8 @@ TEST_F(GameSceneTest, ABallLeftToFallDiesAndTheGameOverScreenFollows) {
     EXPECT_EQ(h.prefs().getInt("NUMBEROFGAMES"), 1);
 }
 
-// A new profile: the tutorial opens over the first run with the ball waiting and the hint
-// shown; got it, the first touch starts the ball and takes the hint away.
+// A new profile: the tutorial opens over the first run with the ball waiting; got it, the
+// hint shows until the first touch starts the ball.
 TEST_F(GameSceneTest, ANewProfilesFirstRunOpensWithTheTutorialAndTheHint) {
     h.prefs().deleteKey("TUTORIALSHOWN");
     h.step(2);
@@ -100,7 +100,7 @@ TEST_F(GameSceneTest, ANewProfilesFirstRunOpensWithTheTutorialAndTheHint) {
     GameObject* tutorial = h.find("TutorialGUI");
     ASSERT_TRUE(tutorial->activeInHierarchy());
     EXPECT_EQ(h.engine().time().timeScale, 0.f);
-    EXPECT_TRUE(h.find("HintText")->activeInHierarchy());
+    EXPECT_FALSE(h.find("HintText")->activeInHierarchy()) << "the tutorial says it";
     EXPECT_EQ(h.find("ScoreText")->getComponent<TextLabel>()->text, "0.0");
     tutorial->findChild("CloseButton")->getComponent<Button>()->click();
     h.step(30);

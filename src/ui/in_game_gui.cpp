@@ -47,7 +47,10 @@ void InGameGUI::onFrame() {
     }
     if (TextLabel* label = hintText.get()) {
         PlayerController* player = PlayerController::instance.get();
-        bool waiting = player && !player->gameStart;
+        // Not through the tutorial's or the pause screen's backdrop: it says the same.
+        GUIManager* gui = GUIManager::instance.get();
+        bool covered = gui && gui->ClockStoppingScreenShown();
+        bool waiting = player && !player->gameStart && !covered;
         if (label->gameObject().activeSelf() != waiting) label->gameObject().setActive(waiting);
     }
     if (TextLabel* label = specialPointsText.get()) {
