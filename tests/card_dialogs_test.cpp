@@ -60,6 +60,8 @@ struct Game {
         h.engine().services().deviceLanguage = language;
         SceneSettings s;
         s.rateEverySeconds = rateEvery;
+        // A player who has seen the tutorial: Play starts the run at once.
+        h.prefs().setInt("TUTORIALSHOWN", 1);
         h.load(kGameSceneName, gameSceneBuilder(s));
         h.step(2);
     }

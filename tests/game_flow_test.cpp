@@ -163,6 +163,26 @@ TEST_F(GameFlowTest, ScoreHandlerReadsTheStoreWhenCreated) {
     EXPECT_EQ(ScoreHandler::instance->numberOfGames, 9);
 }
 
+// A damaged store's negative counts read as 0, each said once in the log.
+TEST_F(GameFlowTest, NegativeStoredCountsReadAsZero) {
+    h.prefs().setInt("HIGHSCORE", -1);
+    h.prefs().setInt("SPECIALPOINTS", -500);
+    h.prefs().setInt("NUMBEROFGAMES", -3);
+    h.prefs().setInt("LIFETIMESCORE", 12);
+    load();
+    EXPECT_EQ(scene.score->highScore, 0);
+    EXPECT_EQ(scene.score->specialPoints, 0);
+    EXPECT_EQ(scene.score->numberOfGames, 0);
+    EXPECT_EQ(scene.score->lifetimeScore, 12);
+    std::vector<std::string> errors;
+    for (const auto& line : h.log().lines()) {
+        if (line.level == LogLevel::error) errors.push_back(line.text);
+    }
+    EXPECT_EQ(errors, (std::vector<std::string>{"stored HIGHSCORE is -1, read as 0",
+                                                "stored SPECIALPOINTS is -500, read as 0",
+                                                "stored NUMBEROFGAMES is -3, read as 0"}));
+}
+
 TEST_F(GameFlowTest, IncreaseScoreRaisesTheHighScoreOnlyWhenBeaten) {
     h.prefs().setInt("HIGHSCORE", 10);
     h.prefs().setInt("LIFETIMESCORE", 100);

@@ -13,6 +13,7 @@
 #include "game/tavrik_game_manager.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/widgets.h"
+#include "player/hook.h"
 #include "player/player_controller.h"
 #include "player/player_empower.h"
 #include "scene/game_scene.h"
@@ -22,13 +23,20 @@
 #include "ui/main_menu_gui.h"
 #include "world/circles_spawner.h"
 #include "world/ring_score.h"
+#include "world/tile_trail.h"
+#include "world/world_tile_base.h"
+#include "world/world_tile_spawner.h"
 
 namespace tvk {
 namespace {
 
 class GameSceneTest : public ::testing::Test {
   protected:
-    void SetUp() override { h.load(kGameSceneName, buildGameScene); }
+    void SetUp() override {
+        // A player who has seen the tutorial: Play starts the run at once.
+        h.prefs().setInt("TUTORIALSHOWN", 1);
+        h.load(kGameSceneName, buildGameScene);
+    }
 
     void pressPlay(const char* screen) {
         GameObject* play = h.find(screen)->findChild("PlayButton");
@@ -80,6 +88,138 @@ TEST_F(GameSceneTest, ABallLeftToFallDiesAndTheGameOverScreenFollows) {
     h.step(2);
     EXPECT_TRUE(h.find("MainMenuGUI")->activeInHierarchy());
     EXPECT_EQ(h.prefs().getInt("NUMBEROFGAMES"), 1);
+}
+
+// A new profile: the tutorial opens over the first run with the ball waiting; got it, the
+// hint shows until the first touch starts the ball.
+TEST_F(GameSceneTest, ANewProfilesFirstRunOpensWithTheTutorialAndTheHint) {
+    h.prefs().deleteKey("TUTORIALSHOWN");
+    h.step(2);
+    pressPlay("MainMenuGUI");
+    h.step();
+    GameObject* tutorial = h.find("TutorialGUI");
+    ASSERT_TRUE(tutorial->activeInHierarchy());
+    EXPECT_EQ(h.engine().time().timeScale, 0.f);
+    EXPECT_FALSE(h.find("HintText")->activeInHierarchy()) << "the tutorial says it";
+    EXPECT_EQ(h.find("ScoreText")->getComponent<TextLabel>()->text, "0.0");
+    tutorial->findChild("CloseButton")->getComponent<Button>()->click();
+    h.step(30);
+    EXPECT_FLOAT_EQ(h.engine().time().timeScale, 1.1f);
+    EXPECT_TRUE(h.find("HintText")->activeInHierarchy());
+    EXPECT_FALSE(PlayerController::instance->gameStart);
+    h.pointer().press();
+    h.step(2);
+    EXPECT_TRUE(PlayerController::instance->gameStart);
+    EXPECT_FALSE(h.find("HintText")->activeInHierarchy());
+}
+
+// Paused in flight, the ball stays where it was through the count after RESUME, and a
+// finger put back on during the count fires the hook in the first step the clock runs.
+TEST_F(GameSceneTest, AfterResumeAFingerPutBackDuringTheCountCatchesTheBall) {
+    h.step(2);
+    pressPlay("MainMenuGUI");
+    h.pointer().press();
+    ASSERT_TRUE(h.stepUntil([] { return PlayerController::instance->hooked; }, 60));
+    h.step(40);
+    h.pointer().release();
+    h.step(3);
+    ASSERT_FALSE(PlayerController::instance->hooked);
+    GameObject* inGame = h.find("InGameGUI");
+    inGame->findChild("PauseButton")->getComponent<Button>()->click();
+    h.step(30);
+    Vec3 paused = ball().position();
+    h.find("PauseGUI")->findChild("CloseButton")->getComponent<Button>()->click();
+    h.step(60);
+    h.pointer().press();
+    h.step(60);
+    EXPECT_EQ(ball().position(), paused) << "the clock stands through the count";
+    EXPECT_TRUE(h.find("CountdownText")->activeInHierarchy());
+    uint64_t steps = h.engine().time().physicsSteps;
+    ASSERT_TRUE(h.stepUntil([&] { return h.engine().time().physicsSteps > steps; }, 120));
+    EXPECT_FLOAT_EQ(h.engine().time().timeScale, 1.1f);
+    EXPECT_GT(Hook::current->gameObject().position().y, ball().position().y) << "firing";
+    EXPECT_FALSE(GameEventsCollection::instance->isDead());
+}
+
+// The first swing of a run, let go anywhere on it: the ball flies on in the corridor or dies
+// there, never falls for ever behind the start or through the floor.
+TEST_F(GameSceneTest, EveryFirstHoldEndsInADeathOrARunThatGoesOn) {
+    constexpr int kFramesOf30GameSeconds = int(30 / 1.1 * 60);
+    for (int quarters = 2; quarters <= 28; ++quarters) {
+        float seconds = 0.25f * float(quarters);
+        SCOPED_TRACE(::testing::Message() << "held " << seconds << " s");
+        h.load(kGameSceneName, buildGameScene);
+        h.step(2);
+        pressPlay("MainMenuGUI");
+        h.step();
+        h.pointer().press();
+        h.step(int(seconds * 60));
+        h.pointer().release();
+        ASSERT_TRUE(h.stepUntil([] { return GameEventsCollection::instance->isDead(); },
+                                kFramesOf30GameSeconds))
+            << "at " << ball().position().x << ", " << ball().position().y;
+        EXPECT_TRUE(h.find("Explosion")->activeInHierarchy());
+        // Out of the corridor or on its floor, the ball is where the world still is.
+        EXPECT_GE(ball().position().x, -3.f);
+        EXPECT_GE(ball().position().y, -40.f);
+    }
+}
+
+// Far back in a run the strip's pillars have moved to the front; what stands behind the
+// ball is the trail, which the ball cannot touch. It dies where it meets the trail's floor,
+// and at once behind the trail.
+TEST_F(GameSceneTest, ABallFlyingBackPastTheStripDiesAtTheTrailsFloorOrAtOnceBehindIt) {
+    h.step(2);
+    pressPlay("MainMenuGUI");
+    h.pointer().press();
+    h.step();
+    h.pointer().release();
+    Rigidbody& body = *PlayerController::instance->body();
+    auto columnAt = [](float x) -> const WorldTileBase& {
+        const auto& tiles = WorldTileSpawner::instance->tilesList;
+        float first = tiles.front()->gameObject().position().x;
+        return *tiles[size_t(std::lround((x - first) / 4))];
+    };
+    auto middleOf = [](const WorldTileBase& column) {
+        return (column.top->position().y - 45 + column.bottom->position().y + 45) / 2;
+    };
+    // Carried far ahead, held still while the strip catches up.
+    body.setKinematic(true);
+    ball().setPosition({300, middleOf(columnAt(300)), 0});
+    h.step(120);
+    ASSERT_FALSE(GameEventsCollection::instance->isDead());
+    float stripBack = WorldTileSpawner::instance->tilesList.front()->gameObject().position().x;
+    ASSERT_GT(stripBack, 250.f);
+    const auto& trail = h.find("WorldTileSpawner")->getComponent<TileTrail>()->tiles();
+    ASSERT_FALSE(trail.empty());
+
+    // Into the trail, with the gap still around it: it falls until it meets the floor.
+    const WorldTileBase& column = *trail[trail.size() - 4];
+    float x = column.gameObject().position().x;
+    float floor = column.bottom->position().y + 45;
+    ball().setPosition({x, middleOf(column), 0});
+    body.setKinematic(false);
+    body.setVelocity({0, 0, 0});
+    h.step();
+    EXPECT_FALSE(GameEventsCollection::instance->isDead());
+    ASSERT_TRUE(h.stepUntil([] { return GameEventsCollection::instance->isDead(); }, 120));
+    EXPECT_NEAR(ball().position().y - 0.5f, floor, 1.f);
+    EXPECT_TRUE(h.find("Explosion")->activeInHierarchy());
+
+    // Behind the trail too: nothing stands there, and the ball dies in the next step.
+    h.load(kGameSceneName, buildGameScene);
+    h.step(2);
+    pressPlay("MainMenuGUI");
+    h.pointer().press();
+    h.step();
+    PlayerController::instance->body()->setKinematic(true);
+    ball().setPosition({300, middleOf(columnAt(300)), 0});
+    h.step(120);
+    ASSERT_FALSE(GameEventsCollection::instance->isDead());
+    ball().setPosition({150, 0, 0});
+    h.stepPhysics();
+    h.step();
+    EXPECT_TRUE(GameEventsCollection::instance->isDead());
 }
 
 // Rings ahead of the ball stay through any wait on the menu; those the ball has left behind

@@ -41,6 +41,8 @@ class GameSound : public ::testing::TestWithParam<bool> {
         // Set before the scene starts, so not even its first frame is heard when off.
         SoundsManager::audioEnabled = GetParam();
         AudioListener::setVolume(GetParam() ? 1.f : 0.f);
+        // A player who has seen the tutorial: Play starts the run at once.
+        h.prefs().setInt("TUTORIALSHOWN", 1);
         h.load(kGameSceneName, buildGameScene);
         h.step();
         // Only the sounds of the run: the music and the fire loop keep quiet here.

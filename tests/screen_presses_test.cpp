@@ -42,6 +42,8 @@ class CentreOf final : public UiVisitor {
 class ScreenPressesTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // A player who has seen the tutorial: Play starts the run at once.
+        h.prefs().setInt("TUTORIALSHOWN", 1);
         h.load(kGameSceneName, buildGameScene);
         h.step(2);
     }
@@ -132,9 +134,12 @@ TEST_F(ScreenPressesTest, PauseAndTutorialTakeEveryPressInsideThem) {
         EXPECT_EQ(ball().gameObject().position(), frozen);
         EXPECT_EQ(ball().hooked, hooked);
 
+        // Mid-run, the clock runs again at the run's pace after a count.
         tapButton(c.screen, "CloseButton");
         EXPECT_FALSE(showing(c.screen));
-        EXPECT_EQ(h.engine().time().timeScale, 1);
+        EXPECT_EQ(h.engine().time().timeScale, 0);
+        ASSERT_TRUE(h.stepUntil([&] { return h.engine().time().timeScale > 0; }, 200));
+        EXPECT_FLOAT_EQ(h.engine().time().timeScale, 1.1f);
     }
 }
 
@@ -186,22 +191,24 @@ TEST_F(ScreenPressesTest, OneClockStoppingScreenAtATimeAndASecondEscapeResumes) 
     EXPECT_FALSE(showing("PauseGUI"));
     EXPECT_TRUE(showing("TutorialGUI"));
     tapButton("TutorialGUI", "CloseButton");
-    EXPECT_EQ(h.engine().time().timeScale, 1);
+    EXPECT_EQ(h.engine().time().timeScale, 0) << "the count back into the run";
 
-    // Escape pauses and a second Escape resumes; a lost focus only ever pauses.
+    // Escape pauses, during the count too, and a second Escape resumes; a lost focus only
+    // ever pauses.
     gui.OnEscapeKey();
     EXPECT_TRUE(showing("PauseGUI"));
     EXPECT_EQ(h.engine().time().timeScale, 0);
-    EXPECT_FLOAT_EQ(pause.recordedTimeScale(), 1);
+    EXPECT_FLOAT_EQ(pause.recordedTimeScale(), 1.1f) << "the pace the count was to restore";
     gui.OnFocusLost();
     pause.Activate();
     tutorial.Activate();
     EXPECT_TRUE(showing("PauseGUI"));
     EXPECT_FALSE(showing("TutorialGUI")) << "no tutorial over the pause screen";
-    EXPECT_FLOAT_EQ(pause.recordedTimeScale(), 1) << "the clock before the pause is kept";
+    EXPECT_FLOAT_EQ(pause.recordedTimeScale(), 1.1f) << "the clock before the pause is kept";
     gui.OnEscapeKey();
     EXPECT_FALSE(showing("PauseGUI"));
-    EXPECT_EQ(h.engine().time().timeScale, 1);
+    ASSERT_TRUE(h.stepUntil([&] { return h.engine().time().timeScale > 0; }, 200));
+    EXPECT_FLOAT_EQ(h.engine().time().timeScale, 1.1f);
     gui.OnFocusLost();
     EXPECT_TRUE(showing("PauseGUI"));
 }

@@ -25,6 +25,7 @@
 #include "ui/main_menu_gui.h"
 #include "ui/one_more_chance_gui.h"
 #include "ui/pause_gui.h"
+#include "ui/resume_countdown.h"
 #include "ui/tutorial_gui.h"
 
 namespace tvk {
@@ -121,6 +122,8 @@ struct ScreensScene {
         inGame = inGameObject->addComponent<InGameGUI>();
         inGame->scoreText = label(e, "Distance", inGameObject);
         inGame->specialPointsText = label(e, "Points", inGameObject);
+        inGame->hintText = label(e, "Hint", inGameObject, "touch and hold");
+        inGameObject->addComponent<ResumeCountdown>()->countText = label(e, "Count", inGameObject);
         inGameObject->setActive(false);
 
         GameObject* overObject = e.createObject("GameOverScreen");
@@ -191,6 +194,8 @@ class ScreensTest : public ::testing::Test {
         SoundsManager::audioEnabled = true;
         AudioListener::setVolume(1);
         h.engine().setTrace(&sounds);
+        // A player who has seen the tutorial: Play starts the run at once.
+        h.prefs().setInt("TUTORIALSHOWN", 1);
     }
     void TearDown() override {
         SoundsManager::audioEnabled = true;
@@ -282,6 +287,12 @@ TEST_F(ScreensTest, InGameDisplayShowsDistanceAndPointsEveryFrame) {
     load();
     scene.gui->ShowInGameGUI();
     h.step();
+    // The ball waits for its first touch: nothing covered yet, and the hint says how.
+    EXPECT_EQ(text("Distance").text, "0.0");
+    EXPECT_TRUE(h.find("Hint")->activeSelf());
+    PlayerController::instance->gameStart = true;
+    h.step();
+    EXPECT_FALSE(h.find("Hint")->activeSelf());
     EXPECT_EQ(text("Distance").text, "12.0");
     EXPECT_EQ(text("Points").text, "31");
 
@@ -394,10 +405,16 @@ TEST_F(ScreensTest, EveryScreenRegistersWhenCreated) {
 
 // ---------------------------------------------------------------- pause and tutorial
 
-TEST_F(ScreensTest, PauseStopsTheClockBeforeItShowsAndResumesAtOne) {
+TEST_F(ScreensTest, PauseStopsTheClockBeforeItShowsAndResumesAtTheRunsPaceAfterACount) {
     load();
     scene.menu->OnPlayButtonClick();
     ASSERT_FLOAT_EQ(h.engine().time().timeScale, 1.1f);
+    // Before the ball's first touch the clock runs again at once.
+    scene.gui->ShowPauseGUI();
+    scene.pause->OnCloseButtonClick();
+    EXPECT_FLOAT_EQ(h.engine().time().timeScale, 1.1f);
+    PlayerController::instance->gameStart = true;
+    h.step();
     sounds.played.clear();
 
     scene.inGame->OnPauseButtonClick();
@@ -408,10 +425,40 @@ TEST_F(ScreensTest, PauseStopsTheClockBeforeItShowsAndResumesAtOne) {
     h.step(10);
     EXPECT_EQ(h.engine().time().frameDelta, 0.f);
 
+    // Closed at once, the clock still stopped through 3, 2, 1 (a second each, real time).
     scene.pause->OnCloseButtonClick();
     EXPECT_FALSE(scene.pause->gameObject().activeSelf());
-    EXPECT_EQ(h.engine().time().timeScale, 1.f);
+    std::vector<std::string> counted;
+    for (int frame = 0; frame < 179; ++frame) {
+        h.step();
+        ASSERT_EQ(h.engine().time().timeScale, 0.f) << frame;
+        if (counted.empty() || counted.back() != text("Count").text)
+            counted.push_back(text("Count").text);
+    }
+    EXPECT_EQ(counted, (std::vector<std::string>{"3", "2", "1"}));
+    h.step();
+    EXPECT_FLOAT_EQ(h.engine().time().timeScale, 1.1f);
+    EXPECT_FALSE(h.find("Count")->activeSelf());
     EXPECT_EQ(sounds.played.size(), 1u);  // closing makes no sound
+
+    // Paused again mid-count, the pace recorded is still the run's, not the stopped clock.
+    scene.inGame->OnPauseButtonClick();
+    scene.pause->OnCloseButtonClick();
+    h.step(30);
+    scene.inGame->OnPauseButtonClick();
+    EXPECT_FLOAT_EQ(scene.pause->recordedTimeScale(), 1.1f);
+    EXPECT_FALSE(h.find("Count")->activeSelf());
+    h.step(200);
+    EXPECT_EQ(h.engine().time().timeScale, 0.f) << "the count was called off";
+    scene.pause->OnCloseButtonClick();
+    h.step(181);
+    EXPECT_FLOAT_EQ(h.engine().time().timeScale, 1.1f);
+
+    // Without the in-game display to count on, at once.
+    scene.gui->inGameGUI->gameObject().setActive(false);
+    scene.gui->ShowPauseGUI();
+    scene.pause->OnCloseButtonClick();
+    EXPECT_FLOAT_EQ(h.engine().time().timeScale, 1.1f);
 }
 
 TEST_F(ScreensTest, PauseHomeClosesAndGoesBackToTheMenu) {
@@ -447,10 +494,13 @@ TEST_F(ScreensTest, PauseSoundButtonFlipsTheSwitchAndThePictureFollows) {
     EXPECT_TRUE(sounds.played.empty());
 }
 
-TEST_F(ScreensTest, TutorialIsRememberedWhenOpenedAndClosesAtTimeScaleOne) {
+TEST_F(ScreensTest, TutorialIsRememberedWhenOpenedAndClosesAtTheRunsPace) {
+    h.prefs().setInt("TUTORIALSHOWN", 0);
+    h.prefs().setInt("NUMBEROFGAMES", 3);  // not a new profile's first run
     load();
     EXPECT_FALSE(scene.tutorial->tutorialShown());
     scene.menu->OnPlayButtonClick();
+    ASSERT_FALSE(scene.tutorial->gameObject().activeSelf());
     sounds.played.clear();
 
     scene.inGame->OnTutorialButtonClick();
@@ -458,16 +508,48 @@ TEST_F(ScreensTest, TutorialIsRememberedWhenOpenedAndClosesAtTimeScaleOne) {
     EXPECT_TRUE(scene.tutorial->tutorialShown());
     EXPECT_EQ(h.find("TutorialGUI")->getComponent<ScaleAtEnable>()->seen, 0.f);
 
+    // The ball still waits for its first touch: no count.
     scene.tutorial->OnCloseButtonClick();
     EXPECT_EQ(sounds.played, (std::vector<std::string>{"Button", "Button"}));
     EXPECT_FALSE(scene.tutorial->gameObject().activeSelf());
-    EXPECT_EQ(h.engine().time().timeScale, 1.f);  // not the run's 1.1
+    EXPECT_FLOAT_EQ(h.engine().time().timeScale, 1.1f);
 
     scene.tutorial->ShowIfNeverAppeared();
     EXPECT_FALSE(scene.tutorial->gameObject().activeSelf());
+
+    // Mid-flight, the run goes on after the count, as after a pause.
+    PlayerController::instance->gameStart = true;
+    scene.inGame->OnTutorialButtonClick();
+    scene.tutorial->OnCloseButtonClick();
+    h.step();
+    EXPECT_EQ(h.engine().time().timeScale, 0.f);
+    EXPECT_EQ(text("Count").text, "3");
+    h.step(180);
+    EXPECT_FLOAT_EQ(h.engine().time().timeScale, 1.1f);
+}
+
+TEST_F(ScreensTest, ANewProfilesFirstRunOpensWithTheTutorialOnce) {
+    h.prefs().deleteKey("TUTORIALSHOWN");
+    load();
+    scene.menu->OnPlayButtonClick();
+    EXPECT_TRUE(scene.tutorial->gameObject().activeSelf());
+    EXPECT_EQ(h.engine().time().timeScale, 0.f);
+    scene.tutorial->OnCloseButtonClick();
+    EXPECT_FLOAT_EQ(h.engine().time().timeScale, 1.1f);
+
+    // The next run, and a profile that played before without ever opening it: no tutorial.
+    for (int games : {1, 7}) {
+        h.prefs().setInt("TUTORIALSHOWN", games == 1);
+        h.prefs().setInt("NUMBEROFGAMES", games);
+        load();
+        scene.menu->OnPlayButtonClick();
+        EXPECT_FALSE(scene.tutorial->gameObject().activeSelf()) << games;
+        EXPECT_FLOAT_EQ(h.engine().time().timeScale, 1.1f);
+    }
 }
 
 TEST_F(ScreensTest, ATutorialNeverShownOpensOnceAndItsHomeReloads) {
+    h.prefs().deleteKey("TUTORIALSHOWN");
     load();
     scene.tutorial->ShowIfNeverAppeared();
     EXPECT_TRUE(scene.tutorial->gameObject().activeSelf());

@@ -383,6 +383,8 @@ class GameShopTest : public ::testing::Test {
   protected:
     void SetUp() override {
         h.prefs().setInt("SPECIALPOINTS", shopCatalogue()[1].price);
+        // A player who has seen the tutorial: Play starts the run at once.
+        h.prefs().setInt("TUTORIALSHOWN", 1);
         h.load(kGameSceneName, buildGameScene);
         h.step(2);
     }

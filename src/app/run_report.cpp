@@ -5,6 +5,8 @@
 
 #include "game/score_handler.h"
 #include "game/tavrik_game_manager.h"
+#include "platform/engine/game_object.h"
+#include "player/player_controller.h"
 
 namespace tvk {
 
@@ -47,6 +49,24 @@ void RunReport::observe(const Engine& engine) {
         distances_.push_back(ScoreHandler::instance ? ScoreHandler::instance->score : 0);
     }
     wasOver_ = over;
+    // From the press of Play to the game-over screen, pauses left out (the clock stands).
+    bool playing = gm && gm->gameState == TavrikGameManager::GameState::game;
+    double now = engine.time().time;
+    PlayerController* player = PlayerController::instance.get();
+    float x = player ? player->gameObject().position().x : 0;
+    if (playing && !inRun_) {
+        runStart_ = farthestAt_ = now;
+        farthest_ = x;
+    }
+    if (playing || inRun_) {
+        longestRun_ = std::max(longestRun_, now - runStart_);
+        if (x >= farthest_ + 1) {
+            farthest_ = x;
+            farthestAt_ = now;
+        }
+        longestStall_ = std::max(longestStall_, now - farthestAt_);
+    }
+    inRun_ = playing;
 }
 
 nlohmann::ordered_json RunReport::toJson(const Engine& engine, double wallSeconds) const {
@@ -64,6 +84,10 @@ nlohmann::ordered_json RunReport::toJson(const Engine& engine, double wallSecond
     j["distances"] = distances_;
     j["median_distance"] = median;
     j["best_distance"] = sorted.empty() ? 0 : sorted.back();
+    // The run still going at the end counts with the time it has had.
+    j["longest_run_seconds"] = std::round(longestRun_ * 1000) / 1000;
+    // A ball lost out of reach would show here: no run gets farther for this long.
+    j["longest_stall_seconds"] = std::round(longestStall_ * 1000) / 1000;
     j["special_points"] = specialPoints_;
     j["rings"] = {{"smash", smash_}, {"outer", outer_}, {"miss", miss_}};
     j["level_passes"] = levelPasses_;

@@ -36,6 +36,15 @@ class RunReport final : public Trace {
     int lastSpecial_ = 0;
     bool haveSpecial_ = false;
     bool wasOver_ = false;
+    // Game time of the run going on (when it began) and of the longest one seen.
+    bool inRun_ = false;
+    double runStart_ = 0;
+    double longestRun_ = 0;
+    // The farthest the ball has been in the run going on, when it got there, and the longest
+    // time any run went without getting a unit farther.
+    float farthest_ = 0;
+    double farthestAt_ = 0;
+    double longestStall_ = 0;
     size_t peakObjects_ = 0;
 };
 

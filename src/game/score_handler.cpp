@@ -1,9 +1,11 @@
 #include "game/score_handler.h"
 
 #include <limits>
+#include <string>
 
 #include "platform/engine/engine.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/services/log.h"
 
 namespace tvk {
 
@@ -69,17 +71,25 @@ void ScoreHandler::increaseSecondaryScore(int valueToAdd) {
     secondaryScore = saturatingAdd(secondaryScore, valueToAdd);
 }
 
+// Nothing the game stores goes below zero: a negative count is a damaged store, read as 0.
+int32_t ScoreHandler::loadCount(const std::string& key) {
+    int32_t value = engine().prefs().getInt(key, 0);
+    if (value >= 0) return value;
+    engine().log().error("stored " + key + " is " + std::to_string(value) + ", read as 0");
+    return 0;
+}
+
 void ScoreHandler::loadHighScoreFromPrefs() {
-    highScore = engine().prefs().getInt(highScorePrefsName, 0);
+    highScore = loadCount(highScorePrefsName);
 }
 void ScoreHandler::loadLifeTimeScoreFromPrefs() {
-    lifetimeScore = engine().prefs().getInt(lifeTimeScorePrefsName, 0);
+    lifetimeScore = loadCount(lifeTimeScorePrefsName);
 }
 void ScoreHandler::loadSpecialPointsFromPrefs() {
-    specialPoints = engine().prefs().getInt(specialPointsPrefsName, 0);
+    specialPoints = loadCount(specialPointsPrefsName);
 }
 void ScoreHandler::loadNumberOfGamesFromPrefs() {
-    numberOfGames = engine().prefs().getInt(numberOfGamesPrefsName, 0);
+    numberOfGames = loadCount(numberOfGamesPrefsName);
 }
 
 void ScoreHandler::saveHighScoreToPrefs() {

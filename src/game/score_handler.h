@@ -38,6 +38,8 @@ class ScoreHandler : public Behaviour<ScoreHandler> {
     void saveNumberOfGamesToPrefs();
 
   private:
+    int32_t loadCount(const std::string& key);
+
     std::string highScorePrefsName = "HIGHSCORE";
     std::string specialPointsPrefsName = "SPECIALPOINTS";
     std::string numberOfGamesPrefsName = "NUMBEROFGAMES";

@@ -9,6 +9,7 @@
 #include "services/ad_networks.h"
 #include "ui/gui_manager.h"
 #include "ui/in_game_gui.h"
+#include "ui/tutorial_gui.h"
 
 namespace tvk {
 
@@ -34,6 +35,12 @@ void TavrikGameManager::StartGame() {
     if (GameEventsCollection* events = GameEventsCollection::instance.get())
         events->GameStarted = true;
     gameState = GameState::game;
+    // A new profile's first run opens with the tutorial, once; the ball waits behind it.
+    ScoreHandler* score = ScoreHandler::instance.get();
+    GUIManager* gui = GUIManager::instance.get();
+    if (score && score->numberOfGames <= 1 && gui) {
+        if (TutorialGUI* tutorial = gui->tutorialGUI.get()) tutorial->ShowIfNeverAppeared();
+    }
 }
 
 void TavrikGameManager::ResetGame(bool resetScore, bool resetOneMoreChance) {

@@ -29,6 +29,7 @@
 #include "ui/main_menu_gui.h"
 #include "ui/one_more_chance_gui.h"
 #include "ui/pause_gui.h"
+#include "ui/resume_countdown.h"
 #include "ui/tutorial_gui.h"
 
 namespace tvk {
@@ -275,11 +276,19 @@ void buildScreens(Engine& e) {
                              kButton, -1, "ingame.buttons");
     Button* help = b.button("TutorialButton", "ingame.tutorial", {{0.12f, 0.89f}, {220, 90}}, 40,
                             kButton, -1, "ingame.buttons");
+    // How to start, until the first touch; then, after a pause, the count back into the run.
+    TextLabel* hint = b.label("HintText", "ingame.hint", {{0.5f, 0.62f}, {900, 110}}, 70, kLight);
+    hint->plate = kPlate;
+    TextLabel* count = b.label("CountdownText", nullptr, {{0.5f, 0.55f}, {400, 300}}, 260, kLight);
+    count->plate = kPlate;
+    count->gameObject().setActive(false);
     GameObject* inGame = b.screen("InGameGUI", 0, false);
     inGame->getComponent<Canvas>()->navigable = false;
     auto* inGameGui = inGame->addComponent<InGameGUI>();
     inGameGui->scoreText = distance;
     inGameGui->specialPointsText = points;
+    inGameGui->hintText = hint;
+    inGame->addComponent<ResumeCountdown>()->countText = count;
     onClick(pause, inGameGui, &InGameGUI::OnPauseButtonClick);
     onClick(help, inGameGui, &InGameGUI::OnTutorialButtonClick);
     inGame->setActive(false);

@@ -17,7 +17,9 @@
 #include "shop/shop_handler.h"
 #include "shop/shop_item.h"
 #include "ui/game_over_gui.h"
+#include "ui/gui_manager.h"
 #include "ui/main_menu_gui.h"
+#include "ui/tutorial_gui.h"
 #include "world/world_tile_base.h"
 #include "world/world_tile_spawner.h"
 
@@ -83,6 +85,15 @@ void AutoplayBot::act() {
         pointer_.release();
         pressButtonOf(&menu->gameObject(), 20);
         return;
+    }
+    // The first run of a new profile opens with the tutorial: read, then "got it".
+    if (GUIManager* gui = GUIManager::instance.get()) {
+        TutorialGUI* tutorial = gui->tutorialGUI.get();
+        if (tutorial && tutorial->gameObject().activeInHierarchy()) {
+            pointer_.release();
+            pressButtonOf(&tutorial->gameObject(), 30, "CloseButton");
+            return;
+        }
     }
     if (over && over->gameObject().activeInHierarchy()) {
         if (!overSeen_) ++gameOvers_;

@@ -25,7 +25,8 @@ void InGameGUI::onCreate() {
 void InGameGUI::onFrame() {
     if (TextLabel* label = scoreText.get()) {
         if (PlayerController* player = PlayerController::instance.get()) {
-            float x = player->gameObject().position().x;
+            // The ball waits at its start until the first touch: nothing covered yet.
+            float x = player->gameStart ? player->gameObject().position().x : 0.f;
             float distance = x / float(player->distanceDivider);
             const std::string& separator = engine().services().decimalSeparator;
             // The label shows tenths: a distance strictly inside the tenth it last showed
@@ -44,6 +45,14 @@ void InGameGUI::onFrame() {
             }
         }
     }
+    if (TextLabel* label = hintText.get()) {
+        PlayerController* player = PlayerController::instance.get();
+        // Not through the tutorial's or the pause screen's backdrop: it says the same.
+        GUIManager* gui = GUIManager::instance.get();
+        bool covered = gui && gui->ClockStoppingScreenShown();
+        bool waiting = player && !player->gameStart && !covered;
+        if (label->gameObject().activeSelf() != waiting) label->gameObject().setActive(waiting);
+    }
     if (TextLabel* label = specialPointsText.get()) {
         if (ScoreHandler* score = ScoreHandler::instance.get()) {
             if (score->specialPoints != shownPoints_ || label->text != shownPointsText_) {
@@ -58,6 +67,7 @@ void InGameGUI::onFrame() {
 void InGameGUI::remapRefs(const RefMap& map) {
     scoreText.remap(map);
     specialPointsText.remap(map);
+    hintText.remap(map);
 }
 
 void InGameGUI::OnPauseButtonClick() {

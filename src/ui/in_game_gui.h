@@ -12,7 +12,7 @@ class TextLabel;
 // The display during a run: distance and special points, and the pause and tutorial buttons.
 //
 // Scene: the screen's root object "InGameGUI", inactive at start, carrying this component;
-// the labels `scoreText` (distance) and `specialPointsText`. Buttons: pause ->
+// the labels `scoreText` (distance), `specialPointsText` and `hintText`. Buttons: pause ->
 // OnPauseButtonClick, tutorial -> OnTutorialButtonClick. Both open screens through the
 // screen manager's `pauseGUI` and `tutorialGUI`.
 class InGameGUI : public Behaviour<InGameGUI> {
@@ -21,6 +21,7 @@ class InGameGUI : public Behaviour<InGameGUI> {
 
     Ref<TextLabel> scoreText;
     Ref<TextLabel> specialPointsText;
+    Ref<TextLabel> hintText;  // how to start; shown until the ball takes its first touch
 
     void onCreate() override;
     void onFrame() override;

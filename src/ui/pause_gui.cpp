@@ -3,7 +3,9 @@
 #include "audio/sounds_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/widgets.h"
+#include "player/player_controller.h"
 #include "ui/gui_manager.h"
+#include "ui/resume_countdown.h"
 
 namespace tvk {
 
@@ -14,13 +16,16 @@ void PauseGUI::Activate() {
     if (gameObject().activeInHierarchy()) return;
     if (GUIManager* gui = GUIManager::instance.get(); gui && gui->ClockStoppingScreenShown())
         return;
-    timeScaleBeforePause = engine().time().timeScale;
+    // Paused again during the count: the run's own pace is what the count was to restore.
+    float scale = engine().time().timeScale;
+    if (ResumeCountdown* count = ResumeCountdown::instance.get()) scale = count->Cancel(scale);
+    timeScaleBeforePause = scale;
     engine().setTimeScale(0);
     gameObject().setActive(true);
 }
 
-void PauseGUI::Deactivate(float /*newTimeScale*/) {
-    engine().setTimeScale(1);
+void PauseGUI::Deactivate(float newTimeScale) {
+    engine().setTimeScale(newTimeScale);
     gameObject().setActive(false);
 }
 
@@ -36,13 +41,22 @@ void PauseGUI::remapRefs(const RefMap& map) {
     soundButton.remap(map);
 }
 
+// A ball in flight goes on at the run's pace after a count, which leaves time to put the
+// finger back on before it moves. One still waiting for its first touch, or without the
+// in-game display to count on, at once.
 void PauseGUI::OnCloseButtonClick() {
-    Deactivate(1);
+    PlayerController* player = PlayerController::instance.get();
+    ResumeCountdown* count = ResumeCountdown::instance.get();
+    if (player && player->gameStart && count && count->Begin(timeScaleBeforePause)) {
+        gameObject().setActive(false);
+        return;
+    }
+    Deactivate(timeScaleBeforePause);
 }
 
 // Hidden first: a reload outside a frame rebuilds the scene at once and takes this screen.
 void PauseGUI::onHomeButtonClick() {
-    Deactivate(1);
+    Deactivate(timeScaleBeforePause);
     engine().reloadScene();
 }
 

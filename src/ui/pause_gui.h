@@ -24,11 +24,12 @@ class PauseGUI : public Behaviour<PauseGUI> {
     void onFrame() override;
     void remapRefs(const RefMap& map) override;
 
+    // Records the pace the game had (a count that was running ends, and its pace is the
+    // one recorded), then stops the clock.
     void Activate();
-    // The run always resumes at 1, the argument notwithstanding; the scale recorded by
-    // Activate is kept for whoever wants to resume at the run's own pace.
     void Deactivate(float newTimeScale = 1);
 
+    // Closes the screen and resumes at the recorded pace; mid-run after a count of 3, 2, 1.
     void OnCloseButtonClick();
     void onHomeButtonClick();
     void OnSoundButtonClick();

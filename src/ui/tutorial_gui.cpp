@@ -4,7 +4,9 @@
 #include "platform/engine/engine.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/ui/widgets.h"
+#include "player/player_controller.h"
 #include "ui/gui_manager.h"
+#include "ui/resume_countdown.h"
 
 namespace tvk {
 
@@ -19,13 +21,24 @@ void TutorialGUI::Activate() {
     if (GUIManager* gui = GUIManager::instance.get(); gui && gui->ClockStoppingScreenShown())
         return;
     engine().prefs().setInt(tutorialShownPrefsString, 1);
+    float scale = engine().time().timeScale;
+    if (ResumeCountdown* count = ResumeCountdown::instance.get()) scale = count->Cancel(scale);
+    timeScaleBeforeTutorial = scale;
     engine().setTimeScale(0);
     gameObject().setActive(true);
 }
 
-// Resumes at 1 whatever pace the run had before.
+// Back to the pace the game had. A ball in flight gets the count first, as after a pause;
+// one still waiting for its first touch does not need it.
 void TutorialGUI::Deactivate() {
-    engine().setTimeScale(1);
+    PlayerController* player = PlayerController::instance.get();
+    bool inFlight = player && player->gameStart;
+    ResumeCountdown* count = ResumeCountdown::instance.get();
+    if (inFlight && count && count->Begin(timeScaleBeforeTutorial)) {
+        gameObject().setActive(false);
+        return;
+    }
+    engine().setTimeScale(timeScaleBeforeTutorial);
     gameObject().setActive(false);
 }
 
@@ -47,12 +60,11 @@ void TutorialGUI::OnCloseButtonClick() {
 void TutorialGUI::onHomeButtonClick() {
     Engine& e = engine();
     Ref<TutorialGUI> self = this;
+    float timeScale = timeScaleBeforeTutorial;
     e.reloadScene();
-    if (self) {
-        Deactivate();
-    } else {
-        e.setTimeScale(1);
-    }
+    // No count: the run is left.
+    e.setTimeScale(timeScale);
+    if (self) gameObject().setActive(false);
 }
 
 // A write of the master volume would last one frame, until the sounds manager applies the

@@ -26,7 +26,9 @@ class TutorialGUI : public Behaviour<TutorialGUI> {
     void onFrame() override;
     void remapRefs(const RefMap& map) override;
 
+    // Records the pace the game had, then stops the clock.
     void Activate();
+    // Resumes at the recorded pace; mid-run after a count, as the pause screen does.
     void Deactivate();
     bool tutorialShown() const;
     void ShowIfNeverAppeared();
@@ -41,6 +43,7 @@ class TutorialGUI : public Behaviour<TutorialGUI> {
     void showSoundSwitch();
 
     std::string tutorialShownPrefsString = "TUTORIALSHOWN";
+    float timeScaleBeforeTutorial = 1;  // the pace the game had when the tutorial opened
 };
 
 }  // namespace tvk

@@ -1,6 +1,9 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include "support/game_window.h"
 
+#include "platform/prefs/sqlite_prefs_store.h"
+#include "platform/services/memory_log.h"
+
 #include <signal.h>
 #include <stb/stb_image.h>
 #include <sys/wait.h>
@@ -83,6 +86,11 @@ void WindowedGame::SetUp() {
     std::ofstream(dir_ / "bin" / "xdg-open")
         << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << (dir_ / "opened").string() << "'\n";
     fs::permissions(dir_ / "bin" / "xdg-open", fs::perms::owner_all);
+    // A player who has seen the tutorial: Play starts the run at once.
+    tvk::MemoryLog log;
+    auto prefs = tvk::SqlitePrefsStore::open((dir_ / "prefs.sqlite").string(), log);
+    ASSERT_NE(prefs, nullptr);
+    prefs->setInt("TUTORIALSHOWN", 1);
 }
 
 void WindowedGame::TearDown() {

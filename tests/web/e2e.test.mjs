@@ -263,6 +263,10 @@ test("a run played by touch, kept across a reload, in portrait and landscape", a
     await new Promise((r) => setTimeout(r, 50));
   }
   assert.equal(sound, "running", "the first touch resumed the sound");
+  // A new profile's first run opens with the tutorial; Escape answers it as "got it" does.
+  await frames(10);
+  await page.keyboard.press("Escape");
+  await frames(10);
 
   // Leaving the page pauses the run, as a phone going to the background does.
   await frames(10);
