@@ -86,32 +86,25 @@ class AppTest : public ::testing::Test {
 TEST_F(AppTest, BadCommandLinesGetOneErrorLineAndStatusTwo) {
     // Every number is plain decimal digits (seconds may have a fraction): no sign, space,
     // hex or exponent, whichever option takes it.
-    for (const char* args : {"--bogus",
-                             "--seed",
-                             "--seed x",
-                             "--runs 0",
-                             "--game-seconds -1",
-                             "--headless=yes",
-                             "--ad-fill 1.5",
-                             "--video-fill x",
-                             "--video-outcome maybe",
-                             "--ad-fill ' 0.5'",
-                             "--ad-fill 1e-1",
-                             "--game-seconds 0x10",
-                             "--game-seconds ' 2'",
-                             "--seed ' 5'",
-                             "--quit-after 1e3",
-                             "--game-seconds inf",
-                             "--runs +3",
-                             "--game-seconds .5",
-                             "--game-seconds 2.",
-                             "--language Klingon",
-                             "--language english",
-                             "--language="}) {
+    for (const std::string& args : std::vector<std::string>{
+             "--bogus", "--seed", "--seed x", "--runs 0", "--game-seconds -1", "--headless=yes",
+             "--ad-fill 1.5", "--video-fill x", "--video-outcome maybe", "--ad-fill ' 0.5'",
+             "--ad-fill 1e-1", "--game-seconds 0x10", "--game-seconds ' 2'", "--seed ' 5'",
+             "--quit-after 1e3", "--game-seconds inf", "--runs +3", "--game-seconds .5",
+             "--game-seconds 2.", "--language Klingon", "--language english", "--language=",
+             // Headless, nothing but the bot ever finishes a run.
+             "--headless --runs 2",
+             // What a value holds is shown, never acted on.
+             "--seed \"$(printf '1\\n2')\"", "--bogus-\"$(printf '\\033[2J')\"",
+             "--runs=\"$(printf '\\302\\233x')\"", "--language " + std::string(100000, 'x')}) {
         Outcome r = run(args);
-        EXPECT_EQ(r.status, 2) << args;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
-        EXPECT_TRUE(r.out.empty()) << args;
+        const std::string shown = args.substr(0, 40);
+        EXPECT_EQ(r.status, 2) << shown;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << ": " << r.err;
+        EXPECT_LE(r.err.size(), 500u) << shown;
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << shown;
+        EXPECT_EQ(r.err.find("\xc2\x9b"), std::string::npos) << shown;
+        EXPECT_TRUE(r.out.empty()) << shown;
     }
     Outcome language = run("--language Klingon");
     for (const char* name : {"English", "German", "Spanish", "French", "Italian", "Japanese",
@@ -123,8 +116,9 @@ TEST_F(AppTest, BadCommandLinesGetOneErrorLineAndStatusTwo) {
     EXPECT_EQ(good.status, 0) << good.err;
     Outcome help = run("--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--headless", "--seed", "--prefs", "--trace", "--language",
-                               "-v, --verbose", "-q, --quiet", "Playing:", "Messages:"}) {
+    for (const char* option :
+         {"--headless", "--seed", "--prefs", "--trace", "--language", "-v, --verbose",
+          "-q, --quiet", "Playing:", "Messages:", "(headless: with --autoplay)"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     // It reads on an 80-column terminal.
@@ -136,26 +130,65 @@ TEST_F(AppTest, BadCommandLinesGetOneErrorLineAndStatusTwo) {
     EXPECT_EQ(version.out, "tavrik " TAVRIK_VERSION_EXPECTED "\n");
 }
 
-TEST_F(AppTest, CorruptSavedDataIsMovedAsideAndTheGameStarts) {
-    fs::path prefs = dir / "prefs.sqlite";
+// A store of the game's whose third page is overwritten: only the integrity check sees it.
+void makeDamagedStore(const fs::path& file) {
     {
-        std::ofstream f(prefs, std::ios::binary);
-        std::mt19937 gen(7);
-        for (int i = 0; i < 8192; ++i)
-            f.put(char(gen() & 0xff));
+        struct : tvk::Log {
+            void debug(std::string_view) override {}
+            void error(std::string_view) override {}
+        } log;
+        auto store = tvk::SqlitePrefsStore::open(file.string(), log);
+        for (int i = 0; i < 300; ++i)
+            store->setString("K" + std::to_string(i), std::string(200, 'v'));
     }
+    std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(2 * 4096);
+    std::mt19937 gen(7);
+    for (int i = 0; i < 4096; ++i)
+        f.put(char(gen() & 0xff));
+}
+
+size_t errorLines(const std::string& err) {
+    size_t n = 0;
+    for (size_t at = err.find("error:"); at != std::string::npos; at = err.find("error:", at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(AppTest, ADamagedStoreIsSetAsideAndAFileOfNoStoreIsNeverTouched) {
+    fs::path prefs = dir / "prefs.sqlite";
+    makeDamagedStore(prefs);
     Outcome r = run("--headless --game-seconds 2 --prefs '" + prefs.string() + "'");
     EXPECT_EQ(r.status, 0) << r.err;
-    size_t errors = 0;
-    for (size_t at = r.err.find("error:"); at != std::string::npos;
-         at = r.err.find("error:", at + 1))
-        ++errors;
-    EXPECT_EQ(errors, 1u) << r.err;
-    bool movedAside = false;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        movedAside |= e.path().filename().string().rfind("prefs.sqlite.corrupt", 0) == 0;
+    EXPECT_EQ(errorLines(r.err), 1u) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "prefs.sqlite.corrupt-1"));
+
+    // Not an SQLite file at all, or another program's: one line, a failed start, kept as is.
+    fs::path notes = dir / "notes.txt";
+    std::ofstream(notes) << "buy milk\n";
+    fs::path other = dir / "other.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t (x)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    for (const fs::path& file : {notes, other}) {
+        SCOPED_TRACE(file.filename());
+        const std::string before = slurp(file);
+        for (const char* quiet : {"", "-q "}) {
+            Outcome refused = run(std::string("--headless --game-seconds 1 ") + quiet +
+                                  "--prefs '" + file.string() + "'");
+            EXPECT_EQ(refused.status, 1) << refused.err;
+            EXPECT_EQ(errorLines(refused.err), 1u) << refused.err;
+            EXPECT_NE(refused.err.find("not a saved-data file"), std::string::npos) << refused.err;
+        }
+        EXPECT_EQ(slurp(file), before);
     }
-    EXPECT_TRUE(movedAside);
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name.find("notes.txt.") == std::string::npos &&
+                    name.find("other.db.") == std::string::npos)
+            << name;
+    }
 }
 
 TEST_F(AppTest, TheLogShowsErrorsByDefaultDebugLinesWhenVerboseAndNothingWhenQuiet) {
@@ -165,9 +198,10 @@ TEST_F(AppTest, TheLogShowsErrorsByDefaultDebugLinesWhenVerboseAndNothingWhenQui
         bool summary;
     } cases[] = {{"", 1, 0, true}, {"--verbose", 1, 2, true}, {"-q", 0, 0, false}};
     for (const Case& c : cases) {
-        // A saved-data file of garbage: one error line on every launch.
+        // A damaged saved-data file: one error line on every launch.
         fs::path prefs = dir / "prefs.sqlite";
-        std::ofstream(prefs, std::ios::binary) << std::string(4096, 'x');
+        fs::remove(prefs);
+        makeDamagedStore(prefs);
         Outcome r = run(std::string("--headless --game-seconds 1 ") + c.flag + " --prefs '" +
                         prefs.string() + "'");
         EXPECT_EQ(r.status, 0) << c.flag << r.err;
@@ -212,14 +246,28 @@ TEST_F(AppTest, TraceIsOneJsonEventPerLine) {
 }
 
 TEST_F(AppTest, ATraceThatCannotBeWrittenIsOneErrorAndAFailedExit) {
-    Outcome r = run("--headless --game-seconds 2 --trace /dev/full");
-    EXPECT_EQ(r.status, 1) << r.err;
-    size_t errors = 0;
-    for (size_t at = r.err.find("error:"); at != std::string::npos;
-         at = r.err.find("error:", at + 1))
-        ++errors;
-    EXPECT_EQ(errors, 1u) << r.err;
-    EXPECT_NE(r.err.find("/dev/full"), std::string::npos) << r.err;
+    // Refused at the start (a device is no file to replace), or lost on the way (the file
+    // may grow by one block only): one line either way, quiet or not.
+    struct Case {
+        const char* args;
+        const char* env;
+        const char* says;
+    } cases[] = {
+        {"--trace /dev/full", "", "/dev/full"},
+        {"-q --trace /dev/full", "", "/dev/full"},
+        {"-q --trace TRACE", "ulimit -f 1; trap '' XFSZ;", "cannot write"},
+        {"--trace TRACE", "ulimit -f 1; trap '' XFSZ;", "cannot write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.env) + c.args);
+        std::string args = c.args;
+        if (auto at = args.find("TRACE"); at != std::string::npos)
+            args.replace(at, 5, "'" + (dir / "t").string() + "'");
+        Outcome r = run("--headless --game-seconds 2 " + args, c.env);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(errorLines(r.err), 1u) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
 }
 
 // What a headless launch played: its report, the seed its trace names and where its rings
@@ -347,13 +395,6 @@ void makeStore(const fs::path& file, const std::vector<std::string>& extraSql = 
     sqlite3_close(db);
 }
 
-size_t errorLines(const std::string& err) {
-    size_t n = 0;
-    for (size_t at = err.find("error:"); at != std::string::npos; at = err.find("error:", at + 1))
-        ++n;
-    return n;
-}
-
 // The values the game wrote, as its trace tells them.
 std::map<std::string, nlohmann::json> tracedWrites(const fs::path& trace) {
     std::map<std::string, nlohmann::json> out;
@@ -380,10 +421,17 @@ TEST_F(AppTest, ASecondLaunchOnTheSameSavedDataSaysSoAndLosesNothing) {
         held = slurp(dir / "first.err").find("prefs: opened") != std::string::npos;
     }
     ASSERT_TRUE(held) << "the first launch never took the saved data";
-    Outcome second = run(args + "2");
-    EXPECT_EQ(second.status, 1) << second.err;
-    EXPECT_NE(second.err.find("already running"), std::string::npos) << second.err;
-    EXPECT_TRUE(second.out.empty());
+    // Through another name for the same file too: a link, a hard link, another spelling.
+    fs::create_symlink(prefs, dir / "alias.sqlite");
+    fs::create_hard_link(prefs, dir / "hard.sqlite");
+    for (const fs::path& name :
+         {prefs, dir / "alias.sqlite", dir / "hard.sqlite", dir / "." / "prefs.sqlite"}) {
+        Outcome second =
+            run("--headless --autoplay --seed 3 --runs 2 --prefs '" + name.string() + "'");
+        EXPECT_EQ(second.status, 1) << name << second.err;
+        EXPECT_NE(second.err.find("already running"), std::string::npos) << second.err;
+        EXPECT_TRUE(second.out.empty());
+    }
     kill(first, SIGKILL);
     finish(first, "first");
 
@@ -409,20 +457,120 @@ TEST_F(AppTest, ASecondLaunchOnTheSameSavedDataSaysSoAndLosesNothing) {
     EXPECT_EQ(std::stoll(rowsOf(prefs)["LIFETIMESCORE"]), won);
 }
 
+TEST_F(AppTest, FirstLaunchesAtOnceThroughEveryNameOfOneNewStoreLetOnePlay) {
+    // One new, empty store with a link and a hard link to it.
+    const fs::path prefs = dir / "prefs.sqlite";
+    std::ofstream{prefs};
+    fs::create_symlink(prefs, dir / "alias.sqlite");
+    fs::create_hard_link(prefs, dir / "hard.sqlite");
+    const fs::path names[] = {prefs, dir / "alias.sqlite", dir / "hard.sqlite"};
+    constexpr int kLaunches = 12;
+    std::vector<pid_t> launches;
+    for (int i = 0; i < kLaunches; ++i)
+        launches.push_back(start(
+            "--headless --autoplay --seed 4 --runs 1000000 --prefs '" + names[i % 3].string() + "'",
+            "l" + std::to_string(i)));
+    // Every launch but the one that plays stops on its own.
+    std::vector<int> statuses(kLaunches, -2);
+    int ended = 0;
+    for (int tries = 0; tries < 1200 && ended < kLaunches - 1; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int i = 0; i < kLaunches; ++i) {
+            int raw = 0;
+            if (statuses[i] == -2 && waitpid(launches[i], &raw, WNOHANG) == launches[i]) {
+                statuses[i] = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+                ++ended;
+            }
+        }
+    }
+    int refused = 0, playing = 0;
+    for (int i = 0; i < kLaunches; ++i) {
+        const std::string tag = "l" + std::to_string(i);
+        if (statuses[i] == -2) {
+            ++playing;
+            kill(launches[i], SIGKILL);
+            waitpid(launches[i], nullptr, 0);
+            continue;
+        }
+        std::string err = slurp(dir / (tag + ".err"));
+        EXPECT_EQ(statuses[i], 1) << err;
+        refused += statuses[i] == 1 && err.find("already running") != std::string::npos;
+    }
+    EXPECT_EQ(playing, 1);
+    EXPECT_EQ(refused, kLaunches - 1);
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
+    Outcome after = run("--headless --game-seconds 1 --prefs '" + prefs.string() + "'");
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(errorLines(after.err), 0u) << after.err;
+}
+
+TEST_F(AppTest, NoOutputFileMayBeTheSavedData) {
+    const fs::path prefs = dir / "prefs.sqlite";
+    makeStore(prefs);
+    fs::create_symlink(prefs, dir / "alias");
+    fs::create_hard_link(prefs, dir / "hard");
+    fs::create_directories(dir / "sub");
+    const std::string p = prefs.string();
+    struct Case {
+        std::string option, path;
+    } cases[] = {
+        {"--trace", p},
+        {"--trace", (dir / "sub" / ".." / "prefs.sqlite").string()},
+        {"--trace", (dir / "alias").string()},
+        {"--trace", (dir / "hard").string()},
+        {"--trace", p + "-wal"},
+        {"--trace", p + "-shm"},
+        {"--screenshot", p},
+        {"--screenshot", (dir / "hard").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option + " " + c.path);
+        const std::string before = slurp(prefs);
+        // A picture is saved by a window only; refused before it opens, it needs no display.
+        const std::string session =
+            c.option == "--trace" ? "--headless --autoplay --runs 2" : "--autoplay --quit-after 3";
+        Outcome r = run(session + " --prefs '" + p + "' " + c.option + " '" + c.path + "'",
+                        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(errorLines(r.err), 1u) << r.err;
+        EXPECT_NE(r.err.find("saved data"), std::string::npos) << r.err;
+        EXPECT_EQ(slurp(prefs), before);
+        EXPECT_EQ(rowsOf(prefs)["HIGHSCORE"], "42");
+    }
+}
+
 TEST_F(AppTest, ReadOnlySavedDataIsReadAndPlayedOnAndSaidOnce) {
-    for (const char* what : {"file", "folder"}) {
+    // "wal": the last games were committed to the write-ahead log and never checkpointed,
+    // and the log's index is gone, as after a crash and a copy.
+    for (const std::string what : {"file", "folder", "wal"}) {
         SCOPED_TRACE(what);
         const fs::path data = dir / what;
         fs::create_directories(data);
         const fs::path prefs = data / "prefs.sqlite";
         makeStore(prefs);
+        int games = 7;
+        if (what == "wal") {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(prefs.c_str(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db,
+                                   "PRAGMA wal_autocheckpoint = 0;"
+                                   "UPDATE prefs SET value = 70 WHERE key = 'NUMBEROFGAMES'",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            sqlite3_close(db);
+            fs::remove(prefs.string() + "-shm");
+            ASSERT_GT(fs::file_size(prefs.string() + "-wal"), 0u);
+            games = 70;
+        }
         const std::string before = slurp(prefs);
         // The trace goes elsewhere, where the player may write.
-        const fs::path traces = dir / (std::string(what) + "-trace");
+        const fs::path traces = dir / (what + "-trace");
         fs::create_directories(traces);
         fs::permissions(traces, fs::perms::all);
         fs::permissions(data, fs::perms::all);
-        if (std::string(what) == "file")
+        if (what == "file")
             fs::permissions(prefs,
                             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         else
@@ -440,8 +588,8 @@ TEST_F(AppTest, ReadOnlySavedDataIsReadAndPlayedOnAndSaidOnce) {
         // Play went on from the stored values: the first Play press counted game 8.
         auto writes = tracedWrites(traces / "t");
         EXPECT_EQ(writes["NUMBEROFGAMES"].is_number() ? writes["NUMBEROFGAMES"].get<int>() : 0,
-                  7 + 1)
-            << "games counted on from the stored 7";
+                  games + 1)
+            << "games counted on from the stored " << games;
         fs::permissions(data, fs::perms::owner_all);
         EXPECT_EQ(slurp(prefs), before);
     }

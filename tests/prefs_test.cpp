@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -461,6 +463,108 @@ TEST(SqlitePrefsStore, KilledWriterLosesNoReportedWrite) {
     }
 }
 
+TEST(SqlitePrefsStore, ManyFirstOpensOfOneNewFileMakeOneStore) {
+    TempDir dir;
+    const std::string path = (dir.path() / "prefs.sqlite").string();
+    // Every child waits on the pipe, and all go at once when the parent closes it.
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    constexpr int kOpeners = 16;
+    std::vector<pid_t> openers;
+    for (int i = 0; i < kOpeners; ++i) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(go[1]);
+            char c;
+            (void)!read(go[0], &c, 1);
+            RecordingLog log;
+            auto store = SqlitePrefsStore::open(path, log);
+            bool ok = store && store->persistent() && log.errors.empty();
+            if (ok) store->setInt(keyOf(i), i);
+            ok = ok && log.errors.empty();
+            store.reset();
+            _exit(ok ? 0 : 1);
+        }
+        openers.push_back(pid);
+    }
+    close(go[0]);
+    close(go[1]);
+    for (pid_t pid : openers) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an opener failed";
+    }
+    RecordingLog log;
+    auto store = SqlitePrefsStore::open(path, log);
+    EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+    for (int i = 0; i < kOpeners; ++i)
+        EXPECT_EQ(store->getInt(keyOf(i), -1), i);
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
+}
+
+TEST(SqlitePrefsStore, TheWriteAheadLogStaysAFewPages) {
+    SqliteBackend backend;
+    for (int i = 0; i < 500; ++i)
+        backend.store().setInt("POPUPSECONDS", i);
+    EXPECT_LE(fs::file_size(backend.path() + "-wal"), 64u * 1024);
+}
+
+// Writes past the file sizes the files have now fail, as on a full disk, while it lives.
+class NoRoomToGrow {
+  public:
+    NoRoomToGrow() {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit none = saved_;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~NoRoomToGrow() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, SIG_DFL);
+    }
+
+  private:
+    rlimit saved_{};
+};
+
+TEST(SqlitePrefsStore, AFullDiskStopsTheSavingWithOneLineAndLosesNothing) {
+    SqliteBackend backend;
+    PrefsStore& store = backend.store();
+    RecordingLog& log = backend.log;
+    store.setInt("HIGHSCORE", 3492);
+    store.setInt("LIFETIMESCORE", 10);
+    {
+        NoRoomToGrow full;
+        // Far more than the write-ahead log has room for already.
+        store.setString("BOUGHTITEMS", std::string(100000, 'x') + ",");
+        for (int i = 1; i <= 60; ++i)
+            store.setInt("POPUPSECONDS", i);
+        store.setInt("HIGHSCORE", 777777);
+        store.deleteKey("LIFETIMESCORE");
+        EXPECT_EQ(store.getInt("POPUPSECONDS"), 60);
+        EXPECT_EQ(store.getInt("HIGHSCORE"), 777777);
+        EXPECT_FALSE(store.hasKey("LIFETIMESCORE"));
+        ASSERT_EQ(log.errors.size(), 1u) << log.errors.back();
+        EXPECT_NE(log.errors[0].find("keeping the changes in memory"), std::string::npos)
+            << log.errors[0];
+    }
+    store.setInt("NUMBEROFGAMES", 8);
+    ASSERT_EQ(log.errors.size(), 2u);
+    EXPECT_NE(log.errors[1].find("again"), std::string::npos) << log.errors[1];
+    log.errors.clear();
+
+    backend.reopen();
+    PrefsStore& reopened = backend.store();
+    EXPECT_EQ(reopened.getInt("POPUPSECONDS"), 60);
+    EXPECT_EQ(reopened.getInt("HIGHSCORE"), 777777);
+    EXPECT_EQ(reopened.getInt("NUMBEROFGAMES"), 8);
+    EXPECT_FALSE(reopened.hasKey("LIFETIMESCORE"));
+    EXPECT_EQ(reopened.getString("BOUGHTITEMS").size(), 100001u);
+}
+
 #endif  // a killed process needs fork, which the browser build lacks
 
 void makeForeignDatabase(const fs::path& p) {
@@ -489,20 +593,18 @@ void makeDamagedStore(const fs::path& p) {
     f << randomBytes(4096, 7);
 }
 
-TEST(SqlitePrefsStore, InvalidFileIsMovedAsideAndAFreshStoreOpens) {
+TEST(SqlitePrefsStore, DamagedStoreIsSetAsideAndAFreshStoreOpens) {
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> make;
     };
     const Case cases[] = {
-        {"random bytes with a stray WAL",
+        {"damaged page", makeDamagedStore},
+        {"damaged page with a stray WAL",
          [](const fs::path& p) {
-             writeFile(p, randomBytes(8192, 1));
+             makeDamagedStore(p);
              writeFile(p.string() + "-wal", randomBytes(1000, 2));
          }},
-        {"a few stray bytes", [](const fs::path& p) { writeFile(p, "x"); }},
-        {"another program's database", makeForeignDatabase},
-        {"damaged page", makeDamagedStore},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -515,6 +617,7 @@ TEST(SqlitePrefsStore, InvalidFileIsMovedAsideAndAFreshStoreOpens) {
 
         RecordingLog log;
         auto store = SqlitePrefsStore::open(path.string(), log);
+        ASSERT_NE(store, nullptr);
         ASSERT_EQ(log.errors.size(), 1u);
         EXPECT_NE(log.errors[0].find("prefs.sqlite.corrupt-1"), std::string::npos) << log.errors[0];
         EXPECT_EQ(log.errors[0].find('\n'), std::string::npos) << log.errors[0];
@@ -535,16 +638,77 @@ TEST(SqlitePrefsStore, InvalidFileIsMovedAsideAndAFreshStoreOpens) {
     }
 }
 
+TEST(SqlitePrefsStore, AFileThatIsNoStoreOfOursIsLeftAsItIs) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"notes", [](const fs::path& p) { writeFile(p, "buy milk\n"); }},
+        {"random bytes", [](const fs::path& p) { writeFile(p, randomBytes(8192, 1)); }},
+        {"another program's database", makeForeignDatabase},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path path = dir.path() / "notes.txt";
+        c.make(path);
+        const std::string original = readFile(path);
+        RecordingLog log;
+        EXPECT_EQ(SqlitePrefsStore::open(path.string(), log), nullptr);
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_NE(log.errors[0].find("is not a saved-data file"), std::string::npos)
+            << log.errors[0];
+        EXPECT_EQ(readFile(path), original);
+        // Nothing beside it either: no copy set aside, no journal.
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    }
+}
+
+TEST(SqlitePrefsStore, ANewerVersionsStoreIsPlayedOnAndNeverWritten) {
+    TempDir dir;
+    const fs::path path = dir.path() / "prefs.sqlite";
+    {
+        NullLog quiet;
+        auto store = SqlitePrefsStore::open(path.string(), quiet);
+        store->setInt("HIGHSCORE", 777);
+        store->setString("SHOPITEMTOUSE", "Gold");
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 2", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const std::string original = readFile(path);
+
+    RecordingLog log;
+    auto store = SqlitePrefsStore::open(path.string(), log);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getInt("HIGHSCORE"), 777);
+    EXPECT_EQ(store->getString("SHOPITEMTOUSE"), "Gold");
+    for (int i = 0; i < 5; ++i)
+        store->setInt("NUMBEROFGAMES", i);
+    EXPECT_EQ(store->getInt("NUMBEROFGAMES"), 4);
+    EXPECT_FALSE(store->persistent());
+    store.reset();
+    ASSERT_EQ(log.errors.size(), 1u) << "said once, at the start";
+    EXPECT_NE(log.errors[0].find("newer version"), std::string::npos) << log.errors[0];
+    EXPECT_NE(log.errors[0].find("cannot save"), std::string::npos) << log.errors[0];
+    EXPECT_EQ(readFile(path), original);
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
+}
+
 TEST(SqlitePrefsStore, EarlierAsideFilesAreKept) {
     TempDir dir;
     const fs::path path = dir.path() / "prefs.sqlite";
     writeFile(path.string() + ".corrupt-1", "older");
-    writeFile(path, randomBytes(4096, 3));
+    makeDamagedStore(path);
+    const std::string damaged = readFile(path);
     RecordingLog log;
     auto store = SqlitePrefsStore::open(path.string(), log);
     EXPECT_EQ(log.errors.size(), 1u);
     EXPECT_EQ(readFile(path.string() + ".corrupt-1"), "older");
-    EXPECT_EQ(readFile(path.string() + ".corrupt-2"), randomBytes(4096, 3));
+    EXPECT_EQ(readFile(path.string() + ".corrupt-2"), damaged);
 }
 
 TEST(SqlitePrefsStore, UnusableLocationFallsBackToMemory) {
@@ -605,13 +769,19 @@ TEST(SqlitePrefsStore, DefaultPathFollowsXdgDataHome) {
     struct Case {
         const char* xdg;  // nullptr: unset
         const char* home;
-        const char* expected;
+        std::string expected;
     };
+    // A relative HOME is no home: the password file's holds, never the current folder.
+    const passwd* pw = getpwuid(getuid());
+    ASSERT_NE(pw, nullptr);
+    const std::string account = std::string(pw->pw_dir) + "/.local/share/tavrik/prefs.sqlite";
     const Case cases[] = {
         {"/x/data", "/h", "/x/data/tavrik/prefs.sqlite"},
         {"", "/h", "/h/.local/share/tavrik/prefs.sqlite"},
         {nullptr, "/h", "/h/.local/share/tavrik/prefs.sqlite"},
         {"relative/data", "/h", "/h/.local/share/tavrik/prefs.sqlite"},
+        {nullptr, "relative/home", account},
+        {"relative/data", ".", account},
     };
     auto saved = [](const char* name) -> std::optional<std::string> {
         const char* v = std::getenv(name);

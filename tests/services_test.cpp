@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
@@ -330,6 +331,20 @@ TEST(Log, StderrLogShowsWhatItsVerbosityAsksAndTheTraceGetsEverything) {
     }
 }
 
+TEST(Log, StderrLogKeepsEachLineOneLineOfText) {
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    StderrLog log(LogVerbosity::normal, out);
+    // A newline, a terminal escape, a C1 control and a stray byte in what a line quotes.
+    log.error("cannot open a\nb\x1b[2J \xc2\x9b caf\xc3\xa9 \xff");
+    std::rewind(out);
+    char buffer[256] = {};
+    size_t n = std::fread(buffer, 1, sizeof buffer - 1, out);
+    std::fclose(out);
+    EXPECT_EQ(std::string(buffer, n),
+              "tavrik: error: cannot open a\\nb\\x1b[2J \\xc2\\x9b caf\xc3\xa9 \\xff\n");
+}
+
 struct StubClock : TraceClock {
     uint64_t frame() const override { return frameNo; }
     double gameTime() const override { return game; }
@@ -407,8 +422,44 @@ TEST(TraceWriter, OpenFailureIsReported) {
     std::string error;
     auto writer = TraceWriter::open("/nonexistent-dir/trace.jsonl", clock, &error);
     EXPECT_EQ(writer, nullptr);
-    EXPECT_NE(error.find("cannot open trace file"), std::string::npos);
+    EXPECT_NE(error.find("cannot save a trace in /nonexistent-dir"), std::string::npos) << error;
 }
+
+#ifndef __EMSCRIPTEN__  // node's file system has no pipes
+TEST(TraceWriter, ReplacesOnlyARegularFileAndNeverWritesThroughALink) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("tavrik_traces_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "folder");
+    std::ofstream(dir / "target") << "keep";
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    fs::create_symlink(dir / "target", dir / "link");
+    fs::create_symlink(dir / "nowhere", dir / "dangling");
+    StubClock clock;
+    // A pipe is refused without being opened, which would wait for a reader for ever.
+    for (const char* place : {"fifo", "link", "dangling", "folder"}) {
+        SCOPED_TRACE(place);
+        const fs::file_type before = fs::symlink_status(dir / place).type();
+        std::string error;
+        EXPECT_EQ(TraceWriter::open(dir / place, clock, &error), nullptr);
+        EXPECT_NE(error.find("cannot save a trace as"), std::string::npos) << error;
+        EXPECT_EQ(fs::symlink_status(dir / place).type(), before);
+    }
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+    // A regular file is replaced by a new one: another name for the old one keeps its text.
+    fs::create_hard_link(dir / "target", dir / "old.trace");
+    auto writer = TraceWriter::open(dir / "old.trace", clock);
+    ASSERT_NE(writer, nullptr);
+    writer->emit("scene", nullptr);
+    writer.reset();
+    EXPECT_EQ(readLines(dir / "target"), std::vector<std::string>{"keep"});
+    EXPECT_EQ(readLines(dir / "old.trace").size(), 1u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 6)
+        << "nothing left beside it";
+    fs::remove_all(dir);
+}
+#endif
 
 }  // namespace
 }  // namespace tvk

@@ -9,16 +9,17 @@
 #include "app/player_services.h"
 #include "app/run_report.h"
 #include "app/runtime.h"
+#include "app/saved_data_files.h"
 #include "app/windowed.h"
 #include "assets/house_ad_art.h"
 #include "platform/prefs/launch_lock.h"
 #include "platform/prefs/memory_prefs_store.h"
 #include "platform/prefs/sqlite_prefs_store.h"
-#include "platform/render/screenshot.h"
 #include "platform/services/device_language.h"
 #include "platform/services/house_ads_client.h"
 #include "platform/services/house_video_client.h"
 #include "platform/services/null_http_client.h"
+#include "platform/services/output_file.h"
 #include "platform/services/picture_share.h"
 #include "platform/services/recorded_url_opener.h"
 #include "platform/services/scripted_dialogs.h"
@@ -41,16 +42,52 @@ std::string prefsFile(const Options& options) {
     return playerPrefsFile();
 }
 
-std::unique_ptr<PrefsStore> openPrefs(const Options& options, Log& log) {
-    if (options.prefsPath) return SqlitePrefsStore::open(*options.prefsPath, log);
+// Null when the file is no store to play on; `refusal` says why.
+std::unique_ptr<PrefsStore> openPrefs(const Options& options, const std::string& file, Log& log,
+                                      std::string* refusal) {
+    if (!file.empty()) return SqlitePrefsStore::open(file, log, refusal);
     if (options.headless) return std::make_unique<MemoryPrefsStore>();
     return openPlayerPrefs(log);
+}
+
+// A start that fails says why in one line, whatever the verbosity.
+int failStart(const std::string& why) {
+    std::fprintf(stderr, "tavrik: error: %s\n", oneLogLine(why).c_str());
+    return 1;
+}
+
+// Every file the session will write is looked at before anything is: it must follow the
+// output rule and be no part of the saved data. Empty when all is well, else why not.
+std::string checkOutputs(const Options& options, const std::string& prefsFile) {
+    SavedDataFiles kept = prefsFile.empty() ? SavedDataFiles() : SavedDataFiles(prefsFile);
+    struct Output {
+        const std::optional<std::string>& path;
+        const char* what;
+        bool written;
+    } outputs[] = {
+        {options.tracePath, "a trace", true},
+        {options.screenshotPath, "a picture", !options.headless},
+    };
+    for (const Output& o : outputs) {
+        if (!o.path || !o.written) continue;
+        if (std::string why = kept.clash(*o.path); !why.empty())
+            return std::string("cannot save ") + o.what + " as " + shownValue(*o.path) + ": " + why;
+        if (std::string why = checkOutputTarget(*o.path, o.what); !why.empty()) return why;
+    }
+    return {};
+}
+
+// Closes the session; a trace that lost lines fails it, and says so even when quiet.
+int closeSession(Runtime& rt, const Options& options, int status) {
+    if (rt.close()) return status;
+    if (options.verbosity == LogVerbosity::quiet) failStart(rt.trace->failure());
+    return status != 0 ? status : 1;
 }
 
 // Said where a player who started the game from a menu sees it too, not only on stderr.
 void tellAlreadyRunning(const Options& options, const std::string& file) {
     std::string text = "the game is already running: another launch is using the saved data in " +
-                       file + "; close it first";
+                       shownValue(file) + "; close it first";
     std::fprintf(stderr, "tavrik: %s\n", text.c_str());
     if (!options.headless) {
         text[0] = 'T';
@@ -140,7 +177,9 @@ int runApp(const Options& options) {
             tellAlreadyRunning(options, file);
             return 1;
         }
+        if (outcome == LaunchLock::Outcome::refused) return failStart("prefs: " + lockProblem);
     }
+    if (std::string why = checkOutputs(options, file); !why.empty()) return failStart(why);
 
     Runtime rt;
     rt.log = std::make_unique<StderrLog>(options.verbosity);
@@ -148,7 +187,9 @@ int runApp(const Options& options) {
     rt.random = std::make_unique<SeededRandom>(seed);
     rt.clock = std::make_unique<SystemClock>();
     if (!lockProblem.empty()) rt.log->debug("prefs: " + lockProblem);
-    rt.prefs = openPrefs(options, *rt.log);
+    std::string refusal;
+    rt.prefs = openPrefs(options, file, *rt.log, &refusal);
+    if (!rt.prefs) return failStart(refusal);
     rt.ads = makeAdsClient(options, rt.engine, seed);
     rt.video = makeVideoClient(options, rt.engine, seed);
     // Headless runs open nothing and reach no network: they are for tests and the bot.
@@ -170,17 +211,7 @@ int runApp(const Options& options) {
         rt.http = makePlayerHttpClient(*rt.log);
     }
     std::string error;
-    if (!rt.install(options.tracePath.value_or(""), &error)) {
-        std::fprintf(stderr, "tavrik: %s\n", error.c_str());
-        return 1;
-    }
-    // Found out now, not after a whole session: the picture saved on quitting has a place.
-    if (!options.headless && options.screenshotPath) {
-        if (std::string why = checkPngTarget(*options.screenshotPath); !why.empty()) {
-            std::fprintf(stderr, "tavrik: %s\n", why.c_str());
-            return 1;
-        }
-    }
+    if (!rt.install(options.tracePath.value_or(""), &error)) return failStart(error);
     rt.engine.services().deviceLanguage = deviceLanguage(options.language);
     rt.engine.services().decimalSeparator = deviceDecimalSeparator();
 
@@ -205,8 +236,7 @@ int runApp(const Options& options) {
         if (options.report) std::printf("%s\n", report.toJson(rt.engine, wall).dump().c_str());
         rt.engine.setTrace(rt.trace.get());
         rt.log->setTrace(rt.trace.get());
-        bool traced = rt.close();
-        return status != 0 ? status : traced ? 0 : 1;
+        return closeSession(rt, options, status);
     }
 
     FixedFrameClock frameClock;
@@ -240,7 +270,7 @@ int runApp(const Options& options) {
     rt.engine.input().setPressRouter(nullptr);
     rt.engine.setTrace(rt.trace.get());
     rt.log->setTrace(rt.trace.get());
-    return rt.close() ? 0 : 1;
+    return closeSession(rt, options, 0);
 }
 
 }  // namespace tvk

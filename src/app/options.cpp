@@ -129,7 +129,7 @@ const std::vector<OptionDef>& optionTable() {
              o.seedGiven = true;
              return e;
          }},
-        {Group::headless, "--runs", "N", "stop after N finished runs",
+        {Group::headless, "--runs", "N", "stop after N runs (headless: with --autoplay)",
          [](Options& o, const std::string& v) {
              long long n = 0;
              std::string e = wholeNumber(v, 1, 1000000, n);
@@ -303,7 +303,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (arg == s.name) def = &s;
         }
         if (!def) {
-            r.error = "unknown option '" + args[i] + "' (see --help)";
+            r.error = "unknown option '" + shownValue(args[i]) + "' (see --help)";
             return r;
         }
         if (def->value) {
@@ -319,10 +319,17 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             return r;
         }
         if (std::string want = def->apply(r.options, value); !want.empty()) {
-            r.error = std::string(def->name) + " needs " + want + ", got '" + value + "'";
+            r.error =
+                std::string(def->name) + " needs " + want + ", got '" + shownValue(value) + "'";
             return r;
         }
     }
+    // Headless, only the bot presses Play: without it no run ever ends.
+    const Options& o = r.options;
+    if (o.headless && o.runs > 0 && !o.autoplay && o.gameSeconds == 0)
+        r.error =
+            "--runs needs --autoplay when headless (nothing else plays a run), "
+            "or --game-seconds";
     return r;
 }
 

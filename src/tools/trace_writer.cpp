@@ -1,18 +1,44 @@
 #include "tools/trace_writer.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+
+#include "platform/services/output_file.h"
 
 namespace tvk {
 
 std::unique_ptr<TraceWriter> TraceWriter::open(const std::filesystem::path& path,
                                                const TraceClock& clock, std::string* error,
                                                Log* log) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) {
-        if (error != nullptr)
-            *error = "cannot open trace file " + path.string() + ": " + std::strerror(errno);
+    auto failed = [&](std::string why) {
+        if (error != nullptr) *error = std::move(why);
         return nullptr;
+    };
+    // A pipe, a device or a link at the path is never opened: a pipe would hold the game
+    // before it starts and a link would have it write over another file.
+    if (std::string why = checkOutputTarget(path, "a trace"); !why.empty()) return failed(why);
+    // The trace goes into a file of our own that takes the path's name at once, so that a
+    // killed run still leaves its lines there.
+    std::filesystem::path partial;
+    int fd = createBeside(path, partial);
+    if (fd < 0)
+        return failed("cannot save a trace as " + shownValue(path.string()) + ": " +
+                      std::strerror(errno));
+    std::FILE* file = fdopen(fd, "w");
+    if (file == nullptr) {
+        int err = errno;
+        ::close(fd);
+        std::error_code ec;
+        std::filesystem::remove(partial, ec);
+        return failed("cannot save a trace as " + shownValue(path.string()) + ": " +
+                      std::strerror(err));
+    }
+    if (std::string why = replaceWith(partial, path); !why.empty()) {
+        std::fclose(file);
+        return failed("cannot save a trace as " + shownValue(path.string()) + ": " + why);
     }
     return std::unique_ptr<TraceWriter>(new TraceWriter(file, path, clock, log));
 }
@@ -33,11 +59,12 @@ bool TraceWriter::finish() {
 void TraceWriter::fail(int err) {
     if (failed_) return;
     failed_ = true;
+    failure_ = "trace: cannot write " + shownValue(path_.string()) + ": " +
+               (err ? std::strerror(err) : "write failed") + "; the trace is incomplete";
     if (!log_) return;
     // The log may write into this trace too; that line is dropped rather than retried.
     reporting_ = true;
-    log_->error("trace: cannot write " + path_.string() + ": " +
-                (err ? std::strerror(err) : "write failed") + "; the trace is incomplete");
+    log_->error(failure_);
     reporting_ = false;
 }
 

@@ -28,6 +28,7 @@ struct TraceClock {
 class TraceWriter : public Trace {
   public:
     // Null when the file cannot be created; `error` (when given) then says why, as one line.
+    // Only a regular file at the path is replaced (see output_file.h), with a new file.
     // The clock, and the log when given, must outlive the writer. The first line that cannot
     // be written is reported there as one error line; later failures are not.
     static std::unique_ptr<TraceWriter> open(const std::filesystem::path& path,
@@ -44,6 +45,8 @@ class TraceWriter : public Trace {
 
     // True once a line could not be written (a full disk): later lines are still tried.
     bool failed() const { return failed_; }
+    // What went wrong with the first line lost, as one line; empty while none was.
+    const std::string& failure() const { return failure_; }
     // Closes the file; false when anything written since open was lost, including at close.
     bool finish();
 
@@ -58,6 +61,7 @@ class TraceWriter : public Trace {
     Log* log_;
     bool failed_ = false;
     bool reporting_ = false;
+    std::string failure_;
 };
 
 }  // namespace tvk

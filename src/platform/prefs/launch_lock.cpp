@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,31 +10,42 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/services/log.h"
+
 namespace fs = std::filesystem;
 
 namespace tvk {
 
-std::string LaunchLock::lockPath(const std::string& storePath) {
-    std::error_code ec;
-    fs::path file = fs::absolute(storePath, ec).lexically_normal();
-    if (ec) file = storePath;
-    return file.string() + ".lock";
-}
-
+// flock, not fcntl: SQLite's own locks on the file are fcntl locks, which any close of the
+// file in this process would drop; a flock belongs to this descriptor alone and the two
+// kinds do not meet.
 std::unique_ptr<LaunchLock> LaunchLock::acquire(const std::string& storePath, Outcome& outcome,
                                                 std::string* why) {
-    const std::string path = lockPath(storePath);
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    // Not inherited by what the game starts (a browser for a link), which would otherwise
-    // keep holding it after the game has gone.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        outcome = Outcome::unavailable;
-        if (why) *why = "cannot lock " + path + ": " + std::strerror(errno);
+    const std::string shown = shownValue(storePath);
+    auto stop = [&](Outcome o, std::string reason) {
+        outcome = o;
+        if (why) *why = std::move(reason);
         return nullptr;
+    };
+    std::error_code ec;
+    fs::create_directories(fs::absolute(storePath, ec).parent_path(), ec);
+    // Not inherited by what the game starts (a browser for a link), which would otherwise
+    // keep holding it after the game has gone. O_NONBLOCK: a pipe at the path must not hold
+    // the game before it can say so.
+    int fd = ::open(storePath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        int err = errno;
+        struct stat there {};
+        if (::stat(storePath.c_str(), &there) != 0)
+            return stop(Outcome::unavailable, "cannot make " + shown + ": " + std::strerror(err));
+        return stop(Outcome::refused,
+                    "cannot lock the saved data in " + shown + ": " + std::strerror(err));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return stop(Outcome::refused,
+                    "cannot use " + shown + " for saved data: it is not a regular file");
     }
     int rc;
     do {
@@ -42,17 +54,12 @@ std::unique_ptr<LaunchLock> LaunchLock::acquire(const std::string& storePath, Ou
     if (rc != 0) {
         int err = errno;
         ::close(fd);
-        if (err == EWOULDBLOCK) {
-            outcome = Outcome::inUse;
-            if (why) *why = path + " is held by another launch";
-        } else {
-            outcome = Outcome::unavailable;
-            if (why) *why = "cannot lock " + path + ": " + std::strerror(err);
-        }
-        return nullptr;
+        if (err == EWOULDBLOCK) return stop(Outcome::inUse, shown + " is held by another launch");
+        return stop(Outcome::refused,
+                    "cannot lock the saved data in " + shown + ": " + std::strerror(err));
     }
     outcome = Outcome::held;
-    return std::unique_ptr<LaunchLock>(new LaunchLock(fd));
+    return std::unique_ptr<LaunchLock>(new LaunchLock(fd, st.st_dev, st.st_ino));
 }
 
 LaunchLock::~LaunchLock() {

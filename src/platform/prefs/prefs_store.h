@@ -19,7 +19,8 @@ struct PrefsObserver {
 // A missing key, or one that holds the other type, reads as the reader's default. Every
 // write is committed by the call that makes it and replaces both the value and its type;
 // there is nothing to flush. Failures never reach the caller: a write that could not be
-// made is logged by the backend and leaves the old value.
+// made is logged by the backend, which either leaves the old value or, where it can try
+// again (a file on a full disk), keeps the new one in memory and saves it later.
 class PrefsStore {
   public:
     PrefsStore() = default;

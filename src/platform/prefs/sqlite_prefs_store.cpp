@@ -1,13 +1,16 @@
 #include "platform/prefs/sqlite_prefs_store.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -26,21 +29,29 @@ constexpr int32_t kSchemaVersion = 1;
 // The value column has no declared type, hence no affinity: SQLite keeps the storage
 // class it was given, which is the value's type. WITHOUT ROWID since the key is the row.
 constexpr const char* kCreateSql =
-    "BEGIN IMMEDIATE;"
     "CREATE TABLE IF NOT EXISTS prefs ("
     "  key TEXT PRIMARY KEY NOT NULL,"
     "  value NOT NULL CHECK (typeof(value) IN ('integer', 'text'))"
     ") WITHOUT ROWID;"
     "PRAGMA application_id = 1417038672;"
-    "PRAGMA user_version = 1;"
-    "COMMIT;";
+    "PRAGMA user_version = 1;";
 static_assert(kApplicationId == 1417038672);
 
 // The smallest page size, hence the smallest file SQLite ever writes.
 constexpr uintmax_t kSmallestDatabase = 512;
 
-// Another instance of the game may hold the write lock for a moment.
-constexpr int kBusyTimeoutMs = 1000;
+// Another process may hold the write lock for a moment: making a new store, say.
+constexpr int kBusyTimeoutMs = 5000;
+
+// The write-ahead log is checkpointed into the file every few commits and kept to a few
+// pages: every commit adds a page to it, and on a nearly full disk a log that grows to
+// SQLite's default of a thousand pages would stop the saving long before the file needs
+// any room.
+constexpr int kCheckpointPages = 8;
+constexpr int kWalBytesKept = 64 * 1024;
+
+// The first bytes of every SQLite database.
+constexpr char kSqliteMagic[] = "SQLite format 3";
 
 // Companions SQLite keeps beside a database file. They belong to that file: left behind,
 // a stale WAL would be replayed into the fresh store.
@@ -57,6 +68,10 @@ std::string oneLine(std::string text) {
     for (char& c : text)
         if (c == '\n' || c == '\r') c = ' ';
     return text;
+}
+
+std::string shown(const std::string& path) {
+    return shownValue(path);
 }
 
 std::string describe(sqlite3* db, int rc) {
@@ -101,27 +116,99 @@ std::string freeAsideName(const std::string& path) {
     }
 }
 
-// Moves the file and its companions aside; returns the new name, or "" with `err` set.
-std::string moveAside(const std::string& path, std::string& err) {
-    std::string aside = freeAsideName(path);
-    std::error_code ec;
-    fs::rename(path, aside, ec);
-    if (ec) {
-        err = ec.message();
-        return {};
+// Copies `from` to a new file `to`, synced before it returns; false with `err` set.
+bool copyFile(const std::string& from, const std::string& to, std::string& err) {
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        err = "cannot read " + shown(from) + ": " + std::strerror(errno);
+        return false;
     }
+    struct stat st {};
+    ::fstat(in, &st);
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+    if (out < 0) {
+        err = "cannot make " + shown(to) + ": " + std::strerror(errno);
+        ::close(in);
+        return false;
+    }
+    char buffer[64 * 1024];
+    bool ok = true;
+    for (;;) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            ssize_t w = ::write(out, buffer + done, size_t(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            ok = w > 0;
+            done += w > 0 ? w : 0;
+        }
+        if (!ok) break;
+    }
+    if (ok) ok = ::fsync(out) == 0;
+    int why = errno;
+    ok = ::close(out) == 0 && ok;
+    ::close(in);
+    if (!ok) {
+        err = "cannot copy " + shown(from) + " to " + shown(to) + ": " + std::strerror(why);
+        std::error_code ec;
+        fs::remove(to, ec);
+    }
+    return ok;
+}
+
+// Sets a damaged store aside: copies the file and its companions to a free
+// `<path>.corrupt-<N>`, then empties the file where it is, so that a fresh store starts
+// in the same file: whatever locks it and every link to it stay with it. Returns the
+// copy's name, or "" with `err` set.
+std::string setAside(const std::string& path, std::string& err) {
+    std::string aside = freeAsideName(path);
+    if (!copyFile(path, aside, err)) return {};
+    std::error_code ec;
+    for (const char* suffix : kCompanions) {
+        if (!fs::exists(fs::symlink_status(path + suffix, ec))) continue;
+        if (!copyFile(path + suffix, aside + suffix, err)) return {};
+    }
+    // Companions first: a stale WAL beside the emptied file would be read into the fresh
+    // store. Killed between the two, the next launch sets the same damage aside again.
     for (const char* suffix : kCompanions) {
         std::string companion = path + suffix;
         if (!fs::exists(fs::symlink_status(companion, ec))) continue;
-        fs::rename(companion, aside + suffix, ec);
-        if (ec) {
-            // The database itself is aside already; a companion stuck in place would leak
-            // into the fresh store, so the fresh store must not be made.
-            err = "moved " + path + " to " + aside + " but not " + companion + ": " + ec.message();
+        if (!fs::remove(companion, ec) || ec) {
+            err = "copied " + shown(path) + " to " + shown(aside) + " but cannot remove " +
+                  shown(companion) + ": " + ec.message();
             return {};
         }
     }
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0 || ::ftruncate(fd, 0) != 0 || ::fsync(fd) != 0) {
+        err = "copied " + shown(path) + " to " + shown(aside) +
+              " but cannot empty it: " + std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        return {};
+    }
+    ::close(fd);
     return aside;
+}
+
+// What the first bytes of a file say: "" for an SQLite database (or an empty file, which
+// SQLite makes one of), else why it is none.
+std::string notSqlite(const std::string& filename) {
+    std::error_code ec;
+    auto size = fs::file_size(filename, ec);
+    if (ec || size == 0) return {};
+    // SQLite takes a file shorter than its first page for an empty database and would
+    // write over it; no database, however small, is that short.
+    if (size < kSmallestDatabase)
+        return "it is not an SQLite database (only " + std::to_string(size) + " bytes long)";
+    char head[sizeof kSqliteMagic] = {};
+    std::ifstream in(filename, std::ios::binary);
+    if (!in.read(head, sizeof head)) return {};  // unreadable: SQLite will say why
+    if (std::memcmp(head, kSqliteMagic, sizeof head) != 0) return "it is not an SQLite database";
+    return {};
 }
 
 }  // namespace
@@ -181,29 +268,45 @@ bool readOnlyFile(const std::string& file, std::string& why) {
 
 }  // namespace
 
-void SqlitePrefsStore::prepareStore(Attempt& a, bool onDisk) {
+void SqlitePrefsStore::prepareStore(Attempt& a, bool onDisk, bool newer) {
     Handles& h = a.handles;
     int rc = SQLITE_OK;
-    auto fail = [&](int code, std::string why) {
+    auto fail = [&](int code, std::string why, Verdict verdict = Verdict::access) {
         a.failure = oneLine(std::move(why));
-        a.badContent = isBadContent(code);
+        a.verdict = isBadContent(code) ? Verdict::damaged : verdict;
+        if (h.db && !sqlite3_get_autocommit(h.db))
+            sqlite3_exec(h.db, "ROLLBACK", nullptr, nullptr, nullptr);
         h.close();
     };
 
-    // Reading the header and schema is where a file of random bytes shows itself.
+    // Everything from the first look at the header to the new store's last pragma is one
+    // write transaction: a second launch on the same new file waits here for the first to
+    // finish, rather than reading a file half made into a store and taking it for junk.
+    // Taking the lock writes nothing; a file of random bytes shows itself here already.
+    rc = sqlite3_exec(h.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, describe(h.db, rc));
     std::string appId = queryFirst(h.db, "PRAGMA application_id", rc);
     if (rc != SQLITE_OK) return fail(rc, describe(h.db, rc));
     std::string version = queryFirst(h.db, "PRAGMA user_version", rc);
     if (rc != SQLITE_OK) return fail(rc, describe(h.db, rc));
     std::string objects = queryFirst(h.db, "SELECT count(*) FROM sqlite_schema", rc);
     if (rc != SQLITE_OK) return fail(rc, describe(h.db, rc));
+    a.version = std::atoi(version.c_str());
 
-    bool fresh = appId == "0" && version == "0" && objects == "0";
-    bool ours =
-        appId == std::to_string(kApplicationId) && version == std::to_string(kSchemaVersion);
+    const bool fresh = appId == "0" && version == "0" && objects == "0";
+    const bool mine = appId == std::to_string(kApplicationId);
+    if (mine && a.version > kSchemaVersion && !newer) {
+        return fail(SQLITE_OK,
+                    "it was saved by a newer version of the game (store version " + version + ")",
+                    Verdict::newer);
+    }
+    const bool ours = mine && (a.version == kSchemaVersion || (newer && a.version > 0));
+    if (mine && !ours) return fail(SQLITE_CORRUPT, "unknown store version " + version);
     if (!fresh && !ours)
-        return fail(SQLITE_NOTADB, "not a prefs store (application_id " + appId +
-                                       ", user_version " + version + ")");
+        return fail(SQLITE_OK,
+                    "it is another program's database (application_id " + appId +
+                        ", user_version " + version + ")",
+                    Verdict::foreign);
 
     if (ours) {
         // A row the table's CHECK forbids (written by some other tool) fails the integrity
@@ -256,25 +359,30 @@ void SqlitePrefsStore::prepareStore(Attempt& a, bool onDisk) {
         if (check != "ok") return fail(SQLITE_CORRUPT, "integrity check failed: " + check);
     }
 
+    if (fresh) {
+        rc = sqlite3_exec(h.db, kCreateSql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, describe(h.db, rc));
+    }
+    rc = sqlite3_exec(h.db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc, describe(h.db, rc));
+
     if (onDisk) {
         // WAL with synchronous=NORMAL: a commit is in the OS's hands once write() returns,
         // so it outlives a killed process, and the main file only changes at checkpoints,
         // which are synced. A power cut may lose the last commits but never tears the file.
+        // The journal mode cannot change inside a transaction; a second launch that reads
+        // the store before this finds it complete in the rollback journal's mode.
         h.journalMode = queryFirst(h.db, "PRAGMA journal_mode = WAL", rc);
         if (rc != SQLITE_OK) return fail(rc, describe(h.db, rc));
-        queryFirst(h.db, "PRAGMA synchronous = NORMAL", rc);
-        if (rc != SQLITE_OK) return fail(rc, describe(h.db, rc));
+        for (std::string pragma :
+             {std::string("PRAGMA synchronous = NORMAL"),
+              "PRAGMA wal_autocheckpoint = " + std::to_string(kCheckpointPages),
+              "PRAGMA journal_size_limit = " + std::to_string(kWalBytesKept)}) {
+            queryFirst(h.db, pragma.c_str(), rc);
+            if (rc != SQLITE_OK) return fail(rc, describe(h.db, rc));
+        }
     } else {
         h.journalMode = "memory";
-    }
-
-    if (fresh) {
-        rc = sqlite3_exec(h.db, kCreateSql, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) {
-            std::string why = describe(h.db, rc);
-            sqlite3_exec(h.db, "ROLLBACK", nullptr, nullptr, nullptr);
-            return fail(rc, why);
-        }
     }
 
     // A store of ours whose table is missing or reshaped fails here: content at fault.
@@ -294,20 +402,17 @@ void SqlitePrefsStore::prepareStore(Attempt& a, bool onDisk) {
 SqlitePrefsStore::Attempt SqlitePrefsStore::tryOpen(const std::string& filename) {
     Attempt a;
     Handles& h = a.handles;
-    auto fail = [&](int rc, std::string why) {
+    auto fail = [&](int rc, std::string why, Verdict verdict = Verdict::access) {
         a.failure = oneLine(std::move(why));
-        a.badContent = isBadContent(rc);
+        a.verdict = isBadContent(rc) ? Verdict::damaged : verdict;
         h.close();
         return std::move(a);
     };
 
-    // SQLite takes a file shorter than its first page for an empty database and would
-    // write over it; no database, however small, is that short.
-    std::error_code ec;
-    auto size = fs::file_size(filename, ec);
-    if (!ec && size > 0 && size < kSmallestDatabase)
-        return fail(SQLITE_NOTADB, "only " + std::to_string(size) + " bytes long");
-
+    if (filename != ":memory:") {
+        if (std::string why = notSqlite(filename); !why.empty())
+            return fail(SQLITE_OK, why, Verdict::foreign);
+    }
     int rc =
         sqlite3_open_v2(filename.c_str(), &h.db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -315,64 +420,120 @@ SqlitePrefsStore::Attempt SqlitePrefsStore::tryOpen(const std::string& filename)
     sqlite3_extended_result_codes(h.db, 1);
     sqlite3_busy_timeout(h.db, kBusyTimeoutMs);
     // Until the file proves to be a store, closing must not checkpoint a WAL into it or
-    // delete the WAL: a file that is moved aside is kept exactly as it was found.
+    // delete the WAL: a file that is set aside is kept exactly as it was found.
     sqlite3_db_config(h.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     prepareStore(a, filename != ":memory:");
     return a;
 }
 
-SqlitePrefsStore::Attempt SqlitePrefsStore::tryOpenCopy(const std::string& filename) {
+namespace {
+
+// A private folder that goes with everything in it.
+struct ScratchFolder {
+    fs::path path;
+    ScratchFolder() {
+        std::error_code ec;
+        std::string pattern = (fs::temp_directory_path(ec) / "prefs-copy-XXXXXX").string();
+        if (!ec && mkdtemp(pattern.data())) path = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
+int openReadOnly(const std::string& uri, sqlite3*& db) {
+    sqlite3_close(db);
+    db = nullptr;
+    int rc = sqlite3_open_v2(uri.c_str(), &db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        queryFirst(db, "SELECT count(*) FROM sqlite_schema", rc);
+    }
+    return rc;
+}
+
+}  // namespace
+
+SqlitePrefsStore::Attempt SqlitePrefsStore::tryOpenCopy(const std::string& filename, bool newer) {
     Attempt a;
-    auto fail = [&](sqlite3* db, int rc, std::string why) {
+    sqlite3* source = nullptr;
+    auto fail = [&](int rc, std::string why, Verdict verdict = Verdict::access) {
         a.failure = oneLine(std::move(why));
-        a.badContent = isBadContent(rc);
-        sqlite3_close(db);
+        a.verdict = isBadContent(rc) ? Verdict::damaged : verdict;
+        sqlite3_close(source);
         a.handles.close();
         return std::move(a);
     };
-    std::error_code ec;
-    auto size = fs::file_size(filename, ec);
-    if (!ec && size > 0 && size < kSmallestDatabase)
-        return fail(nullptr, SQLITE_NOTADB, "only " + std::to_string(size) + " bytes long");
+    if (std::string why = notSqlite(filename); !why.empty())
+        return fail(SQLITE_OK, why, Verdict::foreign);
 
-    // Read-only access still wants the WAL index beside the file; where the folder takes no
-    // new file, the file is read as it stands ("immutable"), without a WAL of its own.
-    sqlite3* source = nullptr;
-    int rc = SQLITE_OK;
-    for (const char* query : {"mode=ro", "mode=ro&immutable=1"}) {
-        sqlite3_close(source);
-        source = nullptr;
-        rc = sqlite3_open_v2(fileUri(filename, query).c_str(), &source,
-                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc == SQLITE_OK) {
-            sqlite3_extended_result_codes(source, 1);
-            sqlite3_busy_timeout(source, kBusyTimeoutMs);
-            queryFirst(source, "SELECT count(*) FROM sqlite_schema", rc);
+    // Read-only access still wants the WAL index beside the file. Where the folder takes no
+    // new file, a file with a WAL is read from a private copy of the two, so that what the
+    // WAL holds is read too; a file without one is read as it stands ("immutable").
+    int rc = openReadOnly(fileUri(filename, "mode=ro"), source);
+    ScratchFolder scratch;
+    if (rc != SQLITE_OK && !isBadContent(rc)) {
+        std::error_code ec;
+        const std::string wal = filename + "-wal";
+        if (fs::file_size(wal, ec) > 0 && !ec) {
+            if (scratch.path.empty())
+                return fail(rc, describe(source, rc) + "; no folder to read its WAL in");
+            const std::string copy = (scratch.path / "store").string();
+            std::string err;
+            if (!copyFile(filename, copy, err) || !copyFile(wal, copy + "-wal", err))
+                return fail(rc, err);
+            rc = openReadOnly(fileUri(copy, "mode=ro"), source);
+        } else {
+            rc = openReadOnly(fileUri(filename, "mode=ro&immutable=1"), source);
         }
-        if (rc == SQLITE_OK || isBadContent(rc)) break;
     }
-    if (rc != SQLITE_OK) return fail(source, rc, describe(source, rc));
+    if (rc != SQLITE_OK) return fail(rc, describe(source, rc));
     std::string pageSize = queryFirst(source, "PRAGMA page_size", rc);
-    if (rc != SQLITE_OK) return fail(source, rc, describe(source, rc));
+    if (rc != SQLITE_OK) return fail(rc, describe(source, rc));
 
     Handles& h = a.handles;
     rc = sqlite3_open_v2(":memory:", &h.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) return fail(source, rc, describe(h.db, rc));
+    if (rc != SQLITE_OK) return fail(rc, describe(h.db, rc));
     sqlite3_extended_result_codes(h.db, 1);
     // A copy into memory must keep the source's page size.
     std::string setPage = "PRAGMA page_size = " + std::to_string(std::atoi(pageSize.c_str()));
     sqlite3_exec(h.db, setPage.c_str(), nullptr, nullptr, nullptr);
     sqlite3_backup* copy = sqlite3_backup_init(h.db, "main", source, "main");
-    if (!copy) return fail(source, sqlite3_errcode(h.db), describe(h.db, sqlite3_errcode(h.db)));
+    if (!copy) return fail(sqlite3_errcode(h.db), describe(h.db, sqlite3_errcode(h.db)));
     rc = sqlite3_backup_step(copy, -1);
     sqlite3_backup_finish(copy);
-    if (rc != SQLITE_DONE) return fail(source, rc, describe(source, rc));
+    if (rc != SQLITE_DONE) return fail(rc, describe(source, rc));
     sqlite3_close(source);
-    prepareStore(a, false);
+    prepareStore(a, false, newer);
     return a;
 }
 
-std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::string& path, Log& log) {
+namespace {
+
+// SQLite resolves links to the file and keeps its companions beside the file it reaches;
+// the store goes by that name too, so that every spelling of one store is one store.
+std::string storeFile(const std::string& path) {
+    std::error_code ec;
+    fs::path file = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec) file = fs::absolute(path, ec).lexically_normal();
+    return ec ? path : file.string();
+}
+
+}  // namespace
+
+std::vector<std::string> SqlitePrefsStore::filesOf(const std::string& path) {
+    std::string file = storeFile(path);
+    std::vector<std::string> files = {file};
+    for (const char* suffix : kCompanions)
+        files.push_back(file + suffix);
+    return files;
+}
+
+std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::string& path, Log& log,
+                                                         std::string* refusal) {
     const std::string fallback = "; using an in-memory store, nothing will be saved";
     if (path.empty()) {
         log.error("prefs: no store path given" + fallback);
@@ -381,10 +542,10 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::string& path
     // SQLite reads a name starting with "file:" as a URI with options; an absolute path
     // always starts with '/'.
     std::error_code ec;
-    std::string file = fs::absolute(path, ec).lexically_normal().string();
-    if (ec) file = path;
-    fs::create_directories(fs::path(file).parent_path(), ec);
+    fs::create_directories(fs::absolute(path, ec).parent_path(), ec);
     std::string dirError = ec ? " (could not create its folder: " + ec.message() + ")" : "";
+    const std::string file = storeFile(path);
+    const std::string name = shown(file);
 
     auto opened = [&](Attempt& a, bool persistent) {
         for (const std::string& line : a.removedRows)
@@ -392,47 +553,77 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::string& path
         return std::unique_ptr<SqlitePrefsStore>(
             new SqlitePrefsStore(std::move(a.handles), file, persistent, log));
     };
+    // Someone else's file is nobody's saved data: it is neither played on nor moved.
+    auto refuse = [&](const Attempt& a) {
+        std::string line = "prefs: " + name + " is not a saved-data file: " + a.failure +
+                           "; it is left as it is (give another file with --prefs)";
+        if (refusal)
+            *refusal = line;
+        else
+            log.error(line);
+        return nullptr;
+    };
 
     // Found out now rather than at every write: the values are read, the game plays on,
     // and its writes last as long as the launch.
     if (std::string why; readOnlyFile(file, why)) {
-        Attempt copy = tryOpenCopy(file);
+        Attempt copy = tryOpenCopy(file, true);
+        if (copy.verdict == Verdict::foreign) return refuse(copy);
         if (!copy.failure.empty()) {
-            log.error("prefs: " + file + " cannot be written (" + why +
+            log.error("prefs: " + name + " cannot be written (" + why +
                       ") nor read: " + copy.failure + fallback);
             return inMemory(log);
         }
-        log.error("prefs: " + file + " cannot be written (" + why +
+        log.error("prefs: " + name + " cannot be written (" + why +
                   "); playing with the values it holds, nothing will be saved");
         return opened(copy, false);
     }
 
     Attempt first = tryOpen(file);
-    if (!first.failure.empty() && first.badContent) {
-        std::string line = "prefs: " + file + " is not a valid store: " + first.failure;
-        std::string err;
-        std::string aside = moveAside(file, err);
-        if (aside.empty()) {
-            log.error(line + "; could not move it aside: " + err + fallback);
-            return inMemory(log);
+    switch (first.verdict) {
+        case Verdict::usable:
+            log.debug("prefs: opened " + name + " (journal " + first.handles.journalMode + ")");
+            return opened(first, true);
+        case Verdict::foreign:
+            return refuse(first);
+        case Verdict::newer: {
+            // Its values are the player's latest: played on, and the file kept for the
+            // version that wrote it.
+            const std::string line = "prefs: " + name + " was saved by a newer version of the game";
+            Attempt copy = tryOpenCopy(file, true);
+            if (!copy.failure.empty()) {
+                log.error(line + " and cannot be read: " + copy.failure + "; it is left as it is" +
+                          fallback);
+                return inMemory(log);
+            }
+            log.error(line + " (store version " + std::to_string(first.version) +
+                      "); playing with the values it holds, this version cannot save to it");
+            return opened(copy, false);
         }
-        Attempt fresh = tryOpen(file);
-        if (!fresh.failure.empty()) {
-            log.error(line + "; moved it to " + aside +
-                      " but could not create a fresh store: " + fresh.failure + fallback);
-            return inMemory(log);
+        case Verdict::damaged: {
+            std::string line = "prefs: " + name + " is damaged: " + first.failure;
+            std::string err;
+            std::string aside = setAside(file, err);
+            if (aside.empty()) {
+                log.error(line + "; could not set it aside: " + err + fallback);
+                return inMemory(log);
+            }
+            Attempt fresh = tryOpen(file);
+            if (!fresh.failure.empty()) {
+                log.error(line + "; copied it to " + shown(aside) +
+                          " but could not start a fresh store: " + fresh.failure + fallback);
+                return inMemory(log);
+            }
+            log.error(line + "; copied it to " + shown(aside) + " and started a fresh store");
+            return opened(fresh, true);
         }
-        log.error(line + "; moved it to " + aside + " and started a fresh store");
-        return opened(fresh, true);
+        case Verdict::access:
+            break;
     }
-    if (!first.failure.empty()) {
-        // Access, not content: the file may be fine, so it stays where it is for the next
-        // launch.
-        log.error("prefs: cannot open " + file + ": " + first.failure + dirError + fallback);
-        return inMemory(log);
-    }
-    log.debug("prefs: opened " + file + " (journal " + first.handles.journalMode + ")");
-    return opened(first, true);
+    // Access, not content: the file may be fine, so it stays where it is for the next
+    // launch.
+    log.error("prefs: cannot open " + name + ": " + first.failure + dirError + fallback);
+    return inMemory(log);
 }
 
 std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::inMemory(Log& log) {
@@ -447,6 +638,10 @@ SqlitePrefsStore::SqlitePrefsStore(Handles handles, std::string path, bool persi
     : h_(std::move(handles)), path_(std::move(path)), persistent_(persistent), log_(log) {}
 
 SqlitePrefsStore::~SqlitePrefsStore() {
+    // One last try for what a full disk kept in memory.
+    if (!unsaved_.empty() && !saveUnsaved())
+        log_.error("prefs: " + std::to_string(unsaved_.size()) +
+                   " changed values were never saved to " + shown(path_));
     h_.close();
 }
 
@@ -473,14 +668,6 @@ const SqlitePrefsStore::Cell& SqlitePrefsStore::lookup(std::string_view key) con
     // Reset before returning, so no read transaction stays open.
     sqlite3_reset(h_.select);
     return cells_.insert_or_assign(std::string(key), std::move(cell)).first->second;
-}
-
-void SqlitePrefsStore::remember(std::string_view key, bool written, Cell cell) {
-    if (written) {
-        cells_.insert_or_assign(std::string(key), std::move(cell));
-    } else if (auto it = cells_.find(key); it != cells_.end()) {
-        cells_.erase(it);
-    }
 }
 
 void SqlitePrefsStore::reportOddValue(std::string_view key, const std::string& what) const {
@@ -519,50 +706,76 @@ bool SqlitePrefsStore::contains(std::string_view key) const {
     return lookup(key).type != 0;
 }
 
-bool SqlitePrefsStore::commitWrite(sqlite3_stmt* stmt, std::string_view key, const char* what) {
-    if (!stmt) {
-        log_.error(std::string("prefs: could not ") + what + " \"" + std::string(key) +
-                   "\": no store");
+int SqlitePrefsStore::step(sqlite3_stmt* stmt, const std::string& key, const Cell& cell) {
+    bindText(stmt, 1, key);
+    if (cell.type == SQLITE_INTEGER) sqlite3_bind_int64(stmt, 2, cell.number);
+    if (cell.type == SQLITE_TEXT) bindText(stmt, 2, cell.text);
+    int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+bool SqlitePrefsStore::saveUnsaved() {
+    if (unsaved_.empty()) return true;
+    // Autocommit for the usual single value; the values a full disk held back go in together.
+    const bool several = unsaved_.size() > 1;
+    int rc =
+        several ? sqlite3_exec(h_.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) : SQLITE_OK;
+    for (auto it = unsaved_.begin(); rc == SQLITE_OK && it != unsaved_.end(); ++it) {
+        const Cell& cell = cells_.at(*it);
+        rc = step(cell.type == 0 ? h_.erase : h_.upsert, *it, cell);
+    }
+    if (several && rc == SQLITE_OK) rc = sqlite3_exec(h_.db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string why = describe(h_.db, rc);
+        if (!sqlite3_get_autocommit(h_.db))
+            sqlite3_exec(h_.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        // Said once, not at every write while the disk stays full.
+        if (saving_)
+            log_.error("prefs: cannot save to " + shown(path_) + ": " + why +
+                       "; keeping the changes in memory and saving them once it can");
+        saving_ = false;
         return false;
     }
-    // Autocommit: the statement is its own transaction, committed when step returns.
-    int rc = sqlite3_step(stmt);
-    std::string why = rc == SQLITE_DONE ? std::string() : describe(h_.db, rc);
-    sqlite3_reset(stmt);
-    if (rc == SQLITE_DONE) return true;
-    log_.error(std::string("prefs: could not ") + what + " \"" + std::string(key) + "\": " + why);
-    return false;
+    if (!saving_)
+        log_.error("prefs: saving to " + shown(path_) + " again; the " +
+                   std::to_string(unsaved_.size()) + " values kept in memory are saved");
+    saving_ = true;
+    unsaved_.clear();
+    return true;
+}
+
+bool SqlitePrefsStore::save(std::string_view key, Cell cell) {
+    if (!h_.upsert) {
+        log_.error("prefs: could not save \"" + std::string(key) + "\": no store");
+        return false;
+    }
+    // The value is the game's from now on, saved or not: reads never go back to an older one.
+    auto [it, added] = cells_.insert_or_assign(std::string(key), std::move(cell));
+    unsaved_.insert(it->first);
+    return saveUnsaved();
 }
 
 bool SqlitePrefsStore::writeInt(std::string_view key, int32_t value) {
-    if (!h_.upsert) return commitWrite(nullptr, key, "save");
-    bindText(h_.upsert, 1, key);
-    sqlite3_bind_int64(h_.upsert, 2, value);
-    bool written = commitWrite(h_.upsert, key, "save");
-    remember(key, written, {SQLITE_INTEGER, value, {}});
-    return written;
+    return save(key, {SQLITE_INTEGER, value, {}});
 }
 
 bool SqlitePrefsStore::writeString(std::string_view key, std::string_view value) {
-    if (!h_.upsert) return commitWrite(nullptr, key, "save");
-    bindText(h_.upsert, 1, key);
-    bindText(h_.upsert, 2, value);
-    bool written = commitWrite(h_.upsert, key, "save");
-    remember(key, written, {SQLITE_TEXT, 0, std::string(value)});
-    return written;
+    return save(key, {SQLITE_TEXT, 0, std::string(value)});
 }
 
 void SqlitePrefsStore::erase(std::string_view key) {
-    if (h_.erase) bindText(h_.erase, 1, key);
-    remember(key, commitWrite(h_.erase, key, "delete"), {});
+    save(key, {});
 }
 
 std::string defaultPrefsPath() {
-    // Relative values are invalid by the XDG rules and are ignored like unset ones.
+    // Relative values are invalid by the XDG rules and are ignored like unset ones; a
+    // relative HOME too, which would put the saved data under whatever folder the game was
+    // started in.
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/') return std::string(xdg) + "/tavrik/prefs.sqlite";
     std::string home;
-    if (const char* env = std::getenv("HOME"); env && *env) {
+    if (const char* env = std::getenv("HOME"); env && env[0] == '/') {
         home = env;
     } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) {
         home = pw->pw_dir;

@@ -20,20 +20,31 @@ namespace tvk {
 // the file is never left torn.
 class SqlitePrefsStore final : public PrefsStore {
   public:
-    // Never fails: a file that is not a valid store is moved aside (kept, never deleted)
-    // and a fresh one made in its place; a row the store cannot hold (a real number, a
-    // blob) is removed alone. A file or folder that takes no writes is read into memory
-    // and played on from there; when no file can be used at all, the store lives in
-    // memory. Each of these writes one error line. `log` must outlive the store.
-    static std::unique_ptr<SqlitePrefsStore> open(const std::string& path, Log& log);
+    // A damaged store is set aside (copied to "<path>.corrupt-N", kept, never deleted) and a
+    // fresh one made in its place; a row the store cannot hold (a real number, a blob) is
+    // removed alone. A store written by a newer version, or a file or folder that takes no
+    // writes, is read into memory and played on from there, the file left as it is; when no
+    // file can be used at all, the store lives in memory. Each of these writes one error
+    // line. Null only for a file that is no store of ours at all (not an SQLite database,
+    // or another program's), which is left as it is: `refusal` then says why as one line,
+    // or, when not given, the log does. `log` must outlive the store.
+    static std::unique_ptr<SqlitePrefsStore> open(const std::string& path, Log& log,
+                                                  std::string* refusal = nullptr);
+
+    // The file a store at `path` lives in, every link resolved, followed by the files SQLite
+    // keeps beside it: what no other output may ever be written over.
+    static std::vector<std::string> filesOf(const std::string& path);
 
     ~SqlitePrefsStore() override;
 
-    // False after falling back to memory, or on a copy of a read-only file: nothing written
-    // will outlive the process.
+    // False after falling back to memory, or on a copy of a read-only or newer file: nothing
+    // written will outlive the process.
     bool persistent() const { return persistent_; }
     // The file in use, or ":memory:".
     const std::string& path() const { return path_; }
+    // Values changed but not yet in the file, since the file took no writes (a full disk);
+    // they are read from memory and saved with the next write that gets through.
+    size_t unsaved() const { return unsaved_.size(); }
 
   protected:
     std::optional<int32_t> readInt(std::string_view key) const override;
@@ -52,21 +63,31 @@ class SqlitePrefsStore final : public PrefsStore {
         std::string journalMode;
         void close();
     };
-    // Either usable handles, or why the file could not be used and whether its content
-    // is at fault (then it is moved aside) or only access to it (then it is left alone).
+    // What stood in the way of using a file.
+    enum class Verdict {
+        usable,
+        access,   // access, not content: the file is left alone for a later launch
+        damaged,  // a store of ours (or an SQLite file) that is damaged: it is set aside
+        foreign,  // no store of ours: not an SQLite database, or another program's
+        newer,    // a store of ours from a newer version: read, never written
+    };
+    // Either usable handles, or why the file could not be used.
     struct Attempt {
         Handles handles;
         std::string failure;
-        bool badContent = false;
+        Verdict verdict = Verdict::usable;
+        int version = 0;                       // the store's user_version
         std::vector<std::string> removedRows;  // one log line per bad row taken out
     };
     static Attempt tryOpen(const std::string& filename);
-    // A read-only file, copied into memory so that the game reads its values and its
-    // writes land somewhere for the rest of the launch.
-    static Attempt tryOpenCopy(const std::string& filename);
+    // A read-only (or newer) file, copied into memory so that the game reads its values and
+    // its writes land somewhere for the rest of the launch.
+    static Attempt tryOpenCopy(const std::string& filename, bool newer);
     // Checks that the open database is (or can become) a store, removes the rows it must
-    // not hold, and prepares the statements. `onDisk` sets the journal for a file.
-    static void prepareStore(Attempt& a, bool onDisk);
+    // not hold, and prepares the statements, all in one transaction: a second process that
+    // opens the same new file meanwhile waits and then finds a complete store. `onDisk`
+    // sets the journal for a file; `newer` takes a newer version's store as it is.
+    static void prepareStore(Attempt& a, bool onDisk, bool newer = false);
 
     SqlitePrefsStore(Handles handles, std::string path, bool persistent, Log& log);
 
@@ -83,10 +104,12 @@ class SqlitePrefsStore final : public PrefsStore {
     // changes it, and a read that a routine makes every frame costs no file lock. A read
     // that fails is not kept.
     const Cell& lookup(std::string_view key) const;
-    bool commitWrite(sqlite3_stmt* stmt, std::string_view key, const char* what);
-    // After a write: the key now holds `cell`, or, when the write failed, whatever the file
-    // holds, read again when next asked for.
-    void remember(std::string_view key, bool written, Cell cell);
+    // The key now holds `cell`; it is saved with every other unsaved value. False when the
+    // file took nothing, in which case all of them stay in memory for the next try.
+    bool save(std::string_view key, Cell cell);
+    bool saveUnsaved();
+    // Runs the upsert or the erase for one value: SQLITE_OK or the failing code.
+    int step(sqlite3_stmt* stmt, const std::string& key, const Cell& cell);
 
     // A value of the other type, or out of range, reads as the default: said once per key.
     void reportOddValue(std::string_view key, const std::string& what) const;
@@ -97,10 +120,13 @@ class SqlitePrefsStore final : public PrefsStore {
     Log& log_;
     mutable std::set<std::string, std::less<>> reported_;
     mutable std::map<std::string, Cell, std::less<>> cells_;
+    std::set<std::string, std::less<>> unsaved_;
+    bool saving_ = true;  // false from a write the file refused to one it took
 };
 
 // Where the game keeps its saved data: $XDG_DATA_HOME/tavrik/prefs.sqlite, or
-// $HOME/.local/share/tavrik/prefs.sqlite when XDG_DATA_HOME is unset or not absolute.
+// $HOME/.local/share/tavrik/prefs.sqlite when XDG_DATA_HOME is unset or not absolute. A
+// HOME that is not absolute counts as unset: the user's entry in the password file holds.
 std::string defaultPrefsPath();
 
 }  // namespace tvk

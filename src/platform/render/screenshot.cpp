@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "platform/render/gl_api.h"
+#include "platform/services/output_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -51,44 +52,6 @@ PixelImage readBackBuffer(int width, int height) {
 
 namespace {
 
-// Only a regular file, or nothing, may be replaced by a picture: a device, a pipe, a folder
-// or a symbolic link at the path stays as it is. Empty when the path may be written.
-std::string replaceableProblem(const fs::path& path) {
-    std::error_code ec;
-    fs::file_status st = fs::symlink_status(path, ec);
-    if (ec && st.type() != fs::file_type::not_found) return ec.message();
-    switch (st.type()) {
-        case fs::file_type::not_found:
-        case fs::file_type::regular:
-            return {};
-        case fs::file_type::symlink:
-            return "it is a symbolic link";
-        case fs::file_type::directory:
-            return "it is a folder";
-        default:
-            return "it is not a regular file";
-    }
-}
-
-fs::path folderOf(const fs::path& path) {
-    fs::path folder = path.parent_path();
-    return folder.empty() ? fs::path(".") : folder;
-}
-
-// A new, empty file of our own beside `path`, never one that was there already; its name
-// goes to `name`. -1 with errno set when the folder takes no new file.
-int createPartial(const fs::path& path, fs::path& name) {
-    std::string pattern = path.string() + ".part-XXXXXX";
-    int fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return -1;
-    // mkostemp makes it private; a picture gets the usual permissions.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    name = pattern;
-    return fd;
-}
-
 bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -103,17 +66,7 @@ bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 std::string checkPngTarget(const fs::path& path) {
-    if (path.empty()) return "no file named";
-    if (std::string why = replaceableProblem(path); !why.empty())
-        return "cannot save a picture as " + path.string() + ": " + why;
-    fs::path probe;
-    int fd = createPartial(path, probe);
-    if (fd < 0)
-        return "cannot save a picture in " + folderOf(path).string() + ": " + std::strerror(errno);
-    ::close(fd);
-    std::error_code ec;
-    fs::remove(probe, ec);
-    return {};
+    return checkOutputTarget(path, "a picture");
 }
 
 bool writePng(const fs::path& path, const PixelImage& image, std::string* error) {
@@ -140,22 +93,18 @@ bool writePng(const fs::path& path, const PixelImage& image, std::string* error)
     // Written beside it and renamed when complete, so nobody watching the folder ever
     // opens half a picture.
     fs::path partial;
-    int fd = createPartial(path, partial);
+    int fd = createBeside(path, partial);
     if (fd < 0) return failed("cannot write " + path.string() + ": " + std::strerror(errno));
     bool ok = writeAll(fd, png);
     int err = errno;
     ok = (::close(fd) == 0) && ok;
     std::error_code ec;
-    // Looked at again just before: something may have appeared there while we encoded.
-    std::string why = ok ? replaceableProblem(path) : std::string(std::strerror(err));
-    if (why.empty()) {
-        fs::rename(partial, path, ec);
-        if (ec) why = ec.message();
-    }
-    if (!why.empty()) {
+    if (!ok) {
         fs::remove(partial, ec);
-        return failed("cannot write " + path.string() + ": " + why);
+        return failed("cannot write " + path.string() + ": " + std::strerror(err));
     }
+    if (std::string why = replaceWith(partial, path); !why.empty())
+        return failed("cannot write " + path.string() + ": " + why);
     return true;
 }
 

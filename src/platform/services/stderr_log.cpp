@@ -8,9 +8,11 @@ void StderrLog::write(LogLevel level, std::string_view line) {
     if (verbosity_ == LogVerbosity::quiet) return;
     if (level == LogLevel::debug && verbosity_ != LogVerbosity::verbose) return;
     // One buffer, one write: lines from a crash or another thread never interleave mid-line.
+    // Whatever a line quotes, it stays one line of text on the terminal.
     std::string out;
     out.reserve(line.size() + 16);
-    out.append("tavrik: ").append(levelName(level)).append(": ").append(line).push_back('\n');
+    out.append("tavrik: ").append(levelName(level)).append(": ").append(oneLogLine(line));
+    out.push_back('\n');
     std::fwrite(out.data(), 1, out.size(), out_);
     std::fflush(out_);
 }
