@@ -74,11 +74,9 @@ RectPlacement placement(Place p) {
 
 RectTransform* rect(GameObject* o, Place p) {
     auto* r = o->addComponent<RectTransform>();
-    RectPlacement at = placement(p);
-    r->anchorMin = at.anchorMin;
-    r->anchorMax = at.anchorMax;
-    r->sizeDelta = at.sizeDelta;
-    r->anchoredPosition = at.anchoredPosition;
+    r->anchorMin = r->anchorMax = p.anchor;
+    r->sizeDelta = p.size;
+    r->anchoredPosition = p.offset;
     return r;
 }
 
@@ -243,7 +241,8 @@ void buildScreens(Engine& e) {
     ScreenBuilder b(e);
 
     // Main menu, on a card that keeps it readable over the sky and the pillars alike.
-    // In landscape the card keeps to the middle and the small buttons make one row below it.
+    // In landscape the card keeps to the middle and the small buttons make one row below it,
+    // the rate button under Play.
     landscape(b.part("Card", {{0.5f, 0.575f}, {1020, 1100}}), mid({0, 60}, {960, 760}))
         ->addComponent<Image>()
         ->color = kCard;
@@ -269,11 +268,11 @@ void buildScreens(Engine& e) {
     Button* free = landscape(b.button("FreeGameButton", "menu.freegame",
                                       {{0.8f, 0.12f}, {290, 130}}, 44, kButton, 7, "menu.row"),
                              {{0.8f, 0}, {420, 130}, {0, 110}});
-    // The like button, a little below the card (in landscape, in the top right corner),
-    // leaves for good once the page is liked.
-    Button* like =
-        landscape(b.button("LikeButton", "menu.like", {{0.5f, 0.245f}, {420, 130}}, 44, kButton, 8),
-                  top(1, {-240, -95}, {420, 130}));
+    // The like button, a little below the card (in landscape, to the right of Play), leaves
+    // for good once the page is liked.
+    Button* like = landscape(b.button("LikeButton", "menu.like", {{0.5f, 0.245f}, {420, 130}}, 44,
+                                      kButton, 8, "menu.row"),
+                             mid({720, -60}, {420, 130}));
     auto* likeUs = like->gameObject().addComponent<LikeUsButton>();
     likeUs->descriptionText = like->gameObject().getComponentInChildren<TextLabel>();
     likeUs->animationVelocity = 0.25f;
