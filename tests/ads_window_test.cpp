@@ -47,11 +47,37 @@ class AdsWindowTest : public tvk::testing::WindowedGame {
                               "--quit-after", "120"});
     }
 
-    // A point of the 1080 x 1920 reference layout, centre-relative (y up), in window pixels.
+    // A point of the reference layout of the window's shape (1080 x 1920 in portrait,
+    // 1920 x 1080 in landscape), centre-relative (y up), in window pixels.
     std::pair<int, int> at(float rx, float ry, float ax = 0.5f, float ay = 0.5f) {
         auto [w, h] = GetParam();
-        float s = std::min(float(w) / 1080.f, float(h) / 1920.f);
+        float s = w > h ? std::min(float(w) / 1920.f, float(h) / 1080.f)
+                        : std::min(float(w) / 1080.f, float(h) / 1920.f);
         return {int(ax * float(w) + rx * s), int((1 - ay) * float(h) - ry * s)};
+    }
+    bool landscape() {
+        auto [w, h] = GetParam();
+        return w > h;
+    }
+    // The interstitial's close button: over the card's top right corner.
+    std::pair<int, int> closeAt(float dx = 0, float dy = 0) {
+        return landscape() ? at(600 + dx, 385 + dy) : at(290 + dx, 675 + dy);
+    }
+    // The game-over screen's buttons: in the middle column in portrait, the right one in
+    // landscape.
+    std::pair<int, int> playAgainAt() {
+        auto [w, h] = GetParam();
+        return landscape() ? at(480, 60) : std::pair{w / 2, int(0.6f * float(h))};
+    }
+    std::pair<int, int> coinsAt() {
+        auto [w, h] = GetParam();
+        return landscape() ? at(480, -115) : std::pair{w / 2, int(0.72f * float(h))};
+    }
+    // The game-over screen is up: its play-again button's row is yellow.
+    std::function<bool(const Picture&)> gameOverShown() {
+        auto [w, h] = GetParam();
+        float row = float(playAgainAt().second) / float(h);
+        return [row](const Picture& p) { return p.rowHas(row, isPlayYellow); };
     }
     int storedPoints() {
         int points = 0;
@@ -71,7 +97,7 @@ class AdsWindowTest : public tvk::testing::WindowedGame {
     }
     bool closeButtonUp(const Picture& p) {
         auto [w, h] = GetParam();
-        auto [x, y] = at(290 - 165, 675 - 42);
+        auto [x, y] = closeAt(-165, -42);
         return isPlate(p.at(float(x) / float(w), float(y) / float(h)));
     }
     // The screenshot once it shows what `shows` looks for (or the last one taken).
@@ -99,24 +125,24 @@ TEST_P(AdsWindowTest, BannerInterstitialAndRewardedVideo) {
     // Game over: the interstitial covers everything; its close button comes after 2 s.
     Picture card(waitFor([](const Picture& p) { return isDark(p.at(0.03f, 0.5f)); }, 20s));
     ASSERT_TRUE(isDark(card.at(0.03f, 0.5f))) << "the interstitial's backdrop";
-    EXPECT_FALSE(card.rowHas(0.6f, isPlayYellow)) << "the results are under the card";
+    EXPECT_FALSE(gameOverShown()(card)) << "the results are under the card";
     EXPECT_FALSE(card.rowHas(0.995f, isBannerBlue)) << "the banner went at game over";
     EXPECT_FALSE(closeButtonUp(card)) << "no close button at first";
     Picture closable(waitFor([&](const Picture& p) { return closeButtonUp(p); }, 10s));
     EXPECT_TRUE(closeButtonUp(closable));
-    auto [cx, cy] = at(290, 675);
+    auto [cx, cy] = closeAt();
     click(cx, cy);
-    Picture over(waitFor([](const Picture& p) { return p.rowHas(0.6f, isPlayYellow); }, 10s));
-    EXPECT_TRUE(over.rowHas(0.6f, isPlayYellow)) << "the game-over screen is back";
+    Picture over(waitFor(gameOverShown(), 10s));
+    EXPECT_TRUE(gameOverShown()(over)) << "the game-over screen is back";
 
     // Get coins: the video plays for 6 s and closes itself; the coins are paid.
     int before = storedPoints();
-    click(w / 2, int(0.72f * float(h)));
+    click(coinsAt().first, coinsAt().second);
     Picture video(waitFor([](const Picture& p) { return p.rowHas(0.35f, isSky); }, 10s));
     EXPECT_TRUE(video.rowHas(0.35f, isSky)) << "the video's sky";
     std::this_thread::sleep_for(7s);
-    Picture paid(waitFor([](const Picture& p) { return p.rowHas(0.6f, isPlayYellow); }, 10s));
-    EXPECT_TRUE(paid.rowHas(0.6f, isPlayYellow));
+    Picture paid(waitFor(gameOverShown(), 10s));
+    EXPECT_TRUE(gameOverShown()(paid));
     std::vector<nlohmann::json> outcomes = traced("video");
     ASSERT_FALSE(outcomes.empty());
     EXPECT_EQ(outcomes.back().value("outcome", ""), "finished");
@@ -126,18 +152,20 @@ TEST_P(AdsWindowTest, BannerInterstitialAndRewardedVideo) {
     EXPECT_EQ(storedPoints(), before + coins);
 
     // Again, and this time the player closes the video early: skipped, nothing paid.
-    click(w / 2, int(0.6f * float(h)));
-    ASSERT_TRUE(cameTo([](const Picture& p) { return p.rowHas(0.5f, isPlayYellow); }, 10s));
+    click(playAgainAt().first, playAgainAt().second);
+    ASSERT_TRUE(cameTo(
+        [&](const Picture& p) { return p.rowHas(0.5f, isPlayYellow) && !gameOverShown()(p); },
+        10s));
     playAndDie();
     ASSERT_TRUE(cameTo([&](const Picture& p) { return closeButtonUp(p); }, 25s));
     click(cx, cy);
-    ASSERT_TRUE(cameTo([](const Picture& p) { return p.rowHas(0.6f, isPlayYellow); }, 10s));
+    ASSERT_TRUE(cameTo(gameOverShown(), 10s));
     before = storedPoints();
-    click(w / 2, int(0.72f * float(h)));
+    click(coinsAt().first, coinsAt().second);
     ASSERT_TRUE(cameTo([](const Picture& p) { return p.rowHas(0.35f, isSky); }, 10s));
-    auto [vx, vy] = at(-210, -75, 1, 1);
+    auto [vx, vy] = at(-210, -85, 1, 1);
     click(vx, vy);
-    EXPECT_TRUE(cameTo([](const Picture& p) { return p.rowHas(0.6f, isPlayYellow); }, 10s));
+    EXPECT_TRUE(cameTo(gameOverShown(), 10s));
     std::this_thread::sleep_for(500ms);
     outcomes = traced("video");
     ASSERT_GE(outcomes.size(), 2u);

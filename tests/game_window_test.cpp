@@ -2,6 +2,7 @@
 // screenshots with F12, and a look at what each one shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -64,10 +65,14 @@ TEST_P(GameWindowTest, MenuThenARunThenGameOver) {
 
     // Without another touch the ball falls; the game-over screen follows a second later.
     std::this_thread::sleep_for(4s);
-    Picture over(
-        screenshotOnce([](const Picture& p) { return p.rowHas(0.6f, isPlayYellow); }, 20s));
+    // The play-again button: under the results in portrait, 60 reference pixels above the
+    // middle in the right column in landscape.
+    float againRow =
+        w > h ? 0.5f - 60 * std::min(float(w) / 1920.f, float(h) / 1080.f) / float(h) : 0.6f;
+    Picture over(screenshotOnce(
+        [againRow](const Picture& p) { return p.rowHas(againRow, isPlayYellow); }, 20s));
     ASSERT_TRUE(over.ok());
-    EXPECT_TRUE(over.rowHas(0.6f, isPlayYellow)) << "the play-again button";
+    EXPECT_TRUE(over.rowHas(againRow, isPlayYellow)) << "the play-again button";
     Rgb dim = over.at(0.04f, 0.5f);
     EXPECT_LT(dim.r + dim.g + dim.b, 3 * 120) << "the dimmed backdrop of the results";
 }
@@ -201,7 +206,9 @@ TEST_P(GameWindowTest, EveryScreenFromTheKeyboard) {
     Rgb clear = resumed.at(0.04f, 0.5f);
     EXPECT_GT(clear.r + clear.g + clear.b, dim.r + dim.g + dim.b + 60) << "Escape resumed";
 
-    auto overShown = [](const Picture& p) { return p.rowHas(0.6f, isPlayYellow); };
+    float againRow =
+        w > h ? 0.5f - 60 * std::min(float(w) / 1920.f, float(h) / 1080.f) / float(h) : 0.6f;
+    auto overShown = [againRow](const Picture& p) { return p.rowHas(againRow, isPlayYellow); };
     Picture over(screenshotOnce(overShown, 25s));
     ASSERT_TRUE(overShown(over)) << "the ball fell and the game-over screen came";
     key("Up");

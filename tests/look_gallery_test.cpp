@@ -1,7 +1,8 @@
-// Pictures of the game for a person to look at: every colour theme, in three window shapes,
-// on each screen. Set TAVRIK_GALLERY=DIR to have them written there (and
-// TAVRIK_GALLERY_LANGUAGE=NAME for another interface language, TAVRIK_GALLERY_SHAPES for other
-// window shapes); without it the suite skips.
+// Pictures of the game for a person to look at: every colour theme, in the window shapes of a
+// desktop and of a phone held either way, on each screen. Set TAVRIK_GALLERY=DIR to have them
+// written there (TAVRIK_GALLERY_LANGUAGE=NAME for another interface language,
+// TAVRIK_GALLERY_SHAPES=WxH,... for other window shapes, TAVRIK_GALLERY_THEMES=N for the first
+// N themes only); without it the suite skips.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "ui/game_over_gui.h"
 #include "ui/gui_manager.h"
 #include "ui/increase_text.h"
+#include "ui/main_menu_gui.h"
 #include "ui/pause_gui.h"
 #include "ui/tutorial_gui.h"
 #include "world/world_tile_spawner.h"
@@ -44,9 +46,9 @@ namespace {
 struct Shape {
     int w, h;
 };
-const Shape kShapes[] = {{1280, 720}, {1600, 600}, {720, 1280}};
+const Shape kShapes[] = {{1280, 720}, {1600, 600}, {720, 1280}, {915, 412}, {412, 915}};
 
-// The shapes named in TAVRIK_GALLERY_SHAPES ("1280x720,915x412"), else the usual three.
+// The shapes named in TAVRIK_GALLERY_SHAPES ("1280x720,915x412"), else the usual five.
 std::vector<Shape> shapes() {
     const char* named = std::getenv("TAVRIK_GALLERY_SHAPES");
     std::vector<Shape> out;
@@ -63,7 +65,7 @@ std::vector<Shape> shapes() {
     if (out.empty()) out.assign(std::begin(kShapes), std::end(kShapes));
     return out;
 }
-const char* const kScreens[] = {"menu", "run", "popup", "pause", "tutorial", "gameover"};
+const char* const kScreens[] = {"menu", "run", "popup", "pause", "tutorial", "gameover", "shop"};
 
 // A box filter down by `k`, pasted into `sheet` at (x, y).
 void paste(PixelImage& sheet, const PixelImage& shot, int k, int x, int y) {
@@ -114,7 +116,9 @@ class Gallery {
             ui_.buildUiDrawList(e, w, h, list);
         });
 
-        const int themes = int(colorThemes().size());
+        int themes = int(colorThemes().size());
+        if (const char* n = std::getenv("TAVRIK_GALLERY_THEMES"); n && std::atoi(n) > 0)
+            themes = std::min(themes, std::atoi(n));
         for (Shape shape : shapes()) {
             const int k = shape.w > shape.h ? 4 : 3;
             PixelImage sheet;
@@ -154,7 +158,7 @@ class Gallery {
 
         AutoplayBot bot(h.engine(), h.pointer());
         auto gm = [] { return TavrikGameManager::instance.get(); };
-        if (screen != "menu") {
+        if (screen != "menu" && screen != "shop") {
             // Until the ball is well on its way; for the last screen it is then let fall.
             for (int i = 0; i < 60 * 4; ++i) {
                 bot.act();
@@ -174,6 +178,11 @@ class Gallery {
         }
         if (screen == "pause") GUIManager::instance->pauseGUI->Activate();
         if (screen == "tutorial") GUIManager::instance->tutorialGUI->Activate();
+        if (screen == "shop") {
+            GUIManager::instance->mainMenuGUI->gameObject().setActive(false);
+            GUIManager::instance->ShowShopGUI();
+            h.step(40);
+        }
 
         renderer_->setFramebufferSize(shape.w, shape.h);
         h.engine().setRenderer(renderer_.get());

@@ -35,7 +35,14 @@ struct CardGeometry {
         return {int(float(w) / 2 + (ax - 0.5f) * plateW * s()),
                 int(float(h) / 2 - (ay - 0.5f) * plateH * s())};
     }
-    std::pair<int, int> rate(float ax, float ay) const { return at(900, 660, ax, ay); }
+    std::pair<int, int> rate(float ax, float ay) const { return at(900, 760, ax, ay); }
+    // A point of the game's screens, centre-relative (y up) in reference pixels of the
+    // window's shape, in window pixels.
+    std::pair<int, int> screen(float rx, float ry) const {
+        float k = w > h ? std::min(float(w) / 1920.f, float(h) / 1080.f)
+                        : std::min(float(w) / 1080.f, float(h) / 1920.f);
+        return {int(float(w) / 2 + rx * k), int(float(h) / 2 - ry * k)};
+    }
 };
 
 class ServicesWindowTest : public tvk::testing::WindowedGame {
@@ -82,15 +89,16 @@ TEST_P(ServicesWindowTest, RatePromptOverGameOverEachAnswerAndTheSharePanel) {
     ASSERT_TRUE(rateCardShown()(over)) << "the rate card over the game-over screen";
     EXPECT_TRUE(traced("dialog").empty());
 
-    answer(0.27f, 0.14f, "later", 1);
+    answer(0.27f, 0.15f, "later", 1);
     Picture after(screenshot());
     EXPECT_FALSE(rateCardShown()(after)) << "the card is gone after Later";
     // Another 5 seconds: asked again; the close control closes it without a choice.
     ASSERT_TRUE(rateCardShown()(Picture(screenshotOnce(rateCardShown(), 20s))));
-    answer(0.935f, 0.905f, "closed", 2);
+    answer(0.906f, 0.888f, "closed", 2);
 
     // Share from the game-over screen: the picture of the screen as shown, the panel over it.
-    click({w * 70 / 100, h * 83 / 100});
+    // The share button: under the results in portrait, in the right column in landscape.
+    click(w > h ? g.screen(685, -270) : std::pair{w * 70 / 100, h * 81 / 100});
     std::vector<nlohmann::json> shares = awaitTraced("share", 1);
     ASSERT_EQ(shares.size(), 1u);
     fs::path shared = shares[0].value("file", "");
@@ -99,7 +107,9 @@ TEST_P(ServicesWindowTest, RatePromptOverGameOverEachAnswerAndTheSharePanel) {
     ASSERT_TRUE(shot.ok());
     EXPECT_EQ(shot.width(), w);
     EXPECT_EQ(shot.height(), h);
-    EXPECT_GT(shot.rowShare(h * 60 / 100, w * 3 / 10, w * 7 / 10, isPlayYellow), 0.3f)
+    auto [playLeft, playRow] = w > h ? g.screen(200, 60) : std::pair{w * 3 / 10, h * 60 / 100};
+    int playRight = w > h ? g.screen(760, 60).first : w * 7 / 10;
+    EXPECT_GT(shot.rowShare(playRow, playLeft, playRight, isPlayYellow), 0.3f)
         << "the game-over screen's play-again button, no card over it";
     std::ifstream png(shared, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(png)), {});
@@ -108,13 +118,13 @@ TEST_P(ServicesWindowTest, RatePromptOverGameOverEachAnswerAndTheSharePanel) {
 
     auto panelShown = [g](const Picture& p) {
         // The plate between the picture's frame and the line that says where it went.
-        int y = g.at(940, 800, 0.5f, 0.312f).second;
-        return p.rowShare(y, g.at(940, 800, 0.08f, 0).first, g.at(940, 800, 0.92f, 0).first,
+        int y = g.at(940, 840, 0.5f, 0.307f).second;
+        return p.rowShare(y, g.at(940, 840, 0.08f, 0).first, g.at(940, 840, 0.92f, 0).first,
                           isCream) > 0.9f;
     };
     Picture panel(screenshotOnce(panelShown, 10s));
     ASSERT_TRUE(panelShown(panel)) << "the share panel";
-    click(g.at(940, 800, 0.73f, 0.09f));  // open the folder
+    click(g.at(940, 840, 0.73f, 0.107f));  // open the folder
     std::this_thread::sleep_for(800ms);
     ASSERT_EQ(opened().size(), 1u);
     EXPECT_EQ(opened()[0], (dir_ / "Tavrik").string());
@@ -136,7 +146,7 @@ TEST_P(ServicesWindowTest, RatePromptOverGameOverEachAnswerAndTheSharePanel) {
 
     launch(w, h, 5);
     ASSERT_TRUE(rateCardShown()(Picture(screenshotOnce(rateCardShown(), 30s))));
-    answer(0.5f, 0.38f, "rated", 1);
+    answer(0.5f, 0.42f, "rated", 1);
     std::vector<nlohmann::json> urls = awaitTraced("url", 1);
     ASSERT_EQ(urls.size(), 1u);
     std::string store = urls[0].value("url", "");
@@ -157,7 +167,7 @@ TEST_P(ServicesWindowTest, RatePromptOverGameOverEachAnswerAndTheSharePanel) {
     }
     launch(w, h, 5);
     ASSERT_TRUE(rateCardShown()(Picture(screenshotOnce(rateCardShown(), 30s))));
-    answer(0.73f, 0.14f, "declined", 1);
+    answer(0.73f, 0.15f, "declined", 1);
     quit();
     tvk::MemoryLog log;
     auto prefs = tvk::SqlitePrefsStore::open((dir_ / "prefs.sqlite").string(), log);

@@ -72,7 +72,8 @@ void expectTextsFit(testing::Harness& h, UiRenderer& ui, const std::string& show
     UiDrawList list;
     std::vector<Canvas*> scratch;
     const std::string& language = h.engine().services().deviceLanguage;
-    for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{1600, 600}, std::pair{720, 1280}}) {
+    for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{1600, 600}, std::pair{720, 1280},
+                          std::pair{915, 412}, std::pair{412, 915}}) {
         ui.buildUiDrawList(h.engine(), w, hgt, list);
         Collect c;
         walkUi(h.engine(), w, hgt, scratch, c);

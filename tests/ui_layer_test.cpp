@@ -149,6 +149,48 @@ TEST_F(UiLayerTest, AnchoredRectsStayUsableInLandscapeAndPortrait) {
     }
 }
 
+// A landscape layout is taken only by a canvas that has one, in a window wider than tall:
+// there the element stands where its landscape placement says, at the landscape scale.
+TEST_F(UiLayerTest, ALandscapeLayoutTakesOverInWideWindows) {
+    GameObject* play = panel(engine, "Play", root, kBottomCentre, 0.2f);
+    RectPlacement wide;
+    wide.anchorMin = wide.anchorMax = {1, 1};
+    wide.pivot = {1, 1};
+    wide.anchoredPosition = {-30, -30};
+    wide.sizeDelta = {300, 90};
+    play->getComponent<RectTransform>()->landscape = wide;
+
+    struct Case {
+        bool hasLandscape;
+        int w, h;
+        float scale;
+        UiRect expected;
+    } cases[] = {
+        // Without a landscape reference, both shapes use the portrait layout.
+        {false,
+         1280,
+         720,
+         0.375f,
+         {640 - 112.5f, 720 - 56.25f - 67.5f, 640 + 112.5f, 720 - 56.25f}},
+        {false, 720, 1280, 2.f / 3, {160, 1280 - 100 - 120, 560, 1280 - 100}},
+        // With one: the portrait window keeps its layout, the landscape one takes its own.
+        {true, 720, 1280, 2.f / 3, {160, 1280 - 100 - 120, 560, 1280 - 100}},
+        {true, 1280, 720, 2.f / 3, {1280 - 20 - 200, 20, 1280 - 20, 20 + 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) +
+                     (c.hasLandscape ? " with a landscape layout" : ""));
+        canvas->landscapeReference = c.hasLandscape ? Vec2{1920, 1080} : Vec2{0, 0};
+        EXPECT_NEAR(canvas->scaleFor(c.w, c.h), c.scale, 1e-5);
+        draw(c.w, c.h);
+        UiRect r = drawnRect(list, 0.2f);
+        EXPECT_NEAR(r.x0, c.expected.x0, 1e-3);
+        EXPECT_NEAR(r.y0, c.expected.y0, 1e-3);
+        EXPECT_NEAR(r.x1, c.expected.x1, 1e-3);
+        EXPECT_NEAR(r.y1, c.expected.y1, 1e-3);
+    }
+}
+
 TEST_F(UiLayerTest, AlphaAndScaleComeDownTheHierarchy) {
     root->addComponent<CanvasRenderer>()->SetAlpha(0.5f);
     GameObject* box = panel(engine, "Box", root,

@@ -48,11 +48,34 @@ constexpr const char* kPopupClip = "PointPopup";
 // Behind a notice line: it shows over buttons and backdrops alike.
 constexpr Rgba kNoticePlate{0.22f, 0.16f, 0.36f, 0.95f};
 
+// The screens have a portrait layout on a 1080 x 1920 reference and a landscape one on
+// 1920 x 1080: an element has the same size in pixels whichever way the window is held, and
+// a landscape window spreads the screen sideways instead of shrinking the portrait one.
+constexpr Vec2 kLandscapeReference{1920, 1080};
+
 struct Place {
     Vec2 anchor;    // where the element's centre sits, as fractions of its parent
     Vec2 size;      // reference pixels
     Vec2 offset{};  // from the anchor, reference pixels
 };
+
+// Landscape places, from the middle of the window or from its top corners. The middle of a
+// landscape window has at least 492 reference pixels above and below it, a banner's strip
+// taken off.
+Place mid(Vec2 offset, Vec2 size) {
+    return {{0.5f, 0.5f}, size, offset};
+}
+Place top(float anchorX, Vec2 offset, Vec2 size) {
+    return {{anchorX, 1}, size, offset};
+}
+
+RectPlacement placement(Place p) {
+    RectPlacement r;
+    r.anchorMin = r.anchorMax = p.anchor;
+    r.sizeDelta = p.size;
+    r.anchoredPosition = p.offset;
+    return r;
+}
 
 RectTransform* rect(GameObject* o, Place p) {
     auto* r = o->addComponent<RectTransform>();
@@ -60,6 +83,31 @@ RectTransform* rect(GameObject* o, Place p) {
     r->sizeDelta = p.size;
     r->anchoredPosition = p.offset;
     return r;
+}
+
+// A caption stays clear of its button's edges, however long it is in the language shown.
+Vec2 captionInset(float buttonHeight) {
+    return {-0.5f * buttonHeight, -0.26f * buttonHeight};
+}
+
+// Places an element elsewhere in a landscape window; a button's caption keeps its margins
+// for the button's height there.
+GameObject* landscape(GameObject* o, Place p) {
+    o->getComponent<RectTransform>()->landscape = placement(p);
+    for (GameObject* child : o->children()) {
+        if (child->name() != "Caption") continue;
+        RectPlacement fill;
+        fill.anchorMin = {0, 0};
+        fill.anchorMax = {1, 1};
+        fill.sizeDelta = captionInset(p.size.y);
+        child->getComponent<RectTransform>()->landscape = fill;
+    }
+    return o;
+}
+template <class T>
+T* landscape(T* c, Place p) {
+    landscape(&c->gameObject(), p);
+    return c;
 }
 
 void stretch(GameObject* o) {
@@ -107,7 +155,7 @@ class ScreenBuilder {
         caption->setLayer(layout::kLayerUI);
         stretch(caption);
         // Clear of the edges, however long the caption is in the language shown.
-        caption->getComponent<RectTransform>()->sizeDelta = {-0.5f * p.size.y, -0.26f * p.size.y};
+        caption->getComponent<RectTransform>()->sizeDelta = captionInset(p.size.y);
         auto* t = caption->addComponent<TextLabel>();
         if (group) t->sizeGroup = group;
         t->localizationKey = key;
@@ -145,6 +193,7 @@ class ScreenBuilder {
         stretch(root);
         auto* canvas = root->addComponent<Canvas>();
         canvas->sortOrder = sortOrder;
+        canvas->landscapeReference = kLandscapeReference;
         // The banner is up during a run: nothing of a screen hides under it.
         canvas->clearOfBanner = true;
         root->addComponent<CanvasRenderer>();
@@ -215,30 +264,45 @@ void buildScreens(Engine& e) {
     ScreenBuilder b(e);
 
     // Main menu, on a card that keeps it readable over the sky and the pillars alike.
-    b.part("Card", {{0.5f, 0.575f}, {1020, 1100}})->addComponent<Image>()->color = kCard;
-    b.label("Title", "menu.title", {{0.5f, 0.80f}, {1000, 240}}, 170, kLight, 0);
+    // In landscape the card keeps to the middle and the small buttons make one row below it,
+    // the rate button under Play.
+    landscape(b.part("Card", {{0.5f, 0.575f}, {1020, 1100}}), mid({0, 60}, {960, 760}))
+        ->addComponent<Image>()
+        ->color = kCard;
+    landscape(b.label("Title", "menu.title", {{0.5f, 0.80f}, {1000, 240}}, 170, kLight, 0),
+              mid({0, 330}, {900, 200}));
     TextLabel* best =
-        b.label("HighScoreText", "menu.best", {{0.5f, 0.69f}, {900, 100}}, 70, kLight, 1);
-    TextLabel* games =
-        b.label("GamesPlayedText", "menu.games", {{0.5f, 0.64f}, {900, 80}}, 50, kLight, 2);
-    Button* play =
-        b.button("PlayButton", "menu.play", {{0.5f, 0.50f}, {600, 200}}, 96, kPlayButton, 3);
-    b.label("Hint", "menu.hint", {{0.5f, 0.39f}, {1000, 80}}, 46, kLight, 4);
-    Button* shop = b.button("ShopButton", "menu.shop", {{0.2f, 0.12f}, {300, 120}}, 44, kButton, 5,
-                            "menu.row");
-    Button* rate = b.button("RateButton", "menu.rate", {{0.5f, 0.12f}, {300, 120}}, 44, kButton, 6,
-                            "menu.row");
-    Button* free = b.button("FreeGameButton", "menu.freegame", {{0.8f, 0.12f}, {300, 120}}, 44,
-                            kButton, 7, "menu.row");
-    // The like button, a little below the card, leaves for good once the page is liked.
-    Button* like =
-        b.button("LikeButton", "menu.like", {{0.5f, 0.245f}, {420, 110}}, 44, kButton, 8);
+        landscape(b.label("HighScoreText", "menu.best", {{0.5f, 0.69f}, {900, 100}}, 70, kLight, 1),
+                  mid({0, 175}, {900, 90}));
+    TextLabel* games = landscape(
+        b.label("GamesPlayedText", "menu.games", {{0.5f, 0.64f}, {900, 80}}, 50, kLight, 2),
+        mid({0, 95}, {900, 70}));
+    Button* play = landscape(
+        b.button("PlayButton", "menu.play", {{0.5f, 0.50f}, {600, 200}}, 96, kPlayButton, 3),
+        mid({0, -60}, {600, 190}));
+    landscape(b.label("Hint", "menu.hint", {{0.5f, 0.39f}, {1000, 80}}, 46, kLight, 4),
+              mid({0, -235}, {920, 80}));
+    Button* shop = landscape(b.button("ShopButton", "menu.shop", {{0.2f, 0.12f}, {290, 130}}, 44,
+                                      kButton, 5, "menu.row"),
+                             {{0.2f, 0}, {420, 130}, {0, 110}});
+    Button* rate = landscape(b.button("RateButton", "menu.rate", {{0.5f, 0.12f}, {290, 130}}, 44,
+                                      kButton, 6, "menu.row"),
+                             {{0.5f, 0}, {420, 130}, {0, 110}});
+    Button* free = landscape(b.button("FreeGameButton", "menu.freegame",
+                                      {{0.8f, 0.12f}, {290, 130}}, 44, kButton, 7, "menu.row"),
+                             {{0.8f, 0}, {420, 130}, {0, 110}});
+    // The like button, a little below the card (in landscape, to the right of Play), leaves
+    // for good once the page is liked.
+    Button* like = landscape(b.button("LikeButton", "menu.like", {{0.5f, 0.245f}, {420, 130}}, 44,
+                                      kButton, 8, "menu.row"),
+                             mid({720, -60}, {420, 130}));
     auto* likeUs = like->gameObject().addComponent<LikeUsButton>();
     likeUs->descriptionText = like->gameObject().getComponentInChildren<TextLabel>();
     likeUs->animationVelocity = 0.25f;
-    // Between the like button and the row: a page that the rate or like button could not
-    // open is told here.
-    Ref<NoticeLine> menuNotice = b.notice("Notice", {{0.5f, 0.1835f}, {1000, 80}}, 40);
+    // Between the like button and the row (in landscape, over the hint between Play and Rate):
+    // a page that the rate or like button could not open is told here.
+    Ref<NoticeLine> menuNotice = landscape(b.notice("Notice", {{0.5f, 0.1835f}, {1000, 80}}, 40),
+                                           mid({0, -235}, {1000, 80}));
     like->addListener([&e, menuNotice] {
         if (FBLikeToUnlock* page = FBLikeToUnlock::instance.get())
             page->LikePage([&e, menuNotice] { tell(e, menuNotice.get(), "notice.openfailed"); });
@@ -263,23 +327,31 @@ void buildScreens(Engine& e) {
     // In-game display: no pop-in, it must be readable at once.
     // The numbers stay inside their panels, shrinking if they must; the special points
     // carry their gem.
-    b.part("PointsPanel", {{0.88f, 0.95f}, {240, 100}})->addComponent<Image>()->color = kCard;
-    b.part("ScorePanel", {{0.5f, 0.92f}, {520, 170}})->addComponent<Image>()->color = kCard;
-    TextLabel* distance = b.label("ScoreText", nullptr, {{0.5f, 0.92f}, {480, 150}}, 120, kLight);
-    b.part("SpecialPointsIcon", {{0.88f, 0.95f}, {64, 64}, {-78, 0}})
-        ->addComponent<Image>()
-        ->sprite = sprite(kSpecialPoint);
+    // Everything hangs from the top edge; in portrait the two buttons are stacked in the top
+    // left corner, in landscape they stand side by side.
+    b.part("PointsPanel", top(1, {-140, -95}, {240, 100}))->addComponent<Image>()->color = kCard;
+    b.part("ScorePanel", top(0.5f, {0, -140}, {520, 170}))->addComponent<Image>()->color = kCard;
+    TextLabel* distance =
+        b.label("ScoreText", nullptr, top(0.5f, {0, -140}, {480, 150}), 120, kLight);
+    b.part("SpecialPointsIcon", top(1, {-218, -95}, {64, 64}))->addComponent<Image>()->sprite =
+        sprite(kSpecialPoint);
     TextLabel* points =
-        b.label("SpecialPointsText", nullptr, {{0.88f, 0.95f}, {140, 90}, {36, 0}}, 64, kGold);
+        b.label("SpecialPointsText", nullptr, top(1, {-104, -95}, {140, 90}), 64, kGold);
     points->alignment = TextAlignment::Left;
-    Button* pause = b.button("PauseButton", "ingame.pause", {{0.12f, 0.95f}, {220, 100}}, 40,
+    Button* pause = b.button("PauseButton", "ingame.pause", top(0, {145, -95}, {240, 130}), 40,
                              kButton, -1, "ingame.buttons");
-    Button* help = b.button("TutorialButton", "ingame.tutorial", {{0.12f, 0.89f}, {220, 90}}, 40,
-                            kButton, -1, "ingame.buttons");
+    Button* help =
+        landscape(b.button("TutorialButton", "ingame.tutorial", top(0, {145, -255}, {240, 130}), 40,
+                           kButton, -1, "ingame.buttons"),
+                  top(0, {415, -95}, {240, 130}));
     // How to start, until the first touch; then, after a pause, the count back into the run.
-    TextLabel* hint = b.label("HintText", "ingame.hint", {{0.5f, 0.62f}, {900, 110}}, 70, kLight);
+    TextLabel* hint =
+        landscape(b.label("HintText", "ingame.hint", {{0.5f, 0.62f}, {900, 110}}, 70, kLight),
+                  mid({0, 150}, {900, 110}));
     hint->plate = kPlate;
-    TextLabel* count = b.label("CountdownText", nullptr, {{0.5f, 0.55f}, {400, 300}}, 260, kLight);
+    TextLabel* count =
+        landscape(b.label("CountdownText", nullptr, {{0.5f, 0.55f}, {400, 300}}, 260, kLight),
+                  mid({0, 0}, {400, 300}));
     count->plate = kPlate;
     count->gameObject().setActive(false);
     GameObject* inGame = b.screen("InGameGUI", 0, false);
@@ -321,13 +393,18 @@ void buildScreens(Engine& e) {
     // Pause. It and the tutorial stop the game clock, and effects stand still at time
     // scale 0: their parts show at once, without pop-in.
     b.panel("Backdrop", kDim);
-    b.label("Title", "pause.title", {{0.5f, 0.70f}, {900, 160}}, 120, kLight, -1);
-    Button* resume =
-        b.button("CloseButton", "pause.resume", {{0.5f, 0.52f}, {560, 170}}, 80, kPlayButton, -1);
-    Button* pauseHome = b.button("HomeButton", "pause.home", {{0.3f, 0.36f}, {340, 130}}, 50,
-                                 kButton, -1, "pause.row");
-    Button* pauseSound = b.button("SoundButton", "pause.sound", {{0.7f, 0.36f}, {340, 130}}, 50,
-                                  kButton, -1, "pause.row");
+    landscape(b.label("Title", "pause.title", {{0.5f, 0.70f}, {900, 160}}, 120, kLight, -1),
+              mid({0, 300}, {900, 160}));
+    Button* resume = landscape(
+        b.button("CloseButton", "pause.resume", {{0.5f, 0.52f}, {560, 170}}, 80, kPlayButton, -1),
+        mid({0, 60}, {560, 170}));
+    Button* pauseHome = landscape(b.button("HomeButton", "pause.home", {{0.3f, 0.36f}, {340, 130}},
+                                           50, kButton, -1, "pause.row"),
+                                  mid({-230, -180}, {340, 130}));
+    Button* pauseSound =
+        landscape(b.button("SoundButton", "pause.sound", {{0.7f, 0.36f}, {340, 130}}, 50, kButton,
+                           -1, "pause.row"),
+                  mid({230, -180}, {340, 130}));
     GameObject* pauseRoot = b.screen("PauseGUI", 20);
     pauseRoot->getComponent<Canvas>()->blocksPresses = true;
     auto* pauseGui = pauseRoot->addComponent<PauseGUI>();
@@ -342,20 +419,28 @@ void buildScreens(Engine& e) {
 
     // Tutorial.
     b.panel("Backdrop", kDim);
-    b.label("Title", "tutorial.title", {{0.5f, 0.80f}, {1000, 150}}, 100, kLight, -1);
+    landscape(b.label("Title", "tutorial.title", {{0.5f, 0.80f}, {1000, 150}}, 100, kLight, -1),
+              mid({0, 390}, {1000, 130}));
     const char* steps[] = {"tutorial.touch", "tutorial.hold", "tutorial.release", "tutorial.rings",
                            "tutorial.ground"};
     // The five lines are one text: one size for all, the one the longest fits at.
     for (int i = 0; i < 5; ++i) {
-        b.label("Step", steps[i], {{0.5f, 0.68f - 0.065f * float(i)}, {1000, 100}}, 50, kLight, -1)
-            ->sizeGroup = "tutorial.steps";
+        TextLabel* step = b.label("Step", steps[i],
+                                  {{0.5f, 0.68f - 0.065f * float(i)}, {1000, 100}}, 50, kLight, -1);
+        step->sizeGroup = "tutorial.steps";
+        landscape(step, mid({0, 260 - 100 * float(i)}, {1400, 90}));
     }
-    Button* gotIt =
-        b.button("CloseButton", "tutorial.close", {{0.5f, 0.30f}, {560, 170}}, 80, kPlayButton, -1);
-    Button* tutHome = b.button("HomeButton", "tutorial.home", {{0.3f, 0.16f}, {340, 130}}, 50,
-                               kButton, -1, "tutorial.row");
-    Button* tutSound = b.button("SoundButton", "tutorial.sound", {{0.7f, 0.16f}, {340, 130}}, 50,
-                                kButton, -1, "tutorial.row");
+    // In landscape the three buttons make one row under the steps.
+    Button* gotIt = landscape(
+        b.button("CloseButton", "tutorial.close", {{0.5f, 0.30f}, {560, 170}}, 80, kPlayButton, -1),
+        mid({0, -330}, {560, 150}));
+    Button* tutHome = landscape(b.button("HomeButton", "tutorial.home", {{0.3f, 0.16f}, {340, 130}},
+                                         50, kButton, -1, "tutorial.row"),
+                                mid({-520, -330}, {340, 130}));
+    Button* tutSound =
+        landscape(b.button("SoundButton", "tutorial.sound", {{0.7f, 0.16f}, {340, 130}}, 50,
+                           kButton, -1, "tutorial.row"),
+                  mid({520, -330}, {340, 130}));
     GameObject* tutorialRoot = b.screen("TutorialGUI", 21);
     tutorialRoot->getComponent<Canvas>()->blocksPresses = true;
     auto* tutorial = tutorialRoot->addComponent<TutorialGUI>();
@@ -370,31 +455,53 @@ void buildScreens(Engine& e) {
 
     // Game over.
     b.panel("Backdrop", kDim);
-    b.label("Title", "gameover.title", {{0.5f, 0.82f}, {1000, 160}}, 120, kLight, 0);
-    b.label("ScoreCaption", "gameover.score", {{0.5f, 0.73f}, {600, 70}}, 50, kLight, 1);
-    TextLabel* score = b.label("ScoreText", nullptr, {{0.5f, 0.665f}, {700, 150}}, 140, kLight, 2);
-    b.label("BestCaption", "gameover.best", {{0.35f, 0.58f}, {400, 60}}, 44, kLight, 3);
-    TextLabel* high = b.label("HighScoreText", nullptr, {{0.35f, 0.54f}, {400, 80}}, 70, kLight, 4);
+    // In landscape the run's results make the left column and the buttons the right one,
+    // play again the nearest to the middle, where the keyboard's focus first lands.
+    landscape(b.label("Title", "gameover.title", {{0.5f, 0.82f}, {1000, 160}}, 120, kLight, 0),
+              mid({0, 380}, {1000, 160}));
+    landscape(b.label("ScoreCaption", "gameover.score", {{0.5f, 0.73f}, {600, 70}}, 50, kLight, 1),
+              mid({-480, 250}, {600, 70}));
+    TextLabel* score =
+        landscape(b.label("ScoreText", nullptr, {{0.5f, 0.665f}, {700, 150}}, 140, kLight, 2),
+                  mid({-480, 140}, {700, 150}));
+    landscape(b.label("BestCaption", "gameover.best", {{0.35f, 0.58f}, {300, 60}}, 44, kLight, 3),
+              mid({-640, -10}, {300, 60}));
+    TextLabel* high =
+        landscape(b.label("HighScoreText", nullptr, {{0.35f, 0.54f}, {300, 80}}, 70, kLight, 4),
+                  mid({-640, -80}, {300, 80}));
     // The gem stands over the special points as the caption stands over the best score.
-    GameObject* gem = b.part("DiamondIcon", {{0.65f, 0.58f}, {60, 60}});
+    GameObject* gem =
+        landscape(b.part("DiamondIcon", {{0.65f, 0.58f}, {60, 60}}), mid({-320, -10}, {60, 60}));
     gem->addComponent<Image>()->sprite = sprite(kSpecialPoint);
     popIn(gem, 3);
     TextLabel* diamonds =
-        b.label("DiamondText", nullptr, {{0.65f, 0.54f}, {400, 80}}, 70, kGold, 5);
-    Button* again =
-        b.button("PlayButton", "gameover.play", {{0.5f, 0.40f}, {640, 190}}, 84, kPlayButton, 6);
-    Button* coins =
-        b.button("GetCoinButton", "gameover.getcoins", {{0.5f, 0.28f}, {560, 130}}, 52, kButton, 7);
-    Button* overShop = b.button("ShopButton", "gameover.shop", {{0.3f, 0.17f}, {380, 100}}, 40,
-                                kButton, 8, "gameover.row");
-    Button* share = b.button("ShareButton", "gameover.share", {{0.7f, 0.17f}, {380, 100}}, 40,
-                             kButton, 9, "gameover.row");
-    Button* overFree = b.button("FreeGameButton", "gameover.freegame", {{0.3f, 0.10f}, {380, 100}},
-                                40, kButton, 10, "gameover.row");
-    Button* board = b.button("LeaderboardButton", "gameover.leaderboard",
-                             {{0.7f, 0.10f}, {380, 100}}, 40, kButton, 11, "gameover.row");
-    // Under the coin button: why a press on it brought no coins.
-    NoticeLine* overNotice = b.notice("Notice", {{0.5f, 0.221f}, {1000, 80}}, 40);
+        landscape(b.label("DiamondText", nullptr, {{0.65f, 0.54f}, {300, 80}}, 70, kGold, 5),
+                  mid({-320, -80}, {300, 80}));
+    Button* again = landscape(
+        b.button("PlayButton", "gameover.play", {{0.5f, 0.40f}, {640, 190}}, 84, kPlayButton, 6),
+        mid({480, 60}, {640, 170}));
+    Button* coins = landscape(
+        b.button("GetCoinButton", "gameover.getcoins", {{0.5f, 0.28f}, {560, 130}}, 52, kButton, 7),
+        mid({480, -115}, {560, 130}));
+    Button* overShop =
+        landscape(b.button("ShopButton", "gameover.shop", {{0.3f, 0.19f}, {380, 130}}, 40, kButton,
+                           8, "gameover.row"),
+                  mid({275, -270}, {380, 130}));
+    Button* share = landscape(b.button("ShareButton", "gameover.share", {{0.7f, 0.19f}, {380, 130}},
+                                       40, kButton, 9, "gameover.row"),
+                              mid({685, -270}, {380, 130}));
+    Button* overFree =
+        landscape(b.button("FreeGameButton", "gameover.freegame", {{0.3f, 0.10f}, {380, 130}}, 40,
+                           kButton, 10, "gameover.row"),
+                  mid({275, -425}, {380, 130}));
+    Button* board =
+        landscape(b.button("LeaderboardButton", "gameover.leaderboard", {{0.7f, 0.10f}, {380, 130}},
+                           40, kButton, 11, "gameover.row"),
+                  mid({685, -425}, {380, 130}));
+    // Over the coin button (in landscape, under the results): why a press on it brought no
+    // coins.
+    NoticeLine* overNotice = b.notice("Notice", {{0.5f, 0.332f}, {1000, 64}}, 38);
+    landscape(overNotice, mid({-480, -250}, {820, 80}));
     GameObject* over = b.screen("GameOverGUI", 15);
     auto* gameOver = over->addComponent<GameOverGUI>();
     gameOver->scoreText = score;
@@ -415,12 +522,16 @@ void buildScreens(Engine& e) {
 
     // One more chance: nothing in the run flow opens it yet.
     b.panel("Backdrop", kDim);
-    b.label("Title", "chance.title", {{0.5f, 0.70f}, {1000, 150}}, 100, kLight, 0);
-    b.label("Question", "chance.question", {{0.5f, 0.60f}, {1000, 100}}, 56, kLight, 1);
-    Button* cont = b.button("ContinueButton", "chance.continue", {{0.5f, 0.45f}, {600, 170}}, 70,
-                            kPlayButton, 2);
-    Button* giveUp =
-        b.button("GiveUpButton", "chance.giveup", {{0.5f, 0.32f}, {480, 120}}, 50, kButton, 3);
+    landscape(b.label("Title", "chance.title", {{0.5f, 0.70f}, {1000, 150}}, 100, kLight, 0),
+              mid({0, 260}, {1200, 150}));
+    landscape(b.label("Question", "chance.question", {{0.5f, 0.60f}, {1000, 100}}, 56, kLight, 1),
+              mid({0, 120}, {1200, 100}));
+    Button* cont = landscape(b.button("ContinueButton", "chance.continue",
+                                      {{0.5f, 0.45f}, {600, 170}}, 70, kPlayButton, 2),
+                             mid({0, -60}, {600, 170}));
+    Button* giveUp = landscape(
+        b.button("GiveUpButton", "chance.giveup", {{0.5f, 0.32f}, {480, 130}}, 50, kButton, 3),
+        mid({0, -240}, {480, 130}));
     GameObject* chanceRoot = b.screen("OneMoreChanceGUI", 22);
     auto* chance = chanceRoot->addComponent<OneMoreChanceGUI>();
     onClick(cont, chance, &OneMoreChanceGUI::OnOneMoreChanceButtonClick);

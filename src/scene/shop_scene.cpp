@@ -51,6 +51,10 @@ std::shared_ptr<const Sprite> sprite(std::string_view name) {
     return s;
 }
 
+// In a landscape window the screen takes a layout of its own on this reference, where its
+// parts keep their sizes in pixels (see the game's other screens).
+constexpr Vec2 kLandscapeReference{1920, 1080};
+
 void place(GameObject* o, Vec2 anchor, Vec2 size) {
     auto* r = o->addComponent<RectTransform>();
     r->anchorMin = r->anchorMax = anchor;
@@ -85,7 +89,8 @@ Button* button(Engine& e, const char* name, const char* key, GameObject* parent,
     auto* r = caption->addComponent<RectTransform>();
     r->anchorMin = {0, 0};
     r->anchorMax = {1, 1};
-    r->sizeDelta = {0, 0};
+    // Clear of the edges, however long the caption is in the language shown.
+    r->sizeDelta = {-0.5f * size.y, -0.26f * size.y};
     caption->addComponent<CanvasRenderer>();
     auto* t = caption->addComponent<TextLabel>();
     t->localizationKey = key;
@@ -93,6 +98,18 @@ Button* button(Engine& e, const char* name, const char* key, GameObject* parent,
     t->fontSize = fontSize;
     t->color = kInk;
     return b;
+}
+
+// Where the element stands in a landscape window: `anchor` in fractions of the window,
+// `offset` and `size` in reference pixels. A button's caption fills it there too.
+template <class T>
+T* landscape(T* c, Vec2 anchor, Vec2 offset, Vec2 size) {
+    RectPlacement at;
+    at.anchorMin = at.anchorMax = anchor;
+    at.anchoredPosition = offset;
+    at.sizeDelta = size;
+    c->gameObject().template getComponent<RectTransform>()->landscape = at;
+    return c;
 }
 
 template <class T>
@@ -157,40 +174,55 @@ ShopGUI* buildScreen(Engine& e) {
     // Not a press-blocking layer: one would take the swipes the carousel reads from the
     // pointer. Nothing below is live while the shop is open (the screen that opened it is
     // hidden and the ball waits for a run), and its own buttons take their presses.
-    root->addComponent<Canvas>()->sortOrder = 18;
+    auto* canvas = root->addComponent<Canvas>();
+    canvas->sortOrder = 18;
+    canvas->landscapeReference = kLandscapeReference;
     root->addComponent<CanvasRenderer>();
 
-    Button* back =
-        button(e, "BackButton", "shop.back", root, {0.16f, 0.94f}, {300, 120}, 48, kButton);
+    // In landscape the name hangs from the top edge and the price and the buttons stand on
+    // the bottom one, above and below the enlarged design in the middle.
+    Button* back = landscape(
+        button(e, "BackButton", "shop.back", root, {0.16f, 0.94f}, {300, 130}, 48, kButton), {0, 1},
+        {190, -95}, {300, 130});
     // The balance in the top right corner, and the price under the row: each an icon with
     // its number beside it, kept together in reference pixels whatever the window's shape.
     GameObject* points = uiPart(e, "SpecialPointsIcon", root, {1, 0.94f}, {80, 80}, {-275, 0});
-    points->addComponent<Image>()->sprite = sprite(kSpecialPoint);
+    auto* pointsImage = landscape(points->addComponent<Image>(), {1, 1}, {-275, -95}, {80, 80});
+    pointsImage->sprite = sprite(kSpecialPoint);
     TextLabel* balance =
-        label(e, "SpecialPointsText", root, {1, 0.94f}, {220, 100}, 70, kGold, {-125, 0});
+        landscape(label(e, "SpecialPointsText", root, {1, 0.94f}, {220, 100}, 70, kGold, {-125, 0}),
+                  {1, 1}, {-125, -95}, {220, 100});
     balance->alignment = TextAlignment::Left;
-    TextLabel* name = label(e, "SelectedItemText", root, {0.5f, 0.80f}, {1000, 170}, 120, kLight);
+    TextLabel* name =
+        landscape(label(e, "SelectedItemText", root, {0.5f, 0.80f}, {1000, 170}, 120, kLight),
+                  {0.5f, 1}, {0, -140}, {1000, 150});
     GameObject* icon =
         uiPart(e, "BottomSpecialPointImage", root, {0.5f, 0.27f}, {90, 90}, {-110, 0});
-    auto* iconImage = icon->addComponent<Image>();
+    auto* iconImage = landscape(icon->addComponent<Image>(), {0.5f, 0}, {-110, 300}, {90, 90});
     iconImage->sprite = sprite(kSpecialPoint);
-    TextLabel* price =
-        label(e, "SelectedItemPriceText", root, {0.5f, 0.27f}, {260, 110}, 90, kGold, {80, 0});
+    TextLabel* price = landscape(
+        label(e, "SelectedItemPriceText", root, {0.5f, 0.27f}, {260, 110}, 90, kGold, {80, 0}),
+        {0.5f, 0}, {80, 300}, {260, 110});
     price->alignment = TextAlignment::Left;
-    Button* unlock =
-        button(e, "UnlockButton", "shop.unlock", root, {0.5f, 0.16f}, {620, 170}, 72, kPlayButton);
-    Button* play =
-        button(e, "PlayButton", "shop.play", root, {0.5f, 0.16f}, {620, 170}, 80, kPlayButton);
+    Button* unlock = landscape(
+        button(e, "UnlockButton", "shop.unlock", root, {0.5f, 0.16f}, {620, 170}, 72, kPlayButton),
+        {0.5f, 0}, {0, 140}, {620, 150});
+    Button* play = landscape(
+        button(e, "PlayButton", "shop.play", root, {0.5f, 0.16f}, {620, 170}, 80, kPlayButton),
+        {0.5f, 0}, {0, 140}, {620, 150});
     // Where an unowned design shows its price, while the design shown is the one the rings
     // wear (which is owned, so the price is hidden).
-    TextLabel* inUse = label(e, "InUseMark", root, {0.5f, 0.27f}, {520, 90}, 56, kInk);
+    TextLabel* inUse = landscape(label(e, "InUseMark", root, {0.5f, 0.27f}, {520, 90}, 56, kInk),
+                                 {0.5f, 0}, {0, 300}, {520, 90});
     inUse->localizationKey = "shop.inuse";
     if (Localization* loc = e.services().localization)
         inUse->text = std::string(loc->text("shop.inuse"));
     inUse->plate = kGold;
     inUse->gameObject().setActive(false);
-    // Why an unlock was refused, for a moment, under the button.
-    TextLabel* noticeText = label(e, "Notice", root, {0.5f, 0.07f}, {1000, 80}, 44, kLight);
+    // Why an unlock was refused, for a moment, under the button (in landscape, beside it).
+    TextLabel* noticeText =
+        landscape(label(e, "Notice", root, {0.5f, 0.07f}, {1000, 80}, 44, kLight), {0.5f, 0},
+                  {640, 140}, {620, 80});
     noticeText->plate = kNoticePlate;
     auto* notice = noticeText->gameObject().addComponent<NoticeLine>();
     noticeText->gameObject().setActive(false);

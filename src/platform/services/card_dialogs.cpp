@@ -89,20 +89,22 @@ void CardDialogs::buildRateCard(const RateDialog& d) {
     Engine& e = engine_;
     GameObject* root = layer(e, "RateDialog", kRateOrder, true);
     stretched(e, "Backdrop", root)->addComponent<Image>()->color = kDim;
-    GameObject* plate = card(e, root, {0.5f, 0.5f}, {900, 660});
-    label(e, "Title", plate, {0.5f, 0.85f}, {720, 110}, translate_(d.title), 70);
-    label(e, "Message", plate, {0.5f, 0.63f}, {800, 150}, translate_(d.message), 46);
+    // 900 x 760: the close control in the top right corner, the title beside it, then the
+    // message, the rate button and the row of the two others.
+    GameObject* plate = card(e, root, {0.5f, 0.5f}, {900, 760});
+    label(e, "Title", plate, {0.5f, 0.875f}, {580, 110}, translate_(d.title), 70);
+    label(e, "Message", plate, {0.5f, 0.66f}, {800, 170}, translate_(d.message), 46);
     rateButtons_[0] =
-        button(e, "RateButton", plate, {0.5f, 0.38f}, {560, 124}, translate_(d.rateButton), kAccent,
+        button(e, "RateButton", plate, {0.5f, 0.42f}, {560, 130}, translate_(d.rateButton), kAccent,
                [this] { answer(RateAnswer::Rated); });
     rateButtons_[1] =
-        button(e, "LaterButton", plate, {0.27f, 0.14f}, {380, 104}, translate_(d.laterButton),
+        button(e, "LaterButton", plate, {0.27f, 0.15f}, {380, 130}, translate_(d.laterButton),
                kQuiet, [this] { answer(RateAnswer::RemindLater); });
     rateButtons_[2] =
-        button(e, "DeclineButton", plate, {0.73f, 0.14f}, {380, 104}, translate_(d.declineButton),
+        button(e, "DeclineButton", plate, {0.73f, 0.15f}, {380, 130}, translate_(d.declineButton),
                kQuiet, [this] { answer(RateAnswer::Declined); });
-    Button* close = button(e, "CloseButton", plate, {0.935f, 0.905f}, {92, 92}, "\xC3\x97", kQuiet,
-                           [this] { answer(RateAnswer::Closed); });
+    Button* close = button(e, "CloseButton", plate, {0.906f, 0.888f}, {130, 130}, "\xC3\x97",
+                           kQuiet, [this] { answer(RateAnswer::Closed); });
     close->cancel = true;
     rateButtons_[3] = close;
     rateCard_ = root;

@@ -47,15 +47,16 @@ void HouseAdsClient::buildBanner(AdPosition position) {
         background = std::move(flipped);
     }
     strip->addComponent<Image>()->sprite = background;
-    // Three designs at the left, then the line; all on one sheet, so one batch.
+    // Three designs at the left, side by side, then the line; all on one sheet, so one batch.
     float icon = kBannerHeight * 0.82f;
+    float pitch = icon * 1.05f;
     for (size_t i = 0; i < look_.rings.size() && i < 3; ++i) {
         Image* ring = house::image(e, strip, "Ring", {0, 0.5f}, {0, 0.5f}, {icon, icon},
                                    look_.rings[i], {1, 1, 1, 1});
         ring->gameObject().getComponent<RectTransform>()->anchoredPosition = {
-            kBannerHeight * 0.6f + float(i) * icon * 0.95f, 0};
+            kBannerHeight * 0.6f + float(i) * pitch, 0};
     }
-    float left = kBannerHeight * 0.6f + 3 * icon * 0.95f;
+    float left = kBannerHeight * 0.6f + 3 * pitch;
     TextLabel* text = house::label(e, strip, "Text", {0, 0}, {1, 1},
                                    {-left - kBannerHeight * 0.3f, -kBannerHeight * 0.2f},
                                    look_.bannerKey, kBannerHeight * 0.36f, kLight);
@@ -73,34 +74,44 @@ void HouseAdsClient::buildInterstitial() {
     GameObject* root = house::overlay(e, kHouseInterstitialName, house::kInterstitialOrder, true);
     house::image(e, root, "Backdrop", {0, 0}, {1, 1}, {0, 0}, look_.plain,
                  {0.03f, 0.02f, 0.08f, 0.9f});
+    // Upright in a portrait window; in a landscape one the card lies on its side, the
+    // designs on its left and the words on its right.
     GameObject* card = &house::image(e, root, "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, {980, 1480},
                                      look_.plain, {0.17f, 0.11f, 0.32f, 1})
                             ->gameObject();
+    house::placeInLandscape(card, {0.5f, 0.5f}, {1600, 940});
     TextLabel* badge =
         house::label(e, card, "Badge", {0, 1}, {0, 1}, {240, 70}, look_.badgeKey, 40, kGold);
     badge->alignment = TextAlignment::Left;
     badge->gameObject().getComponent<RectTransform>()->anchoredPosition = {160, -55};
-    house::label(e, card, "Title", {0.5f, 0.84f}, {0.5f, 0.84f}, {900, 160}, look_.titleKey, 96,
-                 kLight);
+    TextLabel* title = house::label(e, card, "Title", {0.5f, 0.84f}, {0.5f, 0.84f}, {900, 160},
+                                    look_.titleKey, 96, kLight);
+    house::placeInLandscape(&title->gameObject(), {0.5f, 0.5f}, {700, 240}, {400, 180});
     cardRings_.clear();
     for (size_t i = 0; i < look_.rings.size() && i < 6; ++i) {
         float x = 0.22f + 0.28f * float(i % 3);
         float y = 0.62f - 0.2f * float(i / 3);
-        cardRings_.push_back(
+        GameObject* ring =
             &house::image(e, card, "Ring", {x, y}, {x, y}, {250, 250}, look_.rings[i], {1, 1, 1, 1})
-                 ->gameObject());
+                 ->gameObject();
+        house::placeInLandscape(ring, {0.5f, 0.5f}, {230, 230},
+                                {-630 + 260 * float(i % 3), 120 - 270 * float(i / 3)});
+        cardRings_.push_back(ring);
     }
-    house::label(e, card, "Text", {0.5f, 0.2f}, {0.5f, 0.2f}, {900, 220}, look_.textKey, 54,
-                 kLight);
+    TextLabel* text = house::label(e, card, "Text", {0.5f, 0.2f}, {0.5f, 0.2f}, {900, 220},
+                                   look_.textKey, 54, kLight);
+    house::placeInLandscape(&text->gameObject(), {0.5f, 0.5f}, {700, 320}, {400, -200});
     // The close button takes the countdown's place in the card's top right corner.
     countdown_ =
         house::label(e, root, "Countdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 80}, "", 44, kLight);
     countdown_->gameObject().getComponent<RectTransform>()->anchoredPosition = {270, 675};
-    close_ = house::button(e, root, "CloseButton", {0.5f, 0.5f}, {360, 110}, look_.plain,
+    house::placeInLandscape(&countdown_->gameObject(), {0.5f, 0.5f}, {400, 80}, {600, 385});
+    close_ = house::button(e, root, "CloseButton", {0.5f, 0.5f}, {360, 130}, look_.plain,
                            look_.closeKey, 46, [this] { closeInterstitial(); });
     // Escape and a gamepad's Back close the card too, once the button is there.
     close_->cancel = true;
     close_->gameObject().getComponent<RectTransform>()->anchoredPosition = {290, 675};
+    house::placeInLandscape(&close_->gameObject(), {0.5f, 0.5f}, {360, 130}, {600, 385});
     card_ = root;
 }
 

@@ -18,6 +18,7 @@ GameObject* overlay(Engine& e, const char* name, int sortOrder, bool fullScreen)
     canvas->sortOrder = sortOrder;
     // Nothing below a full-screen ad takes a press while it is up.
     canvas->blocksPresses = fullScreen;
+    if (fullScreen) canvas->landscapeReference = {1920, 1080};
     root->addComponent<CanvasRenderer>();
     e.keepAcrossLoads(root);
     root->setActive(false);
@@ -79,6 +80,16 @@ std::string countdownText(Engine& e, const std::string& key, int seconds) {
 
 void place(GameObject* o, Vec2 at) {
     if (auto* r = o->getComponent<RectTransform>()) r->anchorMin = r->anchorMax = at;
+}
+
+void placeInLandscape(GameObject* o, Vec2 anchor, Vec2 size, Vec2 offset) {
+    auto* r = o->getComponent<RectTransform>();
+    if (!r) return;
+    RectPlacement at = r->placement(false);
+    at.anchorMin = at.anchorMax = anchor;
+    at.sizeDelta = size;
+    at.anchoredPosition = offset;
+    r->landscape = at;
 }
 
 }  // namespace tvk::house

@@ -25,7 +25,9 @@ inline constexpr int kBannerOrder = 900;
 inline constexpr int kInterstitialOrder = 1000;
 inline constexpr int kVideoOrder = 1001;
 
-// A canvas at the root, inactive until shown. Full-screen ones take every press.
+// A canvas at the root, inactive until shown. Full-screen ones take every press and have a
+// landscape layout on a 1920 x 1080 reference (the portrait one is 1080 x 1920), so their
+// parts keep their sizes in pixels when the window turns.
 GameObject* overlay(Engine& e, const char* name, int sortOrder, bool fullScreen);
 // An element placed by anchors (fractions of the parent, 0,0 bottom left), a size and an
 // offset in reference pixels.
@@ -45,6 +47,9 @@ Button* button(Engine& e, GameObject* parent, const char* name, Vec2 anchor, Vec
 std::string countdownText(Engine& e, const std::string& key, int seconds);
 // Moves an element's anchor point (both anchors) to `at`.
 void place(GameObject* o, Vec2 at);
+// Where a full-screen overlay's element stands in a window wider than tall: its anchor
+// point, size and offset there.
+void placeInLandscape(GameObject* o, Vec2 anchor, Vec2 size, Vec2 offset = {});
 
 }  // namespace house
 }  // namespace tvk

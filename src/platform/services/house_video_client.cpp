@@ -66,11 +66,11 @@ void HouseVideoClient::build() {
     countdown_->plate = {0.08f, 0.06f, 0.14f, 0.6f};
     loading_ = house::label(e, root, "Loading", {0.5f, 0.5f}, {0.5f, 0.5f}, {700, 120},
                             look_.loadingKey, 70, kLight);
-    Button* closeButton = house::button(e, root, "CloseButton", {1, 1}, {360, 110}, look_.plain,
+    Button* closeButton = house::button(e, root, "CloseButton", {1, 1}, {360, 130}, look_.plain,
                                         look_.closeKey, 46, [this] {
                                             if (playing()) close(VideoOutcome::Skipped);
                                         });
-    closeButton->gameObject().getComponent<RectTransform>()->anchoredPosition = {-210, -75};
+    closeButton->gameObject().getComponent<RectTransform>()->anchoredPosition = {-210, -85};
     // Escape and a gamepad's Back close the video too, skipped.
     closeButton->cancel = true;
     root_ = root;

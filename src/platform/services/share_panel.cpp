@@ -104,13 +104,15 @@ void SharePanel::build(const ShareResult& result, std::shared_ptr<const PixelIma
     root_ = root;
 
     stretched(e, "Backdrop", root)->addComponent<Image>()->color = kDim;
-    GameObject* plate = card(e, root, {0.5f, 0.5f}, {940, 800});
+    // 940 x 840: the title beside the close control in the top right corner, the picture,
+    // where it went, and the row of buttons.
+    GameObject* plate = card(e, root, {0.5f, 0.5f}, {940, 840});
 
-    label(e, "Title", plate, {0.5f, 0.90f}, {760, 90},
+    label(e, "Title", plate, {0.447f, 0.899f}, {680, 90},
           caption(result.ok ? "share.saved" : "share.failed"), 58);
     close_ = button(
-        e, "CloseButton", plate, {0.94f, 0.915f}, {88, 88}, "\xC3\x97", kQuiet, [this] { close(); },
-        kCaptionScale);
+        e, "CloseButton", plate, {0.91f, 0.899f}, {130, 130}, "\xC3\x97", kQuiet,
+        [this] { close(); }, kCaptionScale);
     close_->cancel = true;
 
     // The picture keeps its shape inside its box, whichever way the window is held.
@@ -118,7 +120,8 @@ void SharePanel::build(const ShareResult& result, std::shared_ptr<const PixelIma
         const Vec2 box{640, 360};
         float k = std::min(box.x / float(thumbnail_->width), box.y / float(thumbnail_->height));
         Vec2 size{float(thumbnail_->width) * k, float(thumbnail_->height) * k};
-        GameObject* frame = part(e, "PictureFrame", plate, {0.5f, 0.56f}, {size.x + 8, size.y + 8});
+        GameObject* frame =
+            part(e, "PictureFrame", plate, {0.5f, 0.545f}, {size.x + 8, size.y + 8});
         frame->addComponent<Image>()->color = kEdge;
         auto sprite = std::make_shared<Sprite>();
         sprite->name = kPictureSprite;
@@ -126,14 +129,14 @@ void SharePanel::build(const ShareResult& result, std::shared_ptr<const PixelIma
         auto* img = stretched(e, "Picture", frame, {4, 4})->addComponent<Image>();
         img->sprite = sprite_;
     }
-    label(e, "Where", plate, {0.5f, 0.245f}, {860, 80}, result.ok ? result.file : result.error, 28,
+    label(e, "Where", plate, {0.5f, 0.24f}, {860, 80}, result.ok ? result.file : result.error, 28,
           kSoftInk);
 
     // Where there are no folders to show (the browser) the copy button stands alone.
     const bool folders = result.ok && urls_ && urls_->canOpenFolders();
     TextLabel* copyCaption = nullptr;
     copy_ = button(
-        e, "CopyButton", plate, {folders ? 0.27f : 0.5f, 0.09f}, {400, 100}, caption("share.copy"),
+        e, "CopyButton", plate, {folders ? 0.27f : 0.5f, 0.107f}, {400, 130}, caption("share.copy"),
         kAccent,
         [this] {
             if (toClipboard_) toClipboard_(text_);
@@ -151,7 +154,7 @@ void SharePanel::build(const ShareResult& result, std::shared_ptr<const PixelIma
         notice_ = noticeText->gameObject().addComponent<NoticeLine>();
         noticeText->gameObject().setActive(false);
         folder_ = button(
-            e, "FolderButton", plate, {0.73f, 0.09f}, {400, 100}, caption("share.folder"), kQuiet,
+            e, "FolderButton", plate, {0.73f, 0.107f}, {400, 130}, caption("share.folder"), kQuiet,
             [this] {
                 if (engine_.tracing()) engine_.trace("folder", {{"path", folderPath_}});
                 if (!urls_) return;

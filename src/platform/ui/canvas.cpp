@@ -22,8 +22,9 @@ Canvas::~Canvas() {
 float Canvas::scaleFor(int width, int height) const {
     if (width <= 0 || height <= 0) return 1;
     // A zero or negative reference would divide by zero; treat that side as unconstrained.
-    float rw = referenceResolution.x > 0 ? referenceResolution.x : float(width);
-    float rh = referenceResolution.y > 0 ? referenceResolution.y : float(height);
+    Vec2 reference = landscapeFor(width, height) ? landscapeReference : referenceResolution;
+    float rw = reference.x > 0 ? reference.x : float(width);
+    float rh = reference.y > 0 ? reference.y : float(height);
     float sx = float(width) / rw;
     float sy = float(height) / rh;
     if (scaleMode == ScaleMode::Expand) return std::min(sx, sy);

@@ -17,6 +17,11 @@ namespace tvk {
 //   anchors spread the layout over the extra width (landscape) or height (tall phones).
 //   A portrait 1080 x 1920 layout gets s = 0.667 in 720 x 1280 and s = 0.375 in
 //   1280 x 720.
+//
+// A canvas with a `landscapeReference` has a second layout for windows wider than tall: its
+// elements take their `RectTransform::landscape` placements there, against that reference.
+// A 1920 x 1080 one mirrors the portrait reference, so an element keeps its size in pixels
+// when the window turns: s = 0.667 in both 1280 x 720 and 720 x 1280.
 // - MatchWidthOrHeight: s = 2 ^ lerp(log2(w / rw), log2(h / rh), matchWidthOrHeight),
 //   0 following the width, 1 the height; between them the two ratios are blended
 //   geometrically, so doubling the window doubles the scale whatever the match. This
@@ -26,6 +31,8 @@ class Canvas : public Behaviour<Canvas> {
     enum class ScaleMode { Expand, MatchWidthOrHeight };
 
     Vec2 referenceResolution{1080, 1920};
+    // Zero: one layout for every window shape.
+    Vec2 landscapeReference{0, 0};
     ScaleMode scaleMode = ScaleMode::Expand;
     float matchWidthOrHeight = 0.5f;
     // Canvases draw in increasing order, so a higher one is on top; ties keep creation order.
@@ -44,6 +51,7 @@ class Canvas : public Behaviour<Canvas> {
     Canvas(const Canvas& o)
         : Behaviour(o),
           referenceResolution(o.referenceResolution),
+          landscapeReference(o.landscapeReference),
           scaleMode(o.scaleMode),
           matchWidthOrHeight(o.matchWidthOrHeight),
           sortOrder(o.sortOrder),
@@ -52,6 +60,10 @@ class Canvas : public Behaviour<Canvas> {
           clearOfBanner(o.clearOfBanner) {}
     ~Canvas() override;
 
+    // Whether a window of this size takes the landscape layout.
+    bool landscapeFor(int width, int height) const {
+        return landscapeReference.x > 0 && landscapeReference.y > 0 && width > height;
+    }
     // Reference pixels to window pixels.
     float scaleFor(int width, int height) const;
 

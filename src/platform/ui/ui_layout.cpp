@@ -23,7 +23,7 @@ UiTransform UiTransform::scaledAbout(float px, float py, float kx, float ky) con
 
 // The anchors and pivot count y upwards from the bottom, like the reference layout, while
 // window pixels count downwards: the work is done upwards from the parent's bottom edge.
-UiRect layoutRect(const UiRect& parent, const RectTransform& rt, float scale) {
+UiRect layoutRect(const UiRect& parent, const RectPlacement& rt, float scale) {
     float pw = parent.width();
     float ph = parent.height();
     float w = (rt.anchorMax.x - rt.anchorMin.x) * pw + rt.sizeDelta.x * scale;
@@ -37,7 +37,7 @@ UiRect layoutRect(const UiRect& parent, const RectTransform& rt, float scale) {
     return {left, parent.y1 - (bottomUp + h), left + w, parent.y1 - bottomUp};
 }
 
-Vec2 pivotPoint(const UiRect& rect, const RectTransform& rt) {
+Vec2 pivotPoint(const UiRect& rect, const RectPlacement& rt) {
     return {rect.x0 + rect.width() * rt.pivot.x, rect.y1 - rect.height() * rt.pivot.y};
 }
 
@@ -67,8 +67,9 @@ void walkChildren(const UiElement& parent, UiVisitor& visitor) {
         // its centre.
         Vec2 pivot{(parent.rect.x0 + parent.rect.x1) / 2, (parent.rect.y0 + parent.rect.y1) / 2};
         if (rt) {
-            e.rect = layoutRect(parent.rect, *rt, parent.scale);
-            pivot = pivotPoint(e.rect, *rt);
+            RectPlacement at = rt->placement(parent.landscape);
+            e.rect = layoutRect(parent.rect, at, parent.scale);
+            pivot = pivotPoint(e.rect, at);
         }
         Vec3 k = child->localScale();
         if (k.x != 1 || k.y != 1)
@@ -120,6 +121,7 @@ void walkUi(Engine& engine, int width, int height, std::vector<Canvas*>& canvase
         root.rect = {0, 0, float(width), float(height)};
         if (c->clearOfBanner) root.rect = clearOf(engine.services().ads, root.rect, width, height);
         root.scale = c->scaleFor(width, height);
+        root.landscape = c->landscapeFor(width, height);
         if (auto* cr = root.object->getComponent<CanvasRenderer>()) root.alpha = cr->GetAlpha();
         visitor.visit(root);
         walkChildren(root, visitor);

@@ -9,7 +9,7 @@ namespace tvk {
 class Canvas;
 class Engine;
 class GameObject;
-class RectTransform;
+struct RectPlacement;
 
 // A rectangle in window pixels: origin at the top left, y growing downwards.
 struct UiRect {
@@ -33,19 +33,20 @@ struct UiTransform {
 
 // The rectangle of an element in window pixels, placed in its parent's rectangle.
 // `scale` turns reference pixels (offsets, sizes) into window pixels.
-UiRect layoutRect(const UiRect& parent, const RectTransform& rt, float scale);
+UiRect layoutRect(const UiRect& parent, const RectPlacement& rt, float scale);
 // Where the element's pivot lands, in window pixels.
-Vec2 pivotPoint(const UiRect& rect, const RectTransform& rt);
+Vec2 pivotPoint(const UiRect& rect, const RectPlacement& rt);
 
 // One active element met by the walk, with what it inherits from its ancestors.
 struct UiElement {
     GameObject* object = nullptr;
     const Canvas* canvas = nullptr;
-    UiRect rect;            // laid out, before any localScale
-    UiTransform transform;  // the localScales of the element and its ancestors
-    float alpha = 1;        // the CanvasRenderer alphas of the element and its ancestors
-    bool dimmed = false;    // on a button drawn disabled, or on one of its descendants
-    float scale = 1;        // the canvas's reference-to-window scale
+    UiRect rect;             // laid out, before any localScale
+    UiTransform transform;   // the localScales of the element and its ancestors
+    float alpha = 1;         // the CanvasRenderer alphas of the element and its ancestors
+    bool dimmed = false;     // on a button drawn disabled, or on one of its descendants
+    float scale = 1;         // the canvas's reference-to-window scale
+    bool landscape = false;  // the canvas's landscape layout applies
 };
 
 class UiVisitor {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,20 @@ namespace tvk {
 
 struct AnimationClip;
 
-// The rectangle of a screen element, placed against its parent's rectangle: the anchors
-// are fractions of the parent (0,0 bottom left .. 1,1 top right), the offsets are in pixels
-// of the canvas's reference resolution.
+// Where a screen element sits against its parent's rectangle: the anchors are fractions of
+// the parent (0,0 bottom left .. 1,1 top right), the offsets are in pixels of the canvas's
+// reference resolution.
+struct RectPlacement {
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{};
+    Vec2 sizeDelta{100, 100};
+};
+
+// The rectangle of a screen element. Its own fields place it; on a canvas with a landscape
+// layout (Canvas::landscapeReference) in a window wider than tall, `landscape` places it
+// instead when set.
 class RectTransform : public Behaviour<RectTransform> {
   public:
     Vec2 anchorMin{0.5f, 0.5f};
@@ -24,6 +36,12 @@ class RectTransform : public Behaviour<RectTransform> {
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchoredPosition{};
     Vec2 sizeDelta{100, 100};
+    std::optional<RectPlacement> landscape;
+
+    RectPlacement placement(bool inLandscape) const {
+        if (inLandscape && landscape) return *landscape;
+        return {anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta};
+    }
 };
 
 // The opacity of a screen element's drawing; it multiplies the element's own colour.
