@@ -266,9 +266,14 @@ void buildScreens(Engine& e) {
     // Main menu, on a card that keeps it readable over the sky and the pillars alike.
     // In landscape the card keeps to the middle and the small buttons make one row below it,
     // the rate button under Play.
-    landscape(b.part("Card", {{0.5f, 0.575f}, {1020, 1100}}), mid({0, 60}, {960, 760}))
-        ->addComponent<Image>()
-        ->color = kCard;
+    // In portrait the card spans the same fractions of the height as what it holds, so a
+    // window taller than the reference does not leave the title standing out of its top.
+    GameObject* card =
+        landscape(b.part("Card", {{0.5f, 0.585f}, {1020, 0}}), mid({0, 60}, {960, 760}));
+    auto* cardRect = card->getComponent<RectTransform>();
+    cardRect->anchorMin.y = 0.30f;
+    cardRect->anchorMax.y = 0.87f;
+    card->addComponent<Image>()->color = kCard;
     landscape(b.label("Title", "menu.title", {{0.5f, 0.80f}, {1000, 240}}, 170, kLight, 0),
               mid({0, 330}, {900, 200}));
     TextLabel* best =
