@@ -772,9 +772,10 @@ TEST(SqlitePrefsStore, DefaultPathFollowsXdgDataHome) {
         std::string expected;
     };
     // A relative HOME is no home: the password file's holds, never the current folder.
+    // (The browser's runtime has no password file: there it is no home at all.)
     const passwd* pw = getpwuid(getuid());
-    ASSERT_NE(pw, nullptr);
-    const std::string account = std::string(pw->pw_dir) + "/.local/share/tavrik/prefs.sqlite";
+    const std::string account =
+        std::string(pw && pw->pw_dir ? pw->pw_dir : "") + "/.local/share/tavrik/prefs.sqlite";
     const Case cases[] = {
         {"/x/data", "/h", "/x/data/tavrik/prefs.sqlite"},
         {"", "/h", "/h/.local/share/tavrik/prefs.sqlite"},

@@ -60,10 +60,11 @@ int createBeside(const fs::path& path, fs::path& partial) {
     std::string pattern = path.string() + ".part-XXXXXX";
     int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return -1;
-    // mkostemp makes it private; the file gets the usual permissions.
+    // mkostemp makes it private; the file gets the usual permissions, and always stays ours
+    // to write (the browser's file system reports a umask that would take that away).
     mode_t mask = umask(0);
     umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    fchmod(fd, (0666 & ~mask) | S_IRUSR | S_IWUSR);
     partial = pattern;
     return fd;
 }
