@@ -17,6 +17,9 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "../..");
 const page_dir = process.env.TAVRIK_WEB_PAGE || path.join(root, "build/web");
 const shots = path.join(root, "build/web-e2e");
+// The page with one seed: which ads and videos come is drawn from it, so a run of the suite
+// meets the same ones as the last (without a seed every visit draws its own).
+const kPage = "index.html?args=--seed%201";
 
 const types = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
@@ -141,6 +144,11 @@ async function playRun(p) {
   await p.touchscreen.tap(206, from.state === "menu" ? 457 : 549);
   await waitFor("the run", (s) => s.state === "game", 10, p);
   await frames(10, p);
+  if (from.games === 0) {
+    // A new profile's first run opens with the tutorial; Escape answers it.
+    await p.keyboard.press("Escape");
+    await frames(10, p);
+  }
   await p.touchscreen.tap(206, 600);
   let g = await waitFor("the end of the run", (s) => s.state === "gameover" || s.chance, 120, p);
   if (g.chance) {
@@ -239,7 +247,7 @@ after(async () => {
 
 test("a run played by touch, kept across a reload, in portrait and landscape", async () => {
   const loaded = Date.now();
-  await page.goto(base + "index.html");
+  await page.goto(base + kPage);
   console.log(`page loaded in ${((Date.now() - loaded) / 1000).toFixed(2)} s`);
   let g = await waitFor("the menu", (s) => s.state === "menu" && s.frames >= 5, 60);
   console.log(`first frame ${(g.firstFrameMs / 1000).toFixed(2)} s after navigation started`);
@@ -346,7 +354,7 @@ test("a run played by touch, kept across a reload, in portrait and landscape", a
 
 test("frames per second at 412x915, DPR 2, the bot playing", async () => {
   await page.setViewport(phone);
-  await page.goto(base + "index.html?args=--autoplay");
+  await page.goto(base + kPage + "%20--autoplay");
   await waitFor("the run", (s) => s.state === "game", 60);
   const start = await game();
   const t0 = Date.now();
@@ -358,7 +366,7 @@ test("frames per second at 412x915, DPR 2, the bot playing", async () => {
 });
 
 test("HTTP through the page, with the limits of the desktop's", async () => {
-  await page.goto(base + "index.html");
+  await page.goto(base + kPage);
   await waitFor("the menu", (s) => s.state === "menu" && s.frames >= 5, 60);
   const cases = [
     ["probe/one", { ok: true, body: "1", error: "" }],
@@ -400,7 +408,7 @@ test("a lost display says so and, given back, is drawn again in full", async () 
   const context = await browser.createBrowserContext();
   try {
     const tab = await openTab(context);
-    await tab.goto(base + "index.html");
+    await tab.goto(base + kPage);
     await waitFor("the menu", (s) => s.state === "menu" && s.frames >= 20, 60, tab);
     const drawn = await shotBytes(tab);
     await tab.evaluate(() => {
@@ -426,13 +434,17 @@ test("the sound is suspended while the page is hidden and comes back with it", a
   const context = await browser.createBrowserContext();
   try {
     const tab = await openTab(context);
-    await tab.goto(base + "index.html");
+    await tab.goto(base + kPage);
     await waitFor("the menu", (s) => s.state === "menu" && s.frames >= 5, 60, tab);
     await tab.touchscreen.tap(206, 457);
     await waitFor("the run", (s) => s.state === "game", 10, tab);
     const sound = () => tab.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
     await waitForPage("the sound to run", () => Module.SDL2 && Module.SDL2.audioContext &&
                                                  Module.SDL2.audioContext.state === "running", 10, tab);
+    // The new profile's first run opens with the tutorial; Escape answers it.
+    await frames(10, tab);
+    await tab.keyboard.press("Escape");
+    await frames(10, tab);
     const hide = (hidden) => tab.evaluate((h) => {
       Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
       Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
@@ -453,7 +465,7 @@ test("with the storage full the saved data is read, and what is played is saved 
   const context = await browser.createBrowserContext();
   try {
     const tab = await openTab(context);
-    await tab.goto(base + "index.html");
+    await tab.goto(base + kPage);
     await waitFor("the menu", (s) => s.state === "menu", 60, tab);
     // What earlier visits saved; then the site's storage is filled to the last character.
     await tab.evaluate(() => {
@@ -462,7 +474,7 @@ test("with the storage full the saved data is read, and what is played is saved 
       localStorage.setItem("tavrik.SPECIALPOINTS", "i120");
     });
     await tab.goto("about:blank");
-    await tab.goto(base + "index.html");
+    await tab.goto(base + kPage);
     await tab.evaluate(() => {
       let chunk = "x".repeat(1 << 20);
       for (let i = 0; chunk.length > 0;) {
@@ -510,14 +522,14 @@ test("two tabs: one plays at a time and the stored counts are the sum of both ta
   const context = await browser.createBrowserContext();
   try {
     const a = await openTab(context);
-    await a.goto(base + "index.html");
+    await a.goto(base + kPage);
     await waitFor("the menu in A", (s) => s.state === "menu" && s.frames >= 5, 60, a);
     await playRun(a);
     await watchVideo(a);
     const inA = await game(a);  // A started from nothing
 
     const b = await openTab(context);
-    await b.goto(base + "index.html");
+    await b.goto(base + kPage);
     const said = await waitForMessage(b, "other-tab");
     assert.match(said.text, /open in another tab/);
     assert.equal(await game(b), null, "the game does not start in B");
