@@ -394,6 +394,23 @@ class GameShopTest : public ::testing::Test {
     ShopGUI& gui() { return *GUIManager::instance->shopGUI; }
     GameObject& screen() { return gui().gameObject(); }
     ShopItem& catalogue(size_t i) { return *ShopHandler::instance->shopItems.at(i); }
+    // A finger's press and release on the middle of `target` as the harness's window lays it
+    // out, the press seen by one frame.
+    void tapOn(GameObject* target) {
+        struct Find final : UiVisitor {
+            GameObject* target = nullptr;
+            UiRect rect{};
+            void visit(const UiElement& e) override {
+                if (e.object == target) rect = e.rect;
+            }
+        } find;
+        find.target = target;
+        std::vector<Canvas*> scratch;
+        walkUi(h.engine(), 720, 1280, scratch, find);
+        h.pointer().press((find.rect.x0 + find.rect.x1) / 2, (find.rect.y0 + find.rect.y1) / 2);
+        h.step();
+        h.pointer().release();
+    }
 
     testing::Harness h;
 };
@@ -487,21 +504,8 @@ TEST_F(GameShopTest, TwoUnlocksInOneFrameBuyOnce) {
     ASSERT_EQ(ShopHandler::instance->selectedItem.get(), &catalogue(1));
     GameObject* unlock = gui().unlockButton.get();
     ASSERT_TRUE(unlock->activeInHierarchy());
-    struct Find final : UiVisitor {
-        GameObject* target = nullptr;
-        UiRect rect;
-        void visit(const UiElement& e) override {
-            if (e.object == target) rect = e.rect;
-        }
-    } find;
-    find.target = unlock;
-    std::vector<Canvas*> scratch;
-    walkUi(h.engine(), 720, 1280, scratch, find);
-
     unlock->getComponent<Button>()->click();  // the keyboard's, before the frame
-    h.pointer().press((find.rect.x0 + find.rect.x1) / 2, (find.rect.y0 + find.rect.y1) / 2);
-    h.step();
-    h.pointer().release();
+    tapOn(unlock);
     h.step(2);
     EXPECT_TRUE(catalogue(1).unlocked);
     EXPECT_EQ(ScoreHandler::instance->specialPoints, 20);
@@ -660,21 +664,7 @@ TEST_F(GameShopTest, EveryWayBackToTheMenuShowsItOverAFreshWorld) {
         if (std::string(c.button) == "PlayButton") way = gui().playButton.get();
         ASSERT_TRUE(way && way->activeInHierarchy());
         if (c.byFinger) {
-            UiRect r{};
-            struct Find final : UiVisitor {
-                GameObject* target;
-                UiRect* out;
-                void visit(const UiElement& e) override {
-                    if (e.object == target) *out = e.rect;
-                }
-            } find;
-            find.target = way;
-            find.out = &r;
-            std::vector<Canvas*> scratch;
-            walkUi(h.engine(), 720, 1280, scratch, find);
-            h.pointer().press((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
-            h.step();
-            h.pointer().release();
+            tapOn(way);
         } else {
             way->getComponent<Button>()->click();
         }
