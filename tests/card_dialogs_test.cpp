@@ -154,6 +154,34 @@ TEST(CardDialogs, EachWayOfClosingTheRateCardGivesItsAnswer) {
     }
 }
 
+// The desktop cannot open the store page (its helper exits with an error): the screen behind
+// the card says so in the interface language for a moment, as the menu's own Rate button does.
+TEST(CardDialogs, AStorePageTheRateButtonCouldNotOpenIsToldOnTheScreenBehind) {
+    for (const char* screen : {"MainMenuGUI", "GameOverGUI", "ShopGUI"}) {
+        SCOPED_TRACE(screen);
+        Game g;
+        g.h.urls().setFailing(true);
+        g.launch(1, "German");
+        if (std::string(screen) != "MainMenuGUI") {
+            g.h.find("MainMenuGUI")->setActive(false);
+            g.h.find(screen)->setActive(true);
+        }
+        ASSERT_TRUE(g.waitForRateCard());
+        GameObject* notice = g.h.find(screen)->findChild("Notice");
+        ASSERT_NE(notice, nullptr);
+        EXPECT_FALSE(notice->activeSelf());
+
+        g.tapOn(&g.cards->rateButton(RateAnswer::Rated)->gameObject());
+        ASSERT_EQ(g.h.urls().opened().size(), 1u);
+        EXPECT_EQ(g.stored(), "RATED") << "the player did answer";
+        ASSERT_TRUE(notice->activeInHierarchy());
+        EXPECT_EQ(notice->getComponent<TextLabel>()->text,
+                  "Die Seite konnte nicht geöffnet werden");
+        g.h.step(125);
+        EXPECT_FALSE(notice->activeSelf()) << "gone after about two seconds";
+    }
+}
+
 TEST_F(CardDialogsTest, AnAnswerComesAtThePollNeverInsideThePressAndOnlyOnce) {
     h.load("empty", [](Engine&) {});
     std::vector<RateAnswer> got;

@@ -240,8 +240,14 @@ TEST_F(ScreenLayout, TheCardsAndTheAds) {
     testing::showOnlyScreen(nullptr);
     {
         CardDialogs cards(h.engine(), nullptr, nullptr);
-        cards.showRateDialog({"Like this game?", "Please rate to support future updates!", "Rate",
-                              "Decline", "Later", "", ""},
+        cards.showRateDialog({"Like this game?",
+                              "Please rate to support future updates!",
+                              "Rate",
+                              "Decline",
+                              "Later",
+                              "",
+                              "",
+                              {}},
                              [](RateAnswer) {});
         h.step(2);
         expectUsable("rate card");

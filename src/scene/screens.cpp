@@ -316,6 +316,7 @@ void buildScreens(Engine& e) {
     auto* mainMenu = menu->addComponent<MainMenuGUI>();
     mainMenu->highscoreText = best;
     mainMenu->gamesPlayedText = games;
+    mainMenu->notice = menuNotice;
     mainMenu->storeUrl = SceneSettings{}.storeUrl;  // the scene's settings may set another
     mainMenu->openUrl = [&e, menuNotice](const std::string& url) {
         UrlOpener* opener = e.services().urlOpener;

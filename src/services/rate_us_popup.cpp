@@ -4,7 +4,12 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/one_per_launch.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/services/localization.h"
 #include "platform/services/url_opener.h"
+#include "platform/ui/notice_line.h"
+#include "shop/shop_gui.h"
+#include "ui/game_over_gui.h"
+#include "ui/main_menu_gui.h"
 
 namespace tvk {
 
@@ -15,6 +20,30 @@ void openAddress(Engine& engine, const std::string& url, UrlOpener::Done done) {
     if (engine.tracing()) engine.trace("url", {{"url", url}});
     if (UrlOpener* opener = engine.services().urlOpener) opener->open(url, std::move(done));
 }
+
+namespace {
+
+template <typename Screen>
+Screen* shown(const Ref<Screen>& screen) {
+    Screen* s = screen.get();
+    return s && s->gameObject().activeInHierarchy() ? s : nullptr;
+}
+
+// Tells `key`'s text on the notice line of the screen the card stood over (the menu, the game
+// over or the shop, whichever is shown once the outcome is known).
+void tellOnShownScreen(Engine& engine, const char* key) {
+    NoticeLine* line = nullptr;
+    if (MainMenuGUI* menu = shown(MainMenuGUI::instance))
+        line = menu->notice.get();
+    else if (GameOverGUI* over = shown(GameOverGUI::instance))
+        line = over->notice.get();
+    else if (ShopGUI* shop = shown(ShopGUI::instance))
+        line = shop->notice.get();
+    const Localization* loc = engine.services().localization;
+    if (line && loc) line->show(std::string(loc->text(key)));
+}
+
+}  // namespace
 
 // The first one of the launch lives on; a reload's copy removes itself at once.
 void RateUsPopup::onCreate() {
@@ -59,6 +88,9 @@ void RateUsPopup::Show() {
     d.laterButton = "Later";
     d.appleId = appleID;
     d.androidUrl = androidAppURL;
+    d.storeOpened = [e = &engine()](bool opened) {
+        if (!opened) tellOnShownScreen(*e, "notice.openfailed");
+    };
     Ref<RateUsPopup> self = this;
     dialogs->showRateDialog(d, [self](RateAnswer answer) {
         if (RateUsPopup* p = self.get()) p->OnRatePopUpClose(answer);

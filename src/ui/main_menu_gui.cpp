@@ -7,6 +7,7 @@
 #include "game/tavrik_game_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/services/log.h"
+#include "platform/ui/notice_line.h"
 #include "platform/ui/widgets.h"
 #include "services/ad_networks.h"
 #include "services/rate_us_popup.h"
@@ -37,6 +38,7 @@ void MainMenuGUI::onFrame() {
 void MainMenuGUI::remapRefs(const RefMap& map) {
     highscoreText.remap(map);
     gamesPlayedText.remap(map);
+    notice.remap(map);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 namespace tvk {
 
+class NoticeLine;
 class TextLabel;
 
 // The main menu: best score, games played, and the play, shop, rate and free-game buttons.
@@ -24,6 +25,7 @@ class MainMenuGUI : public Behaviour<MainMenuGUI> {
 
     Ref<TextLabel> highscoreText;
     Ref<TextLabel> gamesPlayedText;
+    Ref<NoticeLine> notice;  // a page that could not be opened
     std::string storeUrl;
     OpenUrl openUrl;
 

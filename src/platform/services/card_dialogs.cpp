@@ -109,6 +109,7 @@ void CardDialogs::buildRateCard(const RateDialog& d) {
     rateButtons_[3] = close;
     rateCard_ = root;
     storeUrl_ = d.androidUrl;
+    storeOpened_ = d.storeOpened;
 }
 
 // A note never covers a run: one that comes during it waits for its end. Behind another card
@@ -170,7 +171,7 @@ void CardDialogs::answer(RateAnswer a) {
     pending_ = a;
     if (a == RateAnswer::Rated && !storeUrl_.empty()) {
         if (engine_.tracing()) engine_.trace("url", {{"url", storeUrl_}});
-        if (urls_) urls_->open(storeUrl_);
+        if (urls_) urls_->open(storeUrl_, storeOpened_);
     }
     if (GameObject* o = rateCard_.get()) o->setActive(false);
 }

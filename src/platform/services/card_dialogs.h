@@ -71,6 +71,7 @@ class CardDialogs final : public DialogService, public FramePolled {
     Ref<Button> messageButton_;
     RateAnswerCallback answered_;
     std::string storeUrl_;
+    std::function<void(bool opened)> storeOpened_;
     std::optional<RateAnswer> pending_;
     std::vector<std::pair<RateAnswerCallback, RateAnswer>> due_;
     bool closeMessage_ = false;

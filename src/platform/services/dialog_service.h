@@ -23,6 +23,9 @@ struct RateDialog {
     std::string laterButton;
     std::string appleId;     // store identifier of the other phone edition; shown nowhere here
     std::string androidUrl;  // the store page the rate button opens
+    // Hears how the opening of that page ended (see UrlOpener::Done), once it is known; the
+    // answer Rated comes all the same.
+    std::function<void(bool opened)> storeOpened;
 };
 
 // Modal questions and notes for the player. Every answer comes back once, on the main
