@@ -399,7 +399,9 @@ TEST(PageLike, APageTheMenuCouldNotOpenIsToldOnTheMenu) {
     h.load(kGameSceneName, buildGameScene);
     h.step();
     GameObject* notice = h.find("MainMenuGUI")->findChild("Notice");
+    GameObject* hint = h.find("MainMenuGUI")->findChild("Hint");
     ASSERT_NE(notice, nullptr);
+    ASSERT_NE(hint, nullptr);
     const std::string failed = "Die Seite konnte nicht geöffnet werden";
     auto press = [&](const char* button) {
         h.find("MainMenuGUI")->findChild(button)->getComponent<Button>()->click();
@@ -414,8 +416,10 @@ TEST(PageLike, APageTheMenuCouldNotOpenIsToldOnTheMenu) {
         press(button);
         ASSERT_TRUE(notice->activeInHierarchy());
         EXPECT_EQ(notice->getComponent<TextLabel>()->text, failed);
+        EXPECT_FALSE(hint->activeSelf()) << "the hint under the notice steps aside";
         h.step(125);
         EXPECT_FALSE(notice->activeSelf()) << "gone after about two seconds";
+        EXPECT_TRUE(hint->activeSelf());
     }
 }
 

@@ -285,8 +285,9 @@ void buildScreens(Engine& e) {
     Button* play = landscape(
         b.button("PlayButton", "menu.play", {{0.5f, 0.50f}, {600, 200}}, 96, kPlayButton, 3),
         mid({0, -60}, {600, 190}));
-    landscape(b.label("Hint", "menu.hint", {{0.5f, 0.39f}, {1000, 80}}, 46, kLight, 4),
-              mid({0, -235}, {920, 80}));
+    TextLabel* menuHint =
+        landscape(b.label("Hint", "menu.hint", {{0.5f, 0.39f}, {1000, 80}}, 46, kLight, 4),
+                  mid({0, -235}, {920, 80}));
     Button* shop = landscape(b.button("ShopButton", "menu.shop", {{0.2f, 0.12f}, {290, 130}}, 44,
                                       kButton, 5, "menu.row"),
                              {{0.2f, 0}, {420, 130}, {0, 110}});
@@ -308,6 +309,8 @@ void buildScreens(Engine& e) {
     // a page that the rate or like button could not open is told here.
     Ref<NoticeLine> menuNotice = landscape(b.notice("Notice", {{0.5f, 0.1835f}, {1000, 80}}, 40),
                                            mid({0, -235}, {1000, 80}));
+    // The notice may lie over the hint (in landscape), which steps aside while it is up.
+    menuNotice->covers = &menuHint->gameObject();
     like->addListener([&e, menuNotice] {
         if (FBLikeToUnlock* page = FBLikeToUnlock::instance.get())
             page->LikePage([&e, menuNotice] { tell(e, menuNotice.get(), "notice.openfailed"); });

@@ -16,6 +16,7 @@ void NoticeLine::show(std::string text) {
     left_ = std::max(seconds, 0.f);
     setAlpha(1);
     gameObject().setActive(true);
+    if (GameObject* under = covers.get()) under->setActive(false);
 }
 
 bool NoticeLine::showing() const {
@@ -32,6 +33,7 @@ void NoticeLine::onFrame() {
     if (left_ <= 0) {
         left_ = 0;
         gameObject().setActive(false);
+        if (GameObject* under = covers.get()) under->setActive(true);
         return;
     }
     setAlpha(fadeSeconds > 0 ? std::min(1.f, left_ / fadeSeconds) : 1.f);

@@ -13,6 +13,7 @@ class NoticeLine : public Behaviour<NoticeLine> {
   public:
     float seconds = 2;         // how long a notice stays, fade included
     float fadeSeconds = 0.3f;  // the last part of it, over which it fades out
+    Ref<GameObject> covers;    // what the line lies over: hidden while a notice is up
 
     // Shows `text` from now on for `seconds`, over any notice still up.
     void show(std::string text);
@@ -20,6 +21,7 @@ class NoticeLine : public Behaviour<NoticeLine> {
     const std::string& text() const;
 
     void onFrame() override;
+    void remapRefs(const RefMap& map) override { covers.remap(map); }
 
   private:
     void setAlpha(float alpha);
