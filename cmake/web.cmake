@@ -59,7 +59,7 @@ add_compile_options(-Wno-deprecated-experimental-coroutine)
 find_program(PYFTSUBSET pyftsubset REQUIRED)
 set(WEB_FONTS "${CMAKE_BINARY_DIR}/fonts")
 file(GLOB TEXT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/scene/*.cpp
-  ${PROJECT_SOURCE_DIR}/src/ui/*.cpp)
+  ${PROJECT_SOURCE_DIR}/src/ui/*.cpp ${PROJECT_SOURCE_DIR}/po/*.po)
 set(WEB_FONT_FILES "${WEB_FONTS}/DejaVuSans.ttf" "${WEB_FONTS}/WenQuanYiMicroHei.ttf")
 add_custom_command(OUTPUT ${WEB_FONT_FILES}
   COMMAND ${CMAKE_COMMAND} -E make_directory "${WEB_FONTS}"
