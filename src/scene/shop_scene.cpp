@@ -42,9 +42,6 @@ constexpr Rgba kNotOwned{0.45f, 0.45f, 0.52f, 1};
 constexpr Rgba kShopBackground{0.08f, 0.06f, 0.15f, 1};
 constexpr Rgba kNoticePlate{0.22f, 0.16f, 0.36f, 0.95f};
 
-// Prices climb from a few good runs to a long goal.
-constexpr int32_t kPrices[] = {0, 20, 40, 70, 110, 160, 230, 320, 450, 650, 900, 1300};
-
 std::shared_ptr<const Sprite> sprite(std::string_view name) {
     auto s = std::make_shared<Sprite>();
     s->name = std::string(name);
@@ -130,7 +127,7 @@ void buildRow(Engine& e) {
     row->setPosition(kRowStart);
     row->addComponent<ShopItemContainer>();
     bool first = true;
-    for (const CatalogueEntry& entry : shopCatalogue()) {
+    for (const RingDesign& entry : ringDesigns()) {
         GameObject* o = e.createObject(std::string(entry.name), row);
         o->setLayer(kLayerShop);
         auto* picture = o->addComponent<SpriteRenderer>();
@@ -251,20 +248,6 @@ std::string designNameKey(std::string_view name) {
     for (char c : name)
         key += char(std::tolower(static_cast<unsigned char>(c)));
     return key;
-}
-
-const std::vector<CatalogueEntry>& shopCatalogue() {
-    static const std::vector<CatalogueEntry> entries = [] {
-        std::vector<CatalogueEntry> out;
-        size_t i = 0;
-        for (const RingDesign& d : ringDesigns()) {
-            int32_t price = i < std::size(kPrices) ? kPrices[i] : kPrices[std::size(kPrices) - 1];
-            out.push_back({d.name, d.picture, price});
-            ++i;
-        }
-        return out;
-    }();
-    return entries;
 }
 
 void buildShop(Engine& e) {
