@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "assets/ring_designs.h"
+#include "assets/textures.h"
 #include "game/score_handler.h"
 #include "game/tavrik_game_manager.h"
 #include "platform/prefs/sqlite_prefs_store.h"
@@ -382,7 +384,7 @@ TEST_F(ShopTest, KeyStepsGlideOneItemAndSettle) {
 class GameShopTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        h.prefs().setInt("SPECIALPOINTS", shopCatalogue()[1].price);
+        h.prefs().setInt("SPECIALPOINTS", ringDesigns()[1].price);
         // A player who has seen the tutorial: Play starts the run at once.
         h.prefs().setInt("TUTORIALSHOWN", 1);
         h.load(kGameSceneName, buildGameScene);
@@ -415,9 +417,21 @@ class GameShopTest : public ::testing::Test {
     testing::Harness h;
 };
 
+// The row is the table of designs, each item with its row's name, picture and price.
 TEST_F(GameShopTest, TheCatalogueHasTwelveDistinctDesignsAtClimbingPrices) {
     const auto& items = ShopHandler::instance->shopItems;
     ASSERT_GE(items.size(), 12u);
+    ASSERT_EQ(items.size(), ringDesigns().size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const RingDesign& d = ringDesigns()[i];
+        EXPECT_EQ(items[i]->gameObject().name(), d.name);
+        EXPECT_EQ(items[i]->sprite->sprite->name, d.picture) << d.name;
+        EXPECT_EQ(items[i]->price, d.price) << d.name;
+        auto picture = proceduralPicture(d.picture);
+        ASSERT_TRUE(picture) << d.name;
+        EXPECT_EQ(picture->width, 256) << d.name;
+    }
+    EXPECT_FALSE(makeRingDesignPicture("ring_design_none"));
     EXPECT_TRUE(items[0]->unlockedByDefault);
     EXPECT_EQ(items[0]->price, 0);
     std::vector<std::string> pictures;
@@ -494,7 +508,7 @@ TEST_F(GameShopTest, FromTheMenuBuyChooseAndTheNextRunWearsIt) {
 
 // Enter on the focused Unlock and a click on it in the same frame: one purchase.
 TEST_F(GameShopTest, TwoUnlocksInOneFrameBuyOnce) {
-    const int price = shopCatalogue()[1].price;
+    const int price = ringDesigns()[1].price;
     h.prefs().setInt("SPECIALPOINTS", price + 20);
     h.load(kGameSceneName, buildGameScene);
     h.step(2);
@@ -515,7 +529,7 @@ TEST_F(GameShopTest, TwoUnlocksInOneFrameBuyOnce) {
 // Too few points: the unlock button looks disabled, and a press on it buys nothing and says
 // how many points are missing, for a moment.
 TEST_F(GameShopTest, TooFewPointsBuyNothingAndThePressSaysHowManyAreMissing) {
-    h.prefs().setInt("SPECIALPOINTS", shopCatalogue()[1].price - 1);
+    h.prefs().setInt("SPECIALPOINTS", ringDesigns()[1].price - 1);
     h.load(kGameSceneName, buildGameScene);
     h.step(2);
     button("MainMenuGUI", "ShopButton")->click();
@@ -528,7 +542,7 @@ TEST_F(GameShopTest, TooFewPointsBuyNothingAndThePressSaysHowManyAreMissing) {
     unlock->click();
     h.step();
     EXPECT_FALSE(catalogue(1).unlocked);
-    EXPECT_EQ(ScoreHandler::instance->specialPoints, shopCatalogue()[1].price - 1);
+    EXPECT_EQ(ScoreHandler::instance->specialPoints, ringDesigns()[1].price - 1);
     EXPECT_FALSE(h.prefs().hasKey("BOUGHTITEMS"));
     EXPECT_TRUE(gui().unlockButton->activeSelf());
     EXPECT_TRUE(gui().notice->showing());
@@ -550,7 +564,7 @@ TEST_F(GameShopTest, TooFewPointsBuyNothingAndThePressSaysHowManyAreMissing) {
 // After a relaunch the shop opens on the design in use, marked so, wherever a visit before
 // left the row: PLAY keeps the choice instead of taking the first design back.
 TEST_F(GameShopTest, TheShopOpensOnTheDesignInUseAndPlayKeepsIt) {
-    const std::string candy(shopCatalogue()[3].name);
+    const std::string candy(ringDesigns()[3].name);
     h.prefs().setString("BOUGHTITEMS", candy + ",");
     h.prefs().setString("SHOPITEMTOUSE", candy);
     h.load(kGameSceneName, buildGameScene);
@@ -597,8 +611,8 @@ TEST_F(GameShopTest, TheShopOpensOnTheDesignInUseAndPlayKeepsIt) {
 TEST(GameShopNames, EveryDesignIsNamedInEveryLanguage) {
     testing::Harness h;
     h.engine().services().deviceLanguage = "German";
-    std::string silver(shopCatalogue()[1].name);
-    h.prefs().setInt("SPECIALPOINTS", shopCatalogue()[1].price);
+    std::string silver(ringDesigns()[1].name);
+    h.prefs().setInt("SPECIALPOINTS", ringDesigns()[1].price);
     h.load(kGameSceneName, buildGameScene);
     h.step(2);
     GUIManager::instance->ShowShopGUI();
@@ -619,12 +633,12 @@ TEST(GameShopNames, EveryDesignIsNamedInEveryLanguage) {
     for (const GameTextTable& table : gameTextTables()) {
         loc.setLanguage(table.language);
         std::set<std::string> names;
-        for (const CatalogueEntry& entry : shopCatalogue()) {
+        for (const RingDesign& entry : ringDesigns()) {
             std::string key = designNameKey(entry.name);
             EXPECT_NE(loc.text(key), key) << table.language;
             names.insert(std::string(loc.text(key)));
         }
-        EXPECT_EQ(names.size(), shopCatalogue().size()) << table.language;
+        EXPECT_EQ(names.size(), ringDesigns().size()) << table.language;
     }
 }
 
@@ -698,7 +712,7 @@ TEST_F(GameShopTest, TheBotShopsWithThePointerAndPlaysOn) {
         std::vector<std::string> calls;
         int coins = 0;
     } trace;
-    int cheapest = shopCatalogue()[1].price, next = shopCatalogue()[2].price;
+    int cheapest = ringDesigns()[1].price, next = ringDesigns()[2].price;
     h.prefs().setInt("SPECIALPOINTS", cheapest + next - 1);
     h.load(kGameSceneName, buildGameScene);
     h.step(2);
@@ -715,7 +729,7 @@ TEST_F(GameShopTest, TheBotShopsWithThePointerAndPlaysOn) {
     }
     h.engine().setTrace(nullptr);
     ASSERT_TRUE(started) << "from the shop through the menu into a fresh run";
-    std::string name(shopCatalogue()[1].name);
+    std::string name(ringDesigns()[1].name);
     EXPECT_EQ(h.prefs().getString("BOUGHTITEMS"), name + ",");
     EXPECT_EQ(h.prefs().getString("SHOPITEMTOUSE"), name);
     // The price went, and whatever the video the bot watched first brought came in.

@@ -131,13 +131,116 @@ Paint metal(const BandPoint& b, Colour dark, Colour light) {
     return {mix(c, {1, 1, 1}, spark)};
 }
 
+// The catalogue, in shop order. Prices climb from a few good runs to a long goal.
 const std::vector<RingDesign> kDesigns = {
-    {"ring_outer_default", "Classic"},  {"ring_design_silver", "Silver"},
-    {"ring_design_sunset", "Sunset"},   {"ring_design_candy", "Candy"},
-    {"ring_design_ocean", "Ocean"},     {"ring_design_dots", "Dots"},
-    {"ring_design_copper", "Copper"},   {"ring_design_neon", "Neon"},
-    {"ring_design_checker", "Checker"}, {"ring_design_waves", "Waves"},
-    {"ring_design_gold", "Gold"},       {"ring_design_rainbow", "Rainbow"},
+    // Classic: a warm white band going gold at its edges, in a golden glow.
+    {"ring_outer_default", "Classic", 0,
+     [] {
+         return ring({1, 0.78f, 0.35f}, 0.5f, [](const BandPoint& b) {
+             return Paint{mix({1, 0.98f, 0.9f}, {1, 0.74f, 0.28f}, b.across * b.across)};
+         });
+     }},
+    {"ring_design_silver", "Silver", 20,
+     [] {
+         return ring({0.8f, 0.85f, 0.95f}, 0.35f, [](const BandPoint& b) {
+             return metal(b, {0.35f, 0.38f, 0.44f}, {0.95f, 0.97f, 1});
+         });
+     }},
+    // Warm at the bottom, cool at the top, with the band darkening to its edges.
+    {"ring_design_sunset", "Sunset", 40,
+     [] {
+         return ring({1, 0.45f, 0.4f}, 0.4f, [](const BandPoint& b) {
+             float up = 0.5f - 0.5f * std::cos(b.angle * 2 * kPi - kPi / 2);
+             Colour c = mix({1, 0.78f, 0.2f}, {0.95f, 0.25f, 0.45f}, up * 1.2f);
+             c = mix(c, {0.45f, 0.2f, 0.75f}, (up - 0.6f) * 2.5f);
+             return Paint{scale(c, 0.75f + 0.25f * (1 - b.across * b.across))};
+         });
+     }},
+    // Red and white stripes slanting round the band.
+    {"ring_design_candy", "Candy", 70,
+     [] {
+         return ring({1, 0.5f, 0.55f}, 0.35f, [](const BandPoint& b) {
+             float phase = b.angle * 18 + b.across * 0.45f;
+             float s = smooth(-0.06f, 0.06f, std::sin(phase * 2 * kPi));
+             Colour c = mix({0.9f, 0.1f, 0.2f}, {1, 0.97f, 0.95f}, s);
+             return Paint{scale(c, 0.8f + 0.2f * (1 - b.across * b.across))};
+         });
+     }},
+    // Deep blue inside to foam at the outer edge.
+    {"ring_design_ocean", "Ocean", 110,
+     [] {
+         return ring({0.3f, 0.8f, 1}, 0.4f, [](const BandPoint& b) {
+             float t = 0.5f + 0.5f * b.across;
+             float ripple = 0.5f + 0.5f * std::sin(b.angle * 2 * kPi * 9 + b.across * 2);
+             Colour c = mix({0.05f, 0.2f, 0.6f}, {0.2f, 0.85f, 0.9f}, t);
+             return Paint{mix(c, {0.9f, 1, 1}, std::pow(t, 6) * ripple)};
+         });
+     }},
+    // Light dots on a violet band, evenly round the ring.
+    {"ring_design_dots", "Dots", 160,
+     [] {
+         return ring({0.75f, 0.5f, 1}, 0.3f, [](const BandPoint& b) {
+             float cell = b.angle * 20 - std::floor(b.angle * 20) - 0.5f;
+             float along = cell * 2 * kPi * kRadius / 20;
+             float across = b.across * kHalf;
+             float dist = std::sqrt(along * along + across * across);
+             float dot = 1 - smooth(0.045f, 0.06f, dist);
+             return Paint{mix({0.35f, 0.15f, 0.65f}, {1, 0.9f, 0.5f}, dot)};
+         });
+     }},
+    {"ring_design_copper", "Copper", 230,
+     [] {
+         return ring({1, 0.55f, 0.3f}, 0.35f, [](const BandPoint& b) {
+             return metal(b, {0.4f, 0.16f, 0.07f}, {1, 0.68f, 0.45f});
+         });
+     }},
+    // A thin white-hot core in a wide cyan glow.
+    {"ring_design_neon", "Neon", 320,
+     [] {
+         return ring({0.1f, 1, 0.9f}, 0.85f, [](const BandPoint& b) {
+             float core = 1 - smooth(0.15f, 0.45f, std::abs(b.across));
+             Colour c = mix({0.05f, 0.75f, 0.85f}, {0.9f, 1, 1}, core);
+             return Paint{c, 0.55f + 0.45f * core};
+         });
+     }},
+    // Two rows of squares, black and white, like a finish flag.
+    {"ring_design_checker", "Checker", 450,
+     [] {
+         return ring({0.9f, 0.9f, 0.9f}, 0.25f, [](const BandPoint& b) {
+             int column = int(std::floor(b.angle * 24));
+             int row = b.across < 0 ? 0 : 1;
+             bool light = (column + row) % 2 == 0;
+             return Paint{light ? Colour{0.97f, 0.97f, 0.97f} : Colour{0.1f, 0.1f, 0.14f}};
+         });
+     }},
+    // A green wave line running round a dark band.
+    {"ring_design_waves", "Waves", 650,
+     [] {
+         return ring({0.5f, 1, 0.5f}, 0.35f, [](const BandPoint& b) {
+             float wave = 0.55f * std::sin(b.angle * 2 * kPi * 10);
+             float line = 1 - smooth(0.12f, 0.3f, std::abs(b.across - wave));
+             return Paint{mix({0.05f, 0.25f, 0.2f}, {0.55f, 1, 0.45f}, line)};
+         });
+     }},
+    // Rich gold with a ring of small stars engraved along the middle.
+    {"ring_design_gold", "Gold", 900,
+     [] {
+         return ring({1, 0.8f, 0.3f}, 0.55f, [](const BandPoint& b) {
+             Paint p = metal(b, {0.55f, 0.33f, 0.02f}, {1, 0.93f, 0.55f});
+             float cell = b.angle * 16 - std::floor(b.angle * 16) - 0.5f;
+             float star = 1 - smooth(0.05f, 0.14f, std::abs(cell) + std::abs(b.across) * 0.18f);
+             p.colour = mix(p.colour, {1, 1, 0.9f}, star);
+             return p;
+         });
+     }},
+    // Every hue once round the ring, brighter along the middle.
+    {"ring_design_rainbow", "Rainbow", 1300,
+     [] {
+         return ring({1, 1, 1}, 0.45f, [](const BandPoint& b) {
+             Colour c = hue(b.angle);
+             return Paint{mix(c, {1, 1, 1}, 0.35f * (1 - b.across * b.across) - 0.1f)};
+         });
+     }},
 };
 
 }  // namespace
@@ -147,101 +250,8 @@ const std::vector<RingDesign>& ringDesigns() {
 }
 
 std::shared_ptr<PixelImage> makeRingDesignPicture(std::string_view picture) {
-    if (picture == "ring_outer_default") {
-        // Classic: a warm white band going gold at its edges, in a golden glow.
-        return ring({1, 0.78f, 0.35f}, 0.5f, [](const BandPoint& b) {
-            return Paint{mix({1, 0.98f, 0.9f}, {1, 0.74f, 0.28f}, b.across * b.across)};
-        });
-    }
-    if (picture == "ring_design_silver") {
-        return ring({0.8f, 0.85f, 0.95f}, 0.35f, [](const BandPoint& b) {
-            return metal(b, {0.35f, 0.38f, 0.44f}, {0.95f, 0.97f, 1});
-        });
-    }
-    if (picture == "ring_design_copper") {
-        return ring({1, 0.55f, 0.3f}, 0.35f, [](const BandPoint& b) {
-            return metal(b, {0.4f, 0.16f, 0.07f}, {1, 0.68f, 0.45f});
-        });
-    }
-    if (picture == "ring_design_gold") {
-        // Rich gold with a ring of small stars engraved along the middle.
-        return ring({1, 0.8f, 0.3f}, 0.55f, [](const BandPoint& b) {
-            Paint p = metal(b, {0.55f, 0.33f, 0.02f}, {1, 0.93f, 0.55f});
-            float cell = b.angle * 16 - std::floor(b.angle * 16) - 0.5f;
-            float star = 1 - smooth(0.05f, 0.14f, std::abs(cell) + std::abs(b.across) * 0.18f);
-            p.colour = mix(p.colour, {1, 1, 0.9f}, star);
-            return p;
-        });
-    }
-    if (picture == "ring_design_sunset") {
-        // Warm at the bottom, cool at the top, with the band darkening to its edges.
-        return ring({1, 0.45f, 0.4f}, 0.4f, [](const BandPoint& b) {
-            float up = 0.5f - 0.5f * std::cos(b.angle * 2 * kPi - kPi / 2);
-            Colour c = mix({1, 0.78f, 0.2f}, {0.95f, 0.25f, 0.45f}, up * 1.2f);
-            c = mix(c, {0.45f, 0.2f, 0.75f}, (up - 0.6f) * 2.5f);
-            return Paint{scale(c, 0.75f + 0.25f * (1 - b.across * b.across))};
-        });
-    }
-    if (picture == "ring_design_ocean") {
-        // Deep blue inside to foam at the outer edge.
-        return ring({0.3f, 0.8f, 1}, 0.4f, [](const BandPoint& b) {
-            float t = 0.5f + 0.5f * b.across;
-            float ripple = 0.5f + 0.5f * std::sin(b.angle * 2 * kPi * 9 + b.across * 2);
-            Colour c = mix({0.05f, 0.2f, 0.6f}, {0.2f, 0.85f, 0.9f}, t);
-            return Paint{mix(c, {0.9f, 1, 1}, std::pow(t, 6) * ripple)};
-        });
-    }
-    if (picture == "ring_design_candy") {
-        // Red and white stripes slanting round the band.
-        return ring({1, 0.5f, 0.55f}, 0.35f, [](const BandPoint& b) {
-            float phase = b.angle * 18 + b.across * 0.45f;
-            float s = smooth(-0.06f, 0.06f, std::sin(phase * 2 * kPi));
-            Colour c = mix({0.9f, 0.1f, 0.2f}, {1, 0.97f, 0.95f}, s);
-            return Paint{scale(c, 0.8f + 0.2f * (1 - b.across * b.across))};
-        });
-    }
-    if (picture == "ring_design_dots") {
-        // Light dots on a violet band, evenly round the ring.
-        return ring({0.75f, 0.5f, 1}, 0.3f, [](const BandPoint& b) {
-            float cell = b.angle * 20 - std::floor(b.angle * 20) - 0.5f;
-            float along = cell * 2 * kPi * kRadius / 20;
-            float across = b.across * kHalf;
-            float dist = std::sqrt(along * along + across * across);
-            float dot = 1 - smooth(0.045f, 0.06f, dist);
-            return Paint{mix({0.35f, 0.15f, 0.65f}, {1, 0.9f, 0.5f}, dot)};
-        });
-    }
-    if (picture == "ring_design_neon") {
-        // A thin white-hot core in a wide cyan glow.
-        return ring({0.1f, 1, 0.9f}, 0.85f, [](const BandPoint& b) {
-            float core = 1 - smooth(0.15f, 0.45f, std::abs(b.across));
-            Colour c = mix({0.05f, 0.75f, 0.85f}, {0.9f, 1, 1}, core);
-            return Paint{c, 0.55f + 0.45f * core};
-        });
-    }
-    if (picture == "ring_design_checker") {
-        // Two rows of squares, black and white, like a finish flag.
-        return ring({0.9f, 0.9f, 0.9f}, 0.25f, [](const BandPoint& b) {
-            int column = int(std::floor(b.angle * 24));
-            int row = b.across < 0 ? 0 : 1;
-            bool light = (column + row) % 2 == 0;
-            return Paint{light ? Colour{0.97f, 0.97f, 0.97f} : Colour{0.1f, 0.1f, 0.14f}};
-        });
-    }
-    if (picture == "ring_design_waves") {
-        // A green wave line running round a dark band.
-        return ring({0.5f, 1, 0.5f}, 0.35f, [](const BandPoint& b) {
-            float wave = 0.55f * std::sin(b.angle * 2 * kPi * 10);
-            float line = 1 - smooth(0.12f, 0.3f, std::abs(b.across - wave));
-            return Paint{mix({0.05f, 0.25f, 0.2f}, {0.55f, 1, 0.45f}, line)};
-        });
-    }
-    if (picture == "ring_design_rainbow") {
-        // Every hue once round the ring, brighter along the middle.
-        return ring({1, 1, 1}, 0.45f, [](const BandPoint& b) {
-            Colour c = hue(b.angle);
-            return Paint{mix(c, {1, 1, 1}, 0.35f * (1 - b.across * b.across) - 0.1f)};
-        });
+    for (const RingDesign& d : kDesigns) {
+        if (d.picture == picture) return d.paint();
     }
     return nullptr;
 }

@@ -15,13 +15,11 @@
 #include "scene/layout.h"
 #include "scene/palette.h"
 #include "scene/scene_settings.h"
+#include "scene/screen_kit.h"
 #include "scene/texts.h"
 #include "services/fb_like_to_unlock.h"
 #include "services/rate_us_popup.h"
-#include "ui/enlarge.h"
 #include "ui/game_over_gui.h"
-#include "ui/gui_canvas.h"
-#include "ui/gui_element.h"
 #include "ui/gui_manager.h"
 #include "ui/in_game_gui.h"
 #include "ui/increase_text.h"
@@ -36,6 +34,7 @@ namespace tvk {
 namespace {
 
 using namespace palette;
+using namespace screen_kit;
 
 // Behind the pause and game-over panels.
 constexpr Rgba kDim{0.07f, 0.05f, 0.13f, 0.72f};
@@ -45,193 +44,6 @@ constexpr Rgba kCard{0.17f, 0.15f, 0.26f, 1};
 // Behind the pop-up's texts, which show over the open sky.
 constexpr Rgba kPlate = kCard;
 constexpr const char* kPopupClip = "PointPopup";
-// Behind a notice line: it shows over buttons and backdrops alike.
-constexpr Rgba kNoticePlate{0.22f, 0.16f, 0.36f, 0.95f};
-
-// The screens have a portrait layout on a 1080 x 1920 reference and a landscape one on
-// 1920 x 1080: an element has the same size in pixels whichever way the window is held, and
-// a landscape window spreads the screen sideways instead of shrinking the portrait one.
-constexpr Vec2 kLandscapeReference{1920, 1080};
-
-struct Place {
-    Vec2 anchor;    // where the element's centre sits, as fractions of its parent
-    Vec2 size;      // reference pixels
-    Vec2 offset{};  // from the anchor, reference pixels
-};
-
-// Landscape places, from the middle of the window or from its top corners. The middle of a
-// landscape window has at least 492 reference pixels above and below it, a banner's strip
-// taken off.
-Place mid(Vec2 offset, Vec2 size) {
-    return {{0.5f, 0.5f}, size, offset};
-}
-Place top(float anchorX, Vec2 offset, Vec2 size) {
-    return {{anchorX, 1}, size, offset};
-}
-
-RectPlacement placement(Place p) {
-    RectPlacement r;
-    r.anchorMin = r.anchorMax = p.anchor;
-    r.sizeDelta = p.size;
-    r.anchoredPosition = p.offset;
-    return r;
-}
-
-RectTransform* rect(GameObject* o, Place p) {
-    auto* r = o->addComponent<RectTransform>();
-    r->anchorMin = r->anchorMax = p.anchor;
-    r->sizeDelta = p.size;
-    r->anchoredPosition = p.offset;
-    return r;
-}
-
-// A caption stays clear of its button's edges, however long it is in the language shown.
-Vec2 captionInset(float buttonHeight) {
-    return {-0.5f * buttonHeight, -0.26f * buttonHeight};
-}
-
-// Places an element elsewhere in a landscape window; a button's caption keeps its margins
-// for the button's height there.
-GameObject* landscape(GameObject* o, Place p) {
-    o->getComponent<RectTransform>()->landscape = placement(p);
-    for (GameObject* child : o->children()) {
-        if (child->name() != "Caption") continue;
-        RectPlacement fill;
-        fill.anchorMin = {0, 0};
-        fill.anchorMax = {1, 1};
-        fill.sizeDelta = captionInset(p.size.y);
-        child->getComponent<RectTransform>()->landscape = fill;
-    }
-    return o;
-}
-template <class T>
-T* landscape(T* c, Place p) {
-    landscape(&c->gameObject(), p);
-    return c;
-}
-
-void stretch(GameObject* o) {
-    auto* r = o->addComponent<RectTransform>();
-    r->anchorMin = {0, 0};
-    r->anchorMax = {1, 1};
-    r->sizeDelta = {0, 0};
-}
-
-// An element that pops in when its screen appears, `order` steps after the first.
-void popIn(GameObject* o, int order) {
-    auto* pop = o->addComponent<Enlarge>();
-    pop->enlargmentVelocity = 7;
-    pop->maxDilatationOffset = 0.12f;
-    auto* element = o->addComponent<GUIElement>();
-    element->secondsToWaitToStart = 0.04f * float(order);
-    element->spawnEffects = {pop};
-}
-
-class ScreenBuilder {
-  public:
-    explicit ScreenBuilder(Engine& e) : e_(e), loc_(e.services().localization) {}
-
-    TextLabel* label(const char* name, const char* key, Place p, float size, Rgba color,
-                     int order = -1) {
-        GameObject* o = part(name, p);
-        auto* t = o->addComponent<TextLabel>();
-        t->fontSize = size;
-        t->color = color;
-        if (key) {
-            t->localizationKey = key;
-            if (loc_) t->text = std::string(loc_->text(key));
-        }
-        if (order >= 0) popIn(o, order);
-        return t;
-    }
-
-    // `group` names the row of buttons whose captions are drawn at one size.
-    Button* button(const char* name, const char* key, Place p, float size, Rgba fill, int order,
-                   const char* group = nullptr) {
-        GameObject* o = part(name, p);
-        o->addComponent<Image>()->color = fill;
-        auto* b = o->addComponent<Button>();
-        GameObject* caption = e_.createObject("Caption", o);
-        caption->setLayer(layout::kLayerUI);
-        stretch(caption);
-        // Clear of the edges, however long the caption is in the language shown.
-        caption->getComponent<RectTransform>()->sizeDelta = captionInset(p.size.y);
-        auto* t = caption->addComponent<TextLabel>();
-        if (group) t->sizeGroup = group;
-        t->localizationKey = key;
-        if (loc_) t->text = std::string(loc_->text(key));
-        t->fontSize = size;
-        t->color = kInk;
-        if (order >= 0) popIn(o, order);
-        return b;
-    }
-
-    // A notice line, hidden until something is told on it.
-    NoticeLine* notice(const char* name, Place p, float size) {
-        TextLabel* t = label(name, nullptr, p, size, kLight);
-        t->plate = kNoticePlate;
-        auto* line = t->gameObject().addComponent<NoticeLine>();
-        t->gameObject().setActive(false);
-        return line;
-    }
-
-    GameObject* panel(const char* name, Rgba color) {
-        GameObject* o = e_.createObject(name);
-        o->setLayer(layout::kLayerUI);
-        stretch(o);
-        o->addComponent<Image>()->color = color;
-        o->addComponent<CanvasRenderer>();
-        parts_.push_back(o);
-        return o;
-    }
-
-    // The screen object is made after its parts, so that they are created (and take their
-    // texts) before the screen reads them.
-    GameObject* screen(const char* name, int sortOrder, bool animated = true) {
-        GameObject* root = e_.createObject(name);
-        root->setLayer(layout::kLayerUI);
-        stretch(root);
-        auto* canvas = root->addComponent<Canvas>();
-        canvas->sortOrder = sortOrder;
-        canvas->landscapeReference = kLandscapeReference;
-        // The banner is up during a run: nothing of a screen hides under it.
-        canvas->clearOfBanner = true;
-        root->addComponent<CanvasRenderer>();
-        if (animated) root->addComponent<GUICanvas>();
-        for (GameObject* p : parts_)
-            p->setParent(root);
-        parts_.clear();
-        return root;
-    }
-
-    GameObject* part(const char* name, Place p) {
-        GameObject* o = e_.createObject(name);
-        o->setLayer(layout::kLayerUI);
-        rect(o, p);
-        o->addComponent<CanvasRenderer>();
-        parts_.push_back(o);
-        return o;
-    }
-
-  private:
-    Engine& e_;
-    Localization* loc_;
-    std::vector<GameObject*> parts_;
-};
-
-template <class T>
-void onClick(Button* b, T* target, void (T::*handler)()) {
-    Ref<T> ref = target;
-    b->addListener([ref, handler] {
-        if (T* t = ref.get()) (t->*handler)();
-    });
-}
-
-std::shared_ptr<const Sprite> sprite(std::string_view name) {
-    auto s = std::make_shared<Sprite>();
-    s->name = std::string(name);
-    return s;
-}
 
 // Tells the player `key`'s text on `line`, if that screen's line is still there.
 void tell(Engine& e, NoticeLine* line, const char* key) {
@@ -251,23 +63,13 @@ void registerPopupClip() {
                                      {0.90f, {1.05f, 1.05f, 1}, 0}});
 }
 
-}  // namespace
-
-void buildScreens(Engine& e) {
-    // The texts the screens keep as plain strings (captions, the pop-up's messages) are read
-    // here, before the manager picks the language when created: pick the same one now.
-    if (Localization* loc = e.services().localization) {
-        loadGameTexts(*loc);
-        loc->setLanguage(interfaceLanguageFor(e.services().deviceLanguage));
-    }
-    registerPopupClip();
+// Main menu, on a card that keeps it readable over the sky and the pillars alike.
+// In landscape the card keeps to the middle and the small buttons make one row below it,
+// the rate button under Play.
+// In portrait the card spans the same fractions of the height as what it holds, so a
+// window taller than the reference does not leave the title standing out of its top.
+MainMenuGUI* buildMainMenu(Engine& e) {
     ScreenBuilder b(e);
-
-    // Main menu, on a card that keeps it readable over the sky and the pillars alike.
-    // In landscape the card keeps to the middle and the small buttons make one row below it,
-    // the rate button under Play.
-    // In portrait the card spans the same fractions of the height as what it holds, so a
-    // window taller than the reference does not leave the title standing out of its top.
     GameObject* card =
         landscape(b.part("Card", {{0.5f, 0.585f}, {1020, 0}}), mid({0, 60}, {960, 760}));
     auto* cardRect = card->getComponent<RectTransform>();
@@ -332,12 +134,16 @@ void buildScreens(Engine& e) {
     onClick(shop, mainMenu, &MainMenuGUI::OnShopButtonClick);
     onClick(rate, mainMenu, &MainMenuGUI::OnRateButtonClick);
     onClick(free, mainMenu, &MainMenuGUI::OnFreeGameButtonClick);
+    return mainMenu;
+}
 
-    // In-game display: no pop-in, it must be readable at once.
-    // The numbers stay inside their panels, shrinking if they must; the special points
-    // carry their gem.
-    // Everything hangs from the top edge; in portrait the two buttons are stacked in the top
-    // left corner, in landscape they stand side by side.
+// In-game display: no pop-in, it must be readable at once.
+// The numbers stay inside their panels, shrinking if they must; the special points
+// carry their gem.
+// Everything hangs from the top edge; in portrait the two buttons are stacked in the top
+// left corner, in landscape they stand side by side.
+InGameGUI* buildInGameDisplay(Engine& e) {
+    ScreenBuilder b(e);
     b.part("PointsPanel", top(1, {-140, -95}, {240, 100}))->addComponent<Image>()->color = kCard;
     b.part("ScorePanel", top(0.5f, {0, -140}, {520, 170}))->addComponent<Image>()->color = kCard;
     TextLabel* distance =
@@ -373,9 +179,13 @@ void buildScreens(Engine& e) {
     onClick(pause, inGameGui, &InGameGUI::OnPauseButtonClick);
     onClick(help, inGameGui, &InGameGUI::OnTutorialButtonClick);
     inGame->setActive(false);
+    return inGameGui;
+}
 
-    // The point pop-up; its own label carries the "+" text, and the clip moves and fades it.
-    // Both texts on plates of their own: the pop-up shows over the open sky.
+// The point pop-up; its own label carries the "+" text, and the clip moves and fades it.
+// Both texts on plates of their own: the pop-up shows over the open sky.
+void buildPopup(Engine& e) {
+    ScreenBuilder b(e);
     TextLabel* message = b.label("MessageText", nullptr, {{0.5f, 0.60f}, {900, 90}}, 60, kLight);
     message->plate = kPlate;
     GameObject* popup = b.screen("IncreaseText", 5, false);
@@ -398,9 +208,12 @@ void buildScreens(Engine& e) {
             increase->messages.emplace_back(loc->text(key));
         }
     }
+}
 
-    // Pause. It and the tutorial stop the game clock, and effects stand still at time
-    // scale 0: their parts show at once, without pop-in.
+// Pause. It and the tutorial stop the game clock, and effects stand still at time
+// scale 0: their parts show at once, without pop-in.
+PauseGUI* buildPause(Engine& e) {
+    ScreenBuilder b(e);
     b.panel("Backdrop", kDim);
     landscape(b.label("Title", "pause.title", {{0.5f, 0.70f}, {900, 160}}, 120, kLight, -1),
               mid({0, 300}, {900, 160}));
@@ -425,8 +238,12 @@ void buildScreens(Engine& e) {
     onClick(pauseHome, pauseGui, &PauseGUI::onHomeButtonClick);
     onClick(pauseSound, pauseGui, &PauseGUI::OnSoundButtonClick);
     pauseRoot->setActive(false);
+    return pauseGui;
+}
 
-    // Tutorial.
+// Tutorial.
+TutorialGUI* buildTutorial(Engine& e) {
+    ScreenBuilder b(e);
     b.panel("Backdrop", kDim);
     landscape(b.label("Title", "tutorial.title", {{0.5f, 0.80f}, {1000, 150}}, 100, kLight, -1),
               mid({0, 390}, {1000, 130}));
@@ -461,8 +278,12 @@ void buildScreens(Engine& e) {
     onClick(tutHome, tutorial, &TutorialGUI::onHomeButtonClick);
     onClick(tutSound, tutorial, &TutorialGUI::OnSoundButtonClick);
     tutorialRoot->setActive(false);
+    return tutorial;
+}
 
-    // Game over.
+// Game over.
+GameOverGUI* buildGameOver(Engine& e) {
+    ScreenBuilder b(e);
     b.panel("Backdrop", kDim);
     // In landscape the run's results make the left column and the buttons the right one,
     // play again the nearest to the middle, where the keyboard's focus first lands.
@@ -528,8 +349,12 @@ void buildScreens(Engine& e) {
     onClick(overFree, gameOver, &GameOverGUI::OnFreeGameButtonClick);
     onClick(board, gameOver, &GameOverGUI::OnLeaderboardButtonClick);
     over->setActive(false);
+    return gameOver;
+}
 
-    // One more chance: nothing in the run flow opens it yet.
+// One more chance: nothing in the run flow opens it yet.
+OneMoreChanceGUI* buildOneMoreChance(Engine& e) {
+    ScreenBuilder b(e);
     b.panel("Backdrop", kDim);
     landscape(b.label("Title", "chance.title", {{0.5f, 0.70f}, {1000, 150}}, 100, kLight, 0),
               mid({0, 260}, {1200, 150}));
@@ -546,13 +371,33 @@ void buildScreens(Engine& e) {
     onClick(cont, chance, &OneMoreChanceGUI::OnOneMoreChanceButtonClick);
     onClick(giveUp, chance, &OneMoreChanceGUI::OnGameOverButtonClick);
     chanceRoot->setActive(false);
+    return chance;
+}
+
+}  // namespace
+
+void buildScreens(Engine& e) {
+    // The texts the screens keep as plain strings (captions, the pop-up's messages) are read
+    // here, before the manager picks the language when created: pick the same one now.
+    if (Localization* loc = e.services().localization) {
+        loadGameTexts(*loc);
+        loc->setLanguage(interfaceLanguageFor(e.services().deviceLanguage));
+    }
+    registerPopupClip();
+    MainMenuGUI* mainMenu = buildMainMenu(e);
+    InGameGUI* inGame = buildInGameDisplay(e);
+    buildPopup(e);
+    PauseGUI* pause = buildPause(e);
+    TutorialGUI* tutorial = buildTutorial(e);
+    GameOverGUI* gameOver = buildGameOver(e);
+    OneMoreChanceGUI* chance = buildOneMoreChance(e);
 
     GameObject* managerObject = e.createObject("GUIManager");
     auto* gui = managerObject->addComponent<GUIManager>();
     gui->mainMenuGUI = mainMenu;
-    gui->inGameGUI = inGameGui;
+    gui->inGameGUI = inGame;
     gui->gameOverGUI = gameOver;
-    gui->pauseGUI = pauseGui;
+    gui->pauseGUI = pause;
     gui->tutorialGUI = tutorial;
     gui->oneMoreChanceGUI = chance;
 }

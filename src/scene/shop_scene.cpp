@@ -15,6 +15,7 @@
 #include "platform/ui/widgets.h"
 #include "scene/layout.h"
 #include "scene/palette.h"
+#include "scene/screen_kit.h"
 #include "shop/scroll_handler.h"
 #include "shop/shop_camera.h"
 #include "shop/shop_gui.h"
@@ -28,6 +29,9 @@ namespace {
 
 using namespace layout;
 using namespace palette;
+using screen_kit::kLandscapeReference;
+using screen_kit::onClick;
+using screen_kit::sprite;
 
 // The row hangs far below the corridor, out of every other camera's reach.
 constexpr Vec3 kRowStart{0, -400, 0};
@@ -40,20 +44,6 @@ constexpr float kCameraDrop = 0.35f;
 constexpr float kItemSize = 0.8f;
 constexpr Rgba kNotOwned{0.45f, 0.45f, 0.52f, 1};
 constexpr Rgba kShopBackground{0.08f, 0.06f, 0.15f, 1};
-constexpr Rgba kNoticePlate{0.22f, 0.16f, 0.36f, 0.95f};
-
-// Prices climb from a few good runs to a long goal.
-constexpr int32_t kPrices[] = {0, 20, 40, 70, 110, 160, 230, 320, 450, 650, 900, 1300};
-
-std::shared_ptr<const Sprite> sprite(std::string_view name) {
-    auto s = std::make_shared<Sprite>();
-    s->name = std::string(name);
-    return s;
-}
-
-// In a landscape window the screen takes a layout of its own on this reference, where its
-// parts keep their sizes in pixels (see the game's other screens).
-constexpr Vec2 kLandscapeReference{1920, 1080};
 
 void place(GameObject* o, Vec2 anchor, Vec2 size) {
     auto* r = o->addComponent<RectTransform>();
@@ -90,7 +80,7 @@ Button* button(Engine& e, const char* name, const char* key, GameObject* parent,
     r->anchorMin = {0, 0};
     r->anchorMax = {1, 1};
     // Clear of the edges, however long the caption is in the language shown.
-    r->sizeDelta = {-0.5f * size.y, -0.26f * size.y};
+    r->sizeDelta = screen_kit::captionInset(size.y);
     caption->addComponent<CanvasRenderer>();
     auto* t = caption->addComponent<TextLabel>();
     t->localizationKey = key;
@@ -104,20 +94,9 @@ Button* button(Engine& e, const char* name, const char* key, GameObject* parent,
 // `offset` and `size` in reference pixels. A button's caption fills it there too.
 template <class T>
 T* landscape(T* c, Vec2 anchor, Vec2 offset, Vec2 size) {
-    RectPlacement at;
-    at.anchorMin = at.anchorMax = anchor;
-    at.anchoredPosition = offset;
-    at.sizeDelta = size;
-    c->gameObject().template getComponent<RectTransform>()->landscape = at;
+    c->gameObject().template getComponent<RectTransform>()->landscape =
+        screen_kit::placement({anchor, size, offset});
     return c;
-}
-
-template <class T>
-void onClick(Button* b, T* target, void (T::*handler)()) {
-    Ref<T> ref = target;
-    b->addListener([ref, handler] {
-        if (T* t = ref.get()) (t->*handler)();
-    });
 }
 
 void buildRow(Engine& e) {
@@ -130,7 +109,7 @@ void buildRow(Engine& e) {
     row->setPosition(kRowStart);
     row->addComponent<ShopItemContainer>();
     bool first = true;
-    for (const CatalogueEntry& entry : shopCatalogue()) {
+    for (const RingDesign& entry : ringDesigns()) {
         GameObject* o = e.createObject(std::string(entry.name), row);
         o->setLayer(kLayerShop);
         auto* picture = o->addComponent<SpriteRenderer>();
@@ -251,20 +230,6 @@ std::string designNameKey(std::string_view name) {
     for (char c : name)
         key += char(std::tolower(static_cast<unsigned char>(c)));
     return key;
-}
-
-const std::vector<CatalogueEntry>& shopCatalogue() {
-    static const std::vector<CatalogueEntry> entries = [] {
-        std::vector<CatalogueEntry> out;
-        size_t i = 0;
-        for (const RingDesign& d : ringDesigns()) {
-            int32_t price = i < std::size(kPrices) ? kPrices[i] : kPrices[std::size(kPrices) - 1];
-            out.push_back({d.name, d.picture, price});
-            ++i;
-        }
-        return out;
-    }();
-    return entries;
 }
 
 void buildShop(Engine& e) {
