@@ -24,6 +24,13 @@ play: release
 test: sanitize
 	@ctest --preset sanitize
 
+# The inner loop: a debug build and every suite but the window and long ones (ctest labels).
+.PHONY: check
+check: deps
+	@cmake --preset debug >/dev/null
+	@cmake --build --preset debug -j $(JOBS)
+	@ctest --test-dir build/debug -LE '^(window|long)$$' -j $(JOBS) --output-on-failure
+
 bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)

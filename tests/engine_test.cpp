@@ -294,6 +294,86 @@ TEST_F(EngineTest, ReferencesToDestroyedObjectsReadEmpty) {
     EXPECT_FALSE(later);
 }
 
+// Notes its object's name on each frame and each physics step.
+class Ticker : public Behaviour<Ticker> {
+  public:
+    void onFrame() override { note(gameObject().name() + ".frame"); }
+    void onPhysicsStep() override { note(gameObject().name() + ".step"); }
+};
+// Only on steps, so an object's places in the two hook lists differ.
+class Stepper : public Behaviour<Stepper> {
+  public:
+    void onPhysicsStep() override { note(gameObject().name() + ".stepper"); }
+};
+
+// Object i has a Stepper when i is a multiple of 3 and a Ticker unless it is one of 5.
+void makeNumbered(Engine& e, int i) {
+    GameObject* o = e.createObject("o" + std::to_string(i));
+    if (i % 3 == 0) o->addComponent<Stepper>();
+    if (i % 5 != 0) o->addComponent<Ticker>();
+}
+
+// The lists close the gaps of destroyed objects once there are enough of them; an object
+// destroyed after that must take out its own entries and no other's.
+TEST_F(EngineTest, ObjectsDestroyedAfterTheListsCloseUpLeaveTheOthersRunning) {
+    FixedFrameClock clock(0.02);  // one physics step per frame
+    engine.setFrameClock(&clock);
+    constexpr int kObjects = 200;
+    engine.loadScene("s", [](Engine& e) {
+        for (int i = 0; i < kObjects; ++i)
+            makeNumbered(e, i);
+    });
+    engine.runFrame();
+    std::vector<int> live(kObjects);
+    for (int i = 0; i < kObjects; ++i)
+        live[size_t(i)] = i;
+
+    // Each frame, every live object and none other answers, in creation order.
+    auto expectOnly = [&](const char* when) {
+        std::vector<std::string> want, wantNames;
+        for (int i : live) {
+            if (i % 3 == 0) want.push_back("o" + std::to_string(i) + ".stepper");
+            if (i % 5 != 0) want.push_back("o" + std::to_string(i) + ".step");
+        }
+        for (int i : live) {
+            if (i % 5 != 0) want.push_back("o" + std::to_string(i) + ".frame");
+            wantNames.push_back("o" + std::to_string(i));
+        }
+        events.clear();
+        engine.runFrame();
+        EXPECT_EQ(events, want) << when;
+        std::vector<std::string> names;
+        for (GameObject* o : engine.objects())
+            if (o) names.push_back(o->name());
+        EXPECT_EQ(names, wantNames) << when;
+        EXPECT_EQ(engine.liveObjectCount(), live.size()) << when;
+        for (const std::string& n : wantNames)
+            EXPECT_NE(engine.find(n), nullptr) << when << ": " << n;
+    };
+    auto destroyWhere = [&](auto pick) {
+        std::vector<int> kept;
+        for (int i : live) {
+            if (pick(i))
+                engine.destroy(engine.find("o" + std::to_string(i)));
+            else
+                kept.push_back(i);
+        }
+        live = kept;
+    };
+
+    destroyWhere([](int i) { return i % 2 == 1; });  // enough gaps to close at the frame's end
+    expectOnly("after the first close-up");
+    destroyWhere([](int i) { return i % 4 == 0; });  // by the places the close-up wrote
+    expectOnly("after the second close-up");
+    for (int i = kObjects; i < kObjects + 3; ++i) {
+        makeNumbered(engine, i);
+        live.push_back(i);
+    }
+    destroyWhere([](int i) { return i == 2 || i == kObjects + 1; });  // a gap or two stays open
+    engine.runFrame();
+    expectOnly("after objects made and destroyed past the close-ups");
+}
+
 int g_staticCounter = 0;
 
 // A component whose object survives reloads; a later copy removes itself.
