@@ -211,6 +211,9 @@ TEST_P(GameWindowTest, EveryScreenFromTheKeyboard) {
     auto overShown = [againRow](const Picture& p) { return p.rowHas(againRow, isPlayYellow); };
     Picture over(screenshotOnce(overShown, 25s));
     ASSERT_TRUE(overShown(over)) << "the ball fell and the game-over screen came";
+    // Its buttons pop in one after another; the keys go to a screen that has finished
+    // arriving, as a player's would (a loaded machine draws the first frames slowly).
+    std::this_thread::sleep_for(800ms);
     key("Up");
     key("Return");
     std::this_thread::sleep_for(1500ms);
