@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 MAKEFLAGS += --no-print-directory
 
-.PHONY: play test build release sanitize bench every-preset package package-check format deps clean web web-deps serve-web web-test web-e2e
+.PHONY: play test build release sanitize bench every-preset package package-check format format-check tidy deps clean web web-deps serve-web web-test web-e2e
 
 deps:
 	@scripts/install-deps
@@ -75,6 +75,17 @@ serve-web: web
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+# Fails on any tracked C++ file that `make format` would change, as CI checks.
+format-check:
+	@clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
+
+# clang-tidy with the checked-in .clang-tidy over the sources, from the debug preset's compile
+# database. GCC's own warning options there are unknown to clang and are not reported.
+tidy: deps
+	@cmake --preset debug >/dev/null
+	@run-clang-tidy -p build/debug -j $(JOBS) -quiet -extra-arg=-Wno-unknown-warning-option \
+	  "$(CURDIR)/src/"
 
 clean:
 	rm -rf build

@@ -100,17 +100,17 @@ class PlayerTest : public ::testing::Test {
             popup->addComponent<TextLabel>();
             popup->addComponent<IncreaseText>();
 
-            GameObject* hook = e.createObject("hook");
-            hook->setLayer(kHookLayer);
+            GameObject* hookObject = e.createObject("hook");
+            hookObject->setLayer(kHookLayer);
             // The body the ball is fixed to: free to turn, pinned to the world wherever the
             // hook is put. A mass like the ball's keeps the joints stiff.
-            auto* hookBody = hook->addComponent<Rigidbody>();
+            auto* hookBody = hookObject->addComponent<Rigidbody>();
             hookBody->gravityScale = 0;
-            hook->addComponent<HingeJoint>();
-            auto* hookVolume = hook->addComponent<SphereCollider>();
+            hookObject->addComponent<HingeJoint>();
+            auto* hookVolume = hookObject->addComponent<SphereCollider>();
             hookVolume->setRadius(0.2f);
             hookVolume->setTrigger(true);
-            hook->addComponent<Hook>();
+            hookObject->addComponent<Hook>();
 
             GameObject* ball = e.createObject("ball");
             ball->setLayer(kPlayerLayer);
@@ -118,8 +118,8 @@ class PlayerTest : public ::testing::Test {
             body->freezeRotation = !opt.ballTurns;
             ball->addComponent<SphereCollider>()->setRadius(0.5f);
             ball->addComponent<Renderer>();
-            auto* player = ball->addComponent<PlayerController>();
-            player->hookRigid = hookBody;
+            auto* controller = ball->addComponent<PlayerController>();
+            controller->hookRigid = hookBody;
             auto* death = ball->addComponent<PlayerDeathController>();
             auto* fire = ball->addComponent<ParticleEmitter>();
             ball->addComponent<PlayerEmpower>()->firePlayerParticle = fire;

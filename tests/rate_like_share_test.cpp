@@ -59,10 +59,10 @@ struct Launch {
             h.prefs().setString(k, v);
         for (auto& [k, v] : ints)
             h.prefs().setInt(k, v);
-        auto dialogs = std::make_unique<ScriptedDialogs>();
-        dialogs->hold = true;
-        this->dialogs = dialogs.get();
-        h.rt.dialogs = std::move(dialogs);
+        auto scripted = std::make_unique<ScriptedDialogs>();
+        scripted->hold = true;
+        dialogs = scripted.get();
+        h.rt.dialogs = std::move(scripted);
         h.rt.wireServices();
         h.engine().setTrace(&events);
         h.load("Game", [every](Engine& e) {

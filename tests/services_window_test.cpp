@@ -177,9 +177,9 @@ TEST_P(ServicesWindowTest, RatePromptOverGameOverEachAnswerAndTheSharePanel) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ServicesWindowTest,
                          ::testing::Values(std::pair{1280, 720}, std::pair{720, 1280}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.first) + "x" +
-                                    std::to_string(info.param.second);
+                         [](const auto& shape) {
+                             return std::to_string(shape.param.first) + "x" +
+                                    std::to_string(shape.param.second);
                          });
 
 }  // namespace
