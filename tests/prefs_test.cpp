@@ -484,6 +484,9 @@ TEST(SqlitePrefsStore, ManyFirstOpensOfOneNewFileMakeOneStore) {
             if (ok) store->setInt(keyOf(i), i);
             ok = ok && log.errors.empty();
             store.reset();
+            // What stood in its way, for the parent's failure to show.
+            for (const std::string& e : log.errors)
+                std::fprintf(stderr, "opener %d: %s\n", i, e.c_str());
             _exit(ok ? 0 : 1);
         }
         openers.push_back(pid);

@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -273,6 +275,7 @@ void SqlitePrefsStore::prepareStore(Attempt& a, bool onDisk, bool newer) {
     int rc = SQLITE_OK;
     auto fail = [&](int code, std::string why, Verdict verdict = Verdict::access) {
         a.failure = oneLine(std::move(why));
+        a.code = code;
         a.verdict = isBadContent(code) ? Verdict::damaged : verdict;
         if (h.db && !sqlite3_get_autocommit(h.db))
             sqlite3_exec(h.db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -413,17 +416,30 @@ SqlitePrefsStore::Attempt SqlitePrefsStore::tryOpen(const std::string& filename)
         if (std::string why = notSqlite(filename); !why.empty())
             return fail(SQLITE_OK, why, Verdict::foreign);
     }
-    int rc =
-        sqlite3_open_v2(filename.c_str(), &h.db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, describe(h.db, rc));
-    sqlite3_extended_result_codes(h.db, 1);
-    sqlite3_busy_timeout(h.db, kBusyTimeoutMs);
-    // Until the file proves to be a store, closing must not checkpoint a WAL into it or
-    // delete the WAL: a file that is set aside is kept exactly as it was found.
-    sqlite3_db_config(h.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    prepareStore(a, filename != ":memory:");
-    return a;
+    // Turning a new file to the write-ahead log takes the file for itself, and SQLite
+    // answers "locked" at once, without waiting, where waiting could deadlock (another
+    // opener reading it at that moment): such an open starts again, for as long as the busy
+    // timeout would have waited.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        int rc = sqlite3_open_v2(filename.c_str(), &h.db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        if (rc != SQLITE_OK) return fail(rc, describe(h.db, rc));
+        sqlite3_extended_result_codes(h.db, 1);
+        sqlite3_busy_timeout(h.db, kBusyTimeoutMs);
+        // Until the file proves to be a store, closing must not checkpoint a WAL into it or
+        // delete the WAL: a file that is set aside is kept exactly as it was found.
+        sqlite3_db_config(h.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        prepareStore(a, filename != ":memory:");
+        const int primary = a.code & 0xff;
+        if (a.failure.empty() || (primary != SQLITE_BUSY && primary != SQLITE_LOCKED) ||
+            std::chrono::steady_clock::now() >= deadline)
+            return a;
+        a = Attempt{};
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 namespace {

@@ -76,6 +76,7 @@ class SqlitePrefsStore final : public PrefsStore {
         Handles handles;
         std::string failure;
         Verdict verdict = Verdict::usable;
+        int code = 0;                          // SQLite's result code behind `failure`
         int version = 0;                       // the store's user_version
         std::vector<std::string> removedRows;  // one log line per bad row taken out
     };
