@@ -78,8 +78,12 @@ TEST(LoopPacing, AHiddenWindowDrawsNoFrames) {
     }
     ASSERT_GT(pid, 0);
     auto shown = std::chrono::steady_clock::now();
+    // Without a window manager the toolkit gives the window the focus itself once it is
+    // mapped; a window unmapped before that makes the X server refuse the focus and end the
+    // game, so the window is hidden a moment after it shows.
     int found = std::system(
-        "timeout 20 xdotool search --sync --name '^Tavrik$' windowunmap --sync >/dev/null");
+        "timeout 20 xdotool search --sync --name '^Tavrik$' sleep 0.3 windowunmap --sync "
+        ">/dev/null");
     double visibleFor =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count();
     int status = 0;
