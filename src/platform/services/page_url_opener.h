@@ -27,10 +27,8 @@ class PageUrlOpener final : public UrlOpener, public FramePolled {
     void poll() override;
 
   private:
-    bool answer(Done& done, bool opened);
-
     Log& log_;
-    std::vector<std::pair<Done, bool>> answers_;
+    OpeningAnswers answers_;
 };
 
 }  // namespace tvk

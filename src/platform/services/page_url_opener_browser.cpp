@@ -23,32 +23,22 @@ EM_JS(int, openInNewTab, (const char* url), {
 bool PageUrlOpener::open(const std::string& url, Done done) {
     if (!isOpenableUrl(url)) {
         log_.error("open url: refused, not a web address: " + loggableUrl(url));
-        return answer(done, false);
+        return answers_.add(done, false);
     }
     if (!openInNewTab(url.c_str())) {
         log_.error("open url: the browser did not open a tab for " + loggableUrl(url));
-        return answer(done, false);
+        return answers_.add(done, false);
     }
-    return answer(done, true);
+    return answers_.add(done, true);
 }
 
 bool PageUrlOpener::openFolder(const std::string& path, Done done) {
     log_.error("open folder: the browser has no folders to show: " + loggableUrl(path));
-    return answer(done, false);
+    return answers_.add(done, false);
 }
 
-bool PageUrlOpener::answer(Done& done, bool opened) {
-    if (done) answers_.emplace_back(std::move(done), opened);
-    return opened;
-}
-
-// Taken out first: an answer may ask for another opening.
 void PageUrlOpener::poll() {
-    if (answers_.empty()) return;
-    auto answers = std::move(answers_);
-    answers_.clear();
-    for (auto& [done, opened] : answers)
-        done(opened);
+    answers_.deliver();
 }
 
 }  // namespace tvk

@@ -32,14 +32,12 @@ class RecordedUrlOpener final : public UrlOpener, public FramePolled {
     const std::vector<std::string>& folders() const { return folders_; }
 
   private:
-    bool answer(Done& done, bool opened);
-
     Log* log_;
     bool failing_ = false;
     std::vector<std::string> opened_;
     std::vector<std::string> refused_;
     std::vector<std::string> folders_;
-    std::vector<std::pair<Done, bool>> answers_;
+    OpeningAnswers answers_;
 };
 
 }  // namespace tvk

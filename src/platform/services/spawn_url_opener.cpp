@@ -16,7 +16,7 @@ namespace tvk {
 SpawnUrlOpener::~SpawnUrlOpener() {
     // The browser outlives us; only the helper's exit status is collected, without waiting.
     // Nobody is left to hear the answers.
-    refused_.clear();
+    answers_ = {};
     for (Child& c : children_)
         c.done = nullptr;
     poll();
@@ -39,8 +39,7 @@ bool SpawnUrlOpener::openFolder(const std::string& path, Done done) {
 }
 
 bool SpawnUrlOpener::refuse(Done& done) {
-    if (done) refused_.push_back(std::move(done));
-    return false;
+    return answers_.add(done, false);
 }
 
 bool SpawnUrlOpener::spawn(const std::string& text, Done& done) {
@@ -59,10 +58,6 @@ bool SpawnUrlOpener::spawn(const std::string& text, Done& done) {
 
 // The answers are collected first and given after: an answer may open something again.
 void SpawnUrlOpener::poll() {
-    std::vector<std::pair<Done, bool>> answers;
-    for (Done& d : refused_)
-        answers.emplace_back(std::move(d), false);
-    refused_.clear();
     for (size_t i = 0; i < children_.size();) {
         int status = 0;
         pid_t r = waitpid(children_[i].pid, &status, WNOHANG);
@@ -78,12 +73,11 @@ void SpawnUrlOpener::poll() {
             log_.error("open url: " + program_ + " was stopped by signal " +
                        std::to_string(WTERMSIG(status)));
         }
-        if (children_[i].done) answers.emplace_back(std::move(children_[i].done), opened);
+        answers_.add(children_[i].done, opened);
         children_[i] = std::move(children_.back());
         children_.pop_back();
     }
-    for (auto& [done, opened] : answers)
-        done(opened);
+    answers_.deliver();
 }
 
 }  // namespace tvk

@@ -44,7 +44,7 @@ class SpawnUrlOpener final : public UrlOpener, public FramePolled {
     Log& log_;
     std::string program_;
     std::vector<Child> children_;
-    std::vector<Done> refused_;
+    OpeningAnswers answers_;  // refusals and ended helpers, told at the next poll
 };
 
 }  // namespace tvk

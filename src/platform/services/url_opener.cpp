@@ -55,4 +55,17 @@ std::string loggableUrl(std::string_view url) {
     return out;
 }
 
+bool OpeningAnswers::add(UrlOpener::Done& done, bool opened) {
+    if (done) answers_.emplace_back(std::move(done), opened);
+    return opened;
+}
+
+void OpeningAnswers::deliver() {
+    if (answers_.empty()) return;
+    auto answers = std::move(answers_);
+    answers_.clear();
+    for (auto& [done, opened] : answers)
+        done(opened);
+}
+
 }  // namespace tvk

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tvk {
 
@@ -26,6 +28,18 @@ class UrlOpener {
     bool openFolder(const std::string& path) { return openFolder(path, nullptr); }
     // False where there are no folders to show (the browser).
     virtual bool canOpenFolders() const { return true; }
+};
+
+// Answers a backend knows at once, held for its next poll, as the interface promises.
+class OpeningAnswers {
+  public:
+    // Keeps `done`'s answer (when there is a `done`); returns `opened`.
+    bool add(UrlOpener::Done& done, bool opened);
+    // Tells every kept answer; one may ask for another opening, which waits for the next.
+    void deliver();
+
+  private:
+    std::vector<std::pair<UrlOpener::Done, bool>> answers_;
 };
 
 // An address we hand to the desktop: http:// or https:// (any case) with a host, and no
