@@ -564,9 +564,9 @@ TEST_F(GameShopTest, TooFewPointsBuyNothingAndThePressSaysHowManyAreMissing) {
 // After a relaunch the shop opens on the design in use, marked so, wherever a visit before
 // left the row: PLAY keeps the choice instead of taking the first design back.
 TEST_F(GameShopTest, TheShopOpensOnTheDesignInUseAndPlayKeepsIt) {
-    const std::string candy(ringDesigns()[3].name);
-    h.prefs().setString("BOUGHTITEMS", candy + ",");
-    h.prefs().setString("SHOPITEMTOUSE", candy);
+    const std::string worn(ringDesigns()[3].name);
+    h.prefs().setString("BOUGHTITEMS", worn + ",");
+    h.prefs().setString("SHOPITEMTOUSE", worn);
     h.load(kGameSceneName, buildGameScene);
     h.step(2);
     button("MainMenuGUI", "PlayButton")->click();
@@ -581,7 +581,7 @@ TEST_F(GameShopTest, TheShopOpensOnTheDesignInUseAndPlayKeepsIt) {
     h.step(30);
     ASSERT_EQ(ShopHandler::instance->selectedItem.get(), &catalogue(3));
     EXPECT_TRUE(gui().inUseMark->activeInHierarchy());
-    EXPECT_EQ(gui().selectedItemText->text, "Candy");
+    EXPECT_EQ(gui().selectedItemText->text, worn);
 
     // Back after a game over is a fresh load; from its menu's shop, another design carries no
     // mark, and the next visit in the same load opens on the one in use again.
@@ -603,7 +603,7 @@ TEST_F(GameShopTest, TheShopOpensOnTheDesignInUseAndPlayKeepsIt) {
     h.step(60);
     EXPECT_TRUE(gui().inUseMark->activeSelf());
     gui().playButton->getComponent<Button>()->click();
-    EXPECT_EQ(h.prefs().getString("SHOPITEMTOUSE"), candy);
+    EXPECT_EQ(h.prefs().getString("SHOPITEMTOUSE"), worn);
 }
 
 // The names the shop shows are the interface language's; what is stored stays the design's
@@ -622,7 +622,8 @@ TEST(GameShopNames, EveryDesignIsNamedInEveryLanguage) {
     EXPECT_EQ(gui.inUseMark->getComponent<TextLabel>()->text, "IN BENUTZUNG");
     ShopHandler::instance->StepSelection(+1);
     h.step(60);
-    EXPECT_EQ(gui.selectedItemText->text, "Silber");
+    EXPECT_EQ(gui.selectedItemText->text,
+              h.engine().services().localization->text(designNameKey(silver)));
     gui.onUnlockButtonClick();
     gui.onPlayButtonClick();
     EXPECT_EQ(h.prefs().getString("BOUGHTITEMS"), silver + ",");
