@@ -4,11 +4,13 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "game/language_choice.h"
 #include "platform/services/localization.h"
 #include "scene/texts.h"
 
@@ -65,10 +67,11 @@ std::map<std::string_view, std::string_view> asMap(const GameTextTable& table) {
     return map;
 }
 
-TEST(GameTexts, ElevenLanguagesEachWithTheEnglishKeysAndNoEmptyText) {
-    const std::set<std::string_view> expected{"English", "German",     "Spanish",    "French",
-                                              "Italian", "Japanese",   "Portuguese", "Russian",
-                                              "Turkish", "Vietnamese", "Chinese"};
+// The languages the player can choose and the translators' files are the same set: a
+// language added to one and not the other fails here.
+TEST(GameTexts, EveryInterfaceLanguageHasTheEnglishKeysAndNoEmptyText) {
+    const std::span<const std::string_view> choices = interfaceLanguages();
+    const std::set<std::string_view> expected(choices.begin(), choices.end());
     std::set<std::string_view> languages;
     for (const GameTextTable& table : gameTextTables())
         EXPECT_TRUE(languages.insert(table.language).second) << "twice: " << table.language;
@@ -123,7 +126,8 @@ TEST(GameTexts, CaptionsInFrontOfNumbersKeepTheirSpacing) {
             EXPECT_NE(cps.front(), U' ') << table.language << " " << key;
         }
     }
-    EXPECT_EQ(captions, 2 * 11);  // "menu.best" and "menu.games" in every language
+    // "menu.best" and "menu.games" in every language
+    EXPECT_EQ(captions, 2 * int(gameTextTables().size()));
 }
 
 TEST(GameTexts, EveryTextIsWellFormedComposedUtf8) {
