@@ -555,7 +555,7 @@ TEST_F(GameShopTest, TooFewPointsBuyNothingAndThePressSaysHowManyAreMissing) {
     EXPECT_FALSE(unlock->looksDisabled);
 
     // Back leaves the choice as it was.
-    h.find("BackButton")->getComponent<Button>()->click();
+    screen().findChild("BackButton")->getComponent<Button>()->click();
     EXPECT_FALSE(screen().activeSelf());
     EXPECT_TRUE(h.find("MainMenuGUI")->activeSelf());
     EXPECT_FALSE(h.prefs().hasKey("SHOPITEMTOUSE"));
@@ -585,7 +585,7 @@ TEST_F(GameShopTest, TheShopOpensOnTheDesignInUseAndPlayKeepsIt) {
 
     // Back after a game over is a fresh load; from its menu's shop, another design carries no
     // mark, and the next visit in the same load opens on the one in use again.
-    h.find("BackButton")->getComponent<Button>()->click();
+    screen().findChild("BackButton")->getComponent<Button>()->click();
     h.step(2);
     for (int visit = 0; visit < 2; ++visit) {
         SCOPED_TRACE(visit);
@@ -597,7 +597,7 @@ TEST_F(GameShopTest, TheShopOpensOnTheDesignInUseAndPlayKeepsIt) {
         h.step(60);
         ASSERT_EQ(ShopHandler::instance->selectedItem.get(), &catalogue(4));
         EXPECT_FALSE(gui().inUseMark->activeSelf());
-        if (visit == 0) h.find("BackButton")->getComponent<Button>()->click();
+        if (visit == 0) screen().findChild("BackButton")->getComponent<Button>()->click();
     }
     ShopHandler::instance->StepSelection(-1);
     h.step(60);
