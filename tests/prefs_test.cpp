@@ -155,12 +155,12 @@ struct LocalStorageBackend {
     std::unique_ptr<PrefsStore> page;
     LocalStorageBackend() {
         installStorageStandIn();
-        page = LocalStoragePrefsStore::open(log);
+        page = LocalStoragePrefsStore::open(log, "game.");
     }
     PrefsStore& store() { return *page; }
     void reopen() {  // the page reloads: a new store over the same items
         page.reset();
-        page = LocalStoragePrefsStore::open(log);
+        page = LocalStoragePrefsStore::open(log, "game.");
     }
     ~LocalStorageBackend() { EXPECT_TRUE(log.errors.empty()) << log.errors.front(); }
 };
@@ -319,12 +319,12 @@ TEST(LocalStoragePrefsStore, FullStorageReadsTheStoreAndWritesWhatItRefusedOnceT
     installStorageStandIn();
     countPageRefusals();
     RecordingLog log;
-    auto earlier = LocalStoragePrefsStore::open(log);  // an earlier visit saved these
+    auto earlier = LocalStoragePrefsStore::open(log, "game.");  // an earlier visit saved these
     earlier->setInt("HIGHSCORE", 5);
     earlier->setString("BOUGHTITEMS", "Candy,");
 
     refuseStorageWrites(true);
-    auto store = LocalStoragePrefsStore::open(log);
+    auto store = LocalStoragePrefsStore::open(log, "game.");
     EXPECT_EQ(store->getInt("HIGHSCORE"), 5);
     EXPECT_EQ(store->getString("BOUGHTITEMS"), "Candy,");
     EXPECT_TRUE(log.errors.empty()) << log.errors.front();
@@ -340,13 +340,14 @@ TEST(LocalStoragePrefsStore, FullStorageReadsTheStoreAndWritesWhatItRefusedOnceT
     EXPECT_EQ(pageRefusals(), 1);
     auto& page = static_cast<LocalStoragePrefsStore&>(*store);
     EXPECT_FALSE(page.retryRefusedWrites());
-    EXPECT_EQ(LocalStoragePrefsStore::open(log)->getInt("HIGHSCORE"), 5) << "stored as it was";
+    EXPECT_EQ(LocalStoragePrefsStore::open(log, "game.")->getInt("HIGHSCORE"), 5)
+        << "stored as it was";
 
     // Room again: the next write takes what waited with it.
     refuseStorageWrites(false);
     store->setInt("NUMBEROFGAMES", 2);
     EXPECT_EQ(page.waitingWrites(), 0u);
-    auto reloaded = LocalStoragePrefsStore::open(log);
+    auto reloaded = LocalStoragePrefsStore::open(log, "game.");
     EXPECT_EQ(reloaded->getString("HIGHSCORE"), "nine");
     EXPECT_EQ(reloaded->getInt("SPECIALPOINTS"), 40);
     EXPECT_EQ(reloaded->getInt("NUMBEROFGAMES"), 2);
@@ -359,21 +360,21 @@ TEST(LocalStoragePrefsStore, FullStorageReadsTheStoreAndWritesWhatItRefusedOnceT
     EXPECT_EQ(pageRefusals(), 2);
     refuseStorageWrites(false);
     EXPECT_TRUE(page.retryRefusedWrites());
-    EXPECT_EQ(LocalStoragePrefsStore::open(log)->getInt("HIGHSCORE"), 11);
-    EXPECT_FALSE(LocalStoragePrefsStore::open(log)->hasKey("SPECIALPOINTS"));
+    EXPECT_EQ(LocalStoragePrefsStore::open(log, "game.")->getInt("HIGHSCORE"), 11);
+    EXPECT_FALSE(LocalStoragePrefsStore::open(log, "game.")->hasKey("SPECIALPOINTS"));
 }
 
 // Handed to another tab, the store tries what waited once more and then writes nothing.
 TEST(LocalStoragePrefsStore, AStoreThatStoppedWritingLeavesTheItemsToTheOtherTab) {
     installStorageStandIn();
     RecordingLog log;
-    auto store = LocalStoragePrefsStore::open(log);
+    auto store = LocalStoragePrefsStore::open(log, "game.");
     auto& page = static_cast<LocalStoragePrefsStore&>(*store);
     refuseStorageWrites(true);
     store->setInt("SPECIALPOINTS", 89);
     refuseStorageWrites(false);
     page.stopWriting();
-    auto other = LocalStoragePrefsStore::open(log);
+    auto other = LocalStoragePrefsStore::open(log, "game.");
     EXPECT_EQ(other->getInt("SPECIALPOINTS"), 89);
     other->setInt("SPECIALPOINTS", 178);
     store->setInt("SPECIALPOINTS", 1);
@@ -385,12 +386,12 @@ TEST(LocalStoragePrefsStore, NoStorageAtAllKeepsValuesInMemoryWithOneError) {
     installStorageStandIn();
     turnStorageOff();
     RecordingLog log;
-    auto store = LocalStoragePrefsStore::open(log);
+    auto store = LocalStoragePrefsStore::open(log, "game.");
     store->setInt("NUMBEROFGAMES", 3);
     EXPECT_EQ(store->getInt("NUMBEROFGAMES"), 3);
     EXPECT_EQ(log.errors.size(), 1u);
     installStorageStandIn();
-    auto again = LocalStoragePrefsStore::open(log);
+    auto again = LocalStoragePrefsStore::open(log, "game.");
     EXPECT_FALSE(again->hasKey("NUMBEROFGAMES")) << "nothing reached the storage";
 }
 #else
@@ -778,12 +779,12 @@ TEST(SqlitePrefsStore, DefaultPathFollowsXdgDataHome) {
     // (The browser's runtime has no password file: there it is no home at all.)
     const passwd* pw = getpwuid(getuid());
     const std::string account =
-        std::string(pw && pw->pw_dir ? pw->pw_dir : "") + "/.local/share/tavrik/prefs.sqlite";
+        std::string(pw && pw->pw_dir ? pw->pw_dir : "") + "/.local/share/game/prefs.sqlite";
     const Case cases[] = {
-        {"/x/data", "/h", "/x/data/tavrik/prefs.sqlite"},
-        {"", "/h", "/h/.local/share/tavrik/prefs.sqlite"},
-        {nullptr, "/h", "/h/.local/share/tavrik/prefs.sqlite"},
-        {"relative/data", "/h", "/h/.local/share/tavrik/prefs.sqlite"},
+        {"/x/data", "/h", "/x/data/game/prefs.sqlite"},
+        {"", "/h", "/h/.local/share/game/prefs.sqlite"},
+        {nullptr, "/h", "/h/.local/share/game/prefs.sqlite"},
+        {"relative/data", "/h", "/h/.local/share/game/prefs.sqlite"},
         {nullptr, "relative/home", account},
         {"relative/data", ".", account},
     };
@@ -801,7 +802,8 @@ TEST(SqlitePrefsStore, DefaultPathFollowsXdgDataHome) {
     for (const Case& c : cases) {
         restore("XDG_DATA_HOME", c.xdg ? std::optional<std::string>(c.xdg) : std::nullopt);
         setenv("HOME", c.home, 1);
-        EXPECT_EQ(defaultPrefsPath(), c.expected) << "XDG_DATA_HOME=" << (c.xdg ? c.xdg : "unset");
+        EXPECT_EQ(defaultPrefsPath("game"), c.expected)
+            << "XDG_DATA_HOME=" << (c.xdg ? c.xdg : "unset");
     }
     restore("XDG_DATA_HOME", xdg);
     restore("HOME", home);

@@ -311,13 +311,13 @@ TEST(Log, StderrLogShowsWhatItsVerbosityAsksAndTheTraceGetsEverything) {
         const char* printed;
     } cases[] = {
         {LogVerbosity::quiet, ""},
-        {LogVerbosity::normal, "tavrik: error: bad\n"},
-        {LogVerbosity::verbose, "tavrik: debug: random value\ntavrik: error: bad\n"},
+        {LogVerbosity::normal, "game: error: bad\n"},
+        {LogVerbosity::verbose, "game: debug: random value\ngame: error: bad\n"},
     };
     for (const Case& c : cases) {
         std::FILE* out = std::tmpfile();
         ASSERT_NE(out, nullptr);
-        StderrLog log(c.verbosity, out);
+        StderrLog log("game", c.verbosity, out);
         RecordingTrace trace;
         log.setTrace(&trace);
         log.debug("random value");
@@ -334,7 +334,7 @@ TEST(Log, StderrLogShowsWhatItsVerbosityAsksAndTheTraceGetsEverything) {
 TEST(Log, StderrLogKeepsEachLineOneLineOfText) {
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
-    StderrLog log(LogVerbosity::normal, out);
+    StderrLog log("game", LogVerbosity::normal, out);
     // A newline, a terminal escape, a C1 control and a stray byte in what a line quotes.
     log.error("cannot open a\nb\x1b[2J \xc2\x9b caf\xc3\xa9 \xff");
     std::rewind(out);
@@ -342,7 +342,7 @@ TEST(Log, StderrLogKeepsEachLineOneLineOfText) {
     size_t n = std::fread(buffer, 1, sizeof buffer - 1, out);
     std::fclose(out);
     EXPECT_EQ(std::string(buffer, n),
-              "tavrik: error: cannot open a\\nb\\x1b[2J \\xc2\\x9b caf\xc3\xa9 \\xff\n");
+              "game: error: cannot open a\\nb\\x1b[2J \\xc2\\x9b caf\xc3\xa9 \\xff\n");
 }
 
 struct StubClock : TraceClock {

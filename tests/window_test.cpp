@@ -250,10 +250,10 @@ TEST(Screenshots, NamesCarryTheTimeAndNeverOverwrite) {
     t.tm_sec = 9;
     t.tm_isdst = -1;
     std::time_t when = std::mktime(&t);
-    fs::path first = screenshotPath(dir, when);
-    EXPECT_EQ(first.filename(), "tavrik-20240503-140509.png");
+    fs::path first = screenshotPath(dir, "game", when);
+    EXPECT_EQ(first.filename(), "game-20240503-140509.png");
     std::ofstream(first).put('x');
-    EXPECT_EQ(screenshotPath(dir, when).filename(), "tavrik-20240503-140509-2.png");
+    EXPECT_EQ(screenshotPath(dir, "game", when).filename(), "game-20240503-140509-2.png");
     fs::remove_all(dir);
 }
 
@@ -952,7 +952,7 @@ TEST_F(WindowTest, ScreenshotGoesToThePicturesFolder) {
     h.load("tiny", buildTinyScene);
     h.step();
     std::string error;
-    fs::path saved = saveScreenshot(renderer->width(), renderer->height(), &error);
+    fs::path saved = saveScreenshot(renderer->width(), renderer->height(), "game", &error);
     unsetenv("XDG_PICTURES_DIR");
     ASSERT_FALSE(saved.empty()) << error;
     EXPECT_EQ(saved.parent_path(), dir);

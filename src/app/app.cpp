@@ -5,27 +5,16 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/player_prefs.h"
-#include "app/player_services.h"
+#include "app/app_identity.h"
+#include "app/backends.h"
 #include "app/run_report.h"
 #include "app/runtime.h"
 #include "app/saved_data_files.h"
 #include "app/windowed.h"
-#include "assets/house_ad_art.h"
 #include "platform/prefs/launch_lock.h"
-#include "platform/prefs/memory_prefs_store.h"
-#include "platform/prefs/sqlite_prefs_store.h"
 #include "platform/services/device_language.h"
-#include "platform/services/house_ads_client.h"
-#include "platform/services/house_video_client.h"
-#include "platform/services/null_http_client.h"
 #include "platform/services/output_file.h"
-#include "platform/services/picture_share.h"
-#include "platform/services/recorded_url_opener.h"
-#include "platform/services/scripted_dialogs.h"
-#include "platform/services/simulated_ads_client.h"
-#include "platform/services/simulated_video_client.h"
-#include "platform/services/stderr_log.h"
+#include "platform/services/random.h"
 #include "platform/ui/press_router.h"
 #include "scene/game_scene.h"
 #include "tools/autoplay_bot.h"
@@ -33,26 +22,9 @@
 namespace tvk {
 namespace {
 
-// Headless sessions are for tests and the bot: unless a file is named, nothing they do
-// touches the player's saved data. Empty: the store is not a file of ours (in memory, or
-// the browser's own storage).
-std::string prefsFile(const Options& options) {
-    if (options.prefsPath) return *options.prefsPath;
-    if (options.headless) return {};
-    return playerPrefsFile();
-}
-
-// Null when the file is no store to play on; `refusal` says why.
-std::unique_ptr<PrefsStore> openPrefs(const Options& options, const std::string& file, Log& log,
-                                      std::string* refusal) {
-    if (!file.empty()) return SqlitePrefsStore::open(file, log, refusal);
-    if (options.headless) return std::make_unique<MemoryPrefsStore>();
-    return openPlayerPrefs(log);
-}
-
 // A start that fails says why in one line, whatever the verbosity.
 int failStart(const std::string& why) {
-    std::fprintf(stderr, "tavrik: error: %s\n", oneLogLine(why).c_str());
+    std::fprintf(stderr, "%s: error: %s\n", appIdentity().name.c_str(), oneLogLine(why).c_str());
     return 1;
 }
 
@@ -88,10 +60,12 @@ int closeSession(Runtime& rt, const Options& options, int status) {
 void tellAlreadyRunning(const Options& options, const std::string& file) {
     std::string text = "the game is already running: another launch is using the saved data in " +
                        shownValue(file) + "; close it first";
-    std::fprintf(stderr, "tavrik: %s\n", text.c_str());
+    const AppIdentity& app = appIdentity();
+    std::fprintf(stderr, "%s: %s\n", app.name.c_str(), text.c_str());
     if (!options.headless) {
         text[0] = 'T';
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Tavrik", (text + ".").c_str(), nullptr);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, app.title.c_str(), (text + ".").c_str(),
+                                 nullptr);
     }
 }
 
@@ -99,48 +73,6 @@ bool finished(const Options& options, const Engine& engine, const RunReport& rep
     if (options.runs > 0 && report.finishedRuns() >= options.runs) return true;
     if (options.gameSeconds > 0 && engine.time().time >= options.gameSeconds) return true;
     return false;
-}
-
-// Headless ads load by the next frame and fill from the seed, so the bot meets both a
-// filled and an empty network; the window's take a moment, as a network does.
-std::unique_ptr<AdsClient> makeAdsClient(const Options& options, Engine& engine, uint64_t seed) {
-    SimulatedAdsConfig config;
-    config.seed = seed;
-    config.fill = options.adFill.value_or(options.headless ? 0.75 : 0.9);
-    if (options.headless) return std::make_unique<SimulatedAdsClient>(engine, config);
-    config.loadSeconds = 1.2f;
-    return std::make_unique<HouseAdsClient>(engine, config, houseAdsLook());
-}
-
-std::optional<VideoOutcome> outcomeNamed(const std::optional<std::string>& name) {
-    if (!name) return std::nullopt;
-    if (*name == "failed") return VideoOutcome::Failed;
-    if (*name == "skipped") return VideoOutcome::Skipped;
-    return VideoOutcome::Finished;
-}
-
-// The video of the game's placement starts loading at launch, so the first game over
-// can already offer it.
-std::unique_ptr<VideoClient> makeVideoClient(const Options& options, Engine& engine,
-                                             uint64_t seed) {
-    SimulatedVideoConfig config;
-    config.seed = seed;
-    config.fill = options.videoFill.value_or(options.headless ? 0.8 : 0.9);
-    std::unique_ptr<SimulatedVideoClient> client;
-    if (options.headless) {
-        config.outcome = outcomeNamed(options.videoOutcome);
-        client = std::make_unique<SimulatedVideoClient>(engine, config);
-    } else {
-        // In the window the player watches or closes; only a failure can be forced.
-        config.loadSeconds = 2.0f;
-        auto house = std::make_unique<HouseVideoClient>(engine, config, houseVideoLook());
-        if (auto forced = outcomeNamed(options.videoOutcome))
-            house->failure = *forced == VideoOutcome::Failed ? 1 : 0;
-        client = std::move(house);
-    }
-    std::string placement = sceneSettings(options).rewardVideoId;
-    if (!placement.empty()) client->preload(placement);
-    return client;
 }
 
 }  // namespace
@@ -167,7 +99,8 @@ uint64_t launchSeed(const Options& options) {
 
 int runApp(const Options& options) {
     // One launch at a time on a saved-data file; held until after the store has closed.
-    const std::string file = prefsFile(options);
+    const AppIdentity& app = appIdentity();
+    const std::string file = prefsFile(options, app);
     std::unique_ptr<LaunchLock> lock;
     std::string lockProblem;
     if (!file.empty()) {
@@ -182,34 +115,11 @@ int runApp(const Options& options) {
     if (std::string why = checkOutputs(options, file); !why.empty()) return failStart(why);
 
     Runtime rt;
-    rt.log = std::make_unique<StderrLog>(options.verbosity);
     const uint64_t seed = launchSeed(options);
-    rt.random = std::make_unique<SeededRandom>(seed);
-    rt.clock = std::make_unique<SystemClock>();
+    makeRuntimeServices(rt, options, app, seed);
     if (!lockProblem.empty()) rt.log->debug("prefs: " + lockProblem);
     std::string refusal;
-    rt.prefs = openPrefs(options, file, *rt.log, &refusal);
-    if (!rt.prefs) return failStart(refusal);
-    rt.ads = makeAdsClient(options, rt.engine, seed);
-    rt.video = makeVideoClient(options, rt.engine, seed);
-    // Headless runs open nothing and reach no network: they are for tests and the bot.
-    if (options.headless) {
-        rt.urlOpener = std::make_unique<RecordedUrlOpener>(rt.log.get());
-        rt.http = std::make_unique<NullHttpClient>();
-        std::optional<RateAnswer> fixed;
-        RateAnswer a;
-        if (options.dialogAnswer && rateAnswerFromName(*options.dialogAnswer, &a)) fixed = a;
-        rt.dialogs = std::make_unique<ScriptedDialogs>(seed, fixed);
-        // Headless shares leave a file only where one was asked for.
-        if (options.shareFolder) {
-            PictureShare::Config config;
-            config.folder = *options.shareFolder;
-            rt.share = std::make_unique<PictureShare>(config);
-        }
-    } else {
-        rt.urlOpener = makePlayerUrlOpener(*rt.log);
-        rt.http = makePlayerHttpClient(*rt.log);
-    }
+    if (!makeSessionServices(rt, options, app, file, seed, &refusal)) return failStart(refusal);
     std::string error;
     if (!rt.install(options.tracePath.value_or(""), &error)) return failStart(error);
     rt.engine.services().deviceLanguage = deviceLanguage(options.language);
@@ -264,7 +174,7 @@ int runApp(const Options& options) {
         std::printf("%s\n", report.toJson(rt.engine, wall).dump().c_str());
     } else if (options.verbosity != LogVerbosity::quiet) {
         const GameTime& t = rt.engine.time();
-        std::printf("tavrik: headless, %d runs, %llu frames, %.1f game s in %.2f s\n",
+        std::printf("%s: headless, %d runs, %llu frames, %.1f game s in %.2f s\n", app.name.c_str(),
                     report.finishedRuns(), (unsigned long long)t.frameCount, t.time, wall);
     }
     rt.engine.input().setPressRouter(nullptr);

@@ -3,17 +3,18 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/app_identity.h"
 #include "app/options.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     tvk::ParseResult parsed = tvk::parseOptions(args);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "tavrik: %s\n", parsed.error.c_str());
+        std::fprintf(stderr, "%s: %s\n", tvk::appIdentity().name.c_str(), parsed.error.c_str());
         return 2;
     }
     if (parsed.options.version) {
-        std::printf("tavrik %s\n", TAVRIK_VERSION);
+        std::printf("%s %s\n", tvk::appIdentity().name.c_str(), TAVRIK_VERSION);
         return 0;
     }
     if (parsed.options.help) {

@@ -5,8 +5,9 @@
 #include <future>
 
 #include "app/app.h"
+#include "app/app_identity.h"
+#include "app/backends.h"
 #include "app/loop_pacing.h"
-#include "app/window_share.h"
 #include "assets/house_ad_art.h"
 #include "assets/textures.h"
 #include "game/tavrik_game_manager.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/widgets.h"
 #include "scene/game_scene.h"
 #include "scene/sound_table.h"
-#include "scene/texts.h"
 #include "shop/shop_gui.h"
 #include "shop/shop_handler.h"
 #include "ui/gui_manager.h"
@@ -87,9 +87,13 @@ std::unique_ptr<WindowedSession> WindowedSession::open(Runtime& rt, const Option
     std::future<Made> made = std::async(kWorker, [] {
         return Made{synthesizeSounds(), std::make_unique<UiRenderer>()};
     });
-    s->window_ = SdlWindow::open(wo, &error);
+    const AppIdentity& app = appIdentity();
+    WindowOptions titled = wo;
+    titled.title = app.title;
+    s->window_ = SdlWindow::open(titled, &error);
     if (!s->window_) {
-        std::fprintf(stderr, "tavrik: cannot open a window (%s); try --headless\n", error.c_str());
+        std::fprintf(stderr, "%s: cannot open a window (%s); try --headless\n", app.name.c_str(),
+                     error.c_str());
         return nullptr;
     }
     log.debug("window: " + s->window_->describeContext());
@@ -104,7 +108,8 @@ std::unique_ptr<WindowedSession> WindowedSession::open(Runtime& rt, const Option
     if (s->window_->samples() > 0) config.samples = 0;
     s->renderer_ = GlRenderer::create(config, &error);
     if (!s->renderer_) {
-        std::fprintf(stderr, "tavrik: cannot draw in this window (%s)\n", error.c_str());
+        std::fprintf(stderr, "%s: cannot draw in this window (%s)\n", app.name.c_str(),
+                     error.c_str());
         return nullptr;
     }
     s->renderer_->setFramebufferSize(s->window_->pixelWidth(), s->window_->pixelHeight());
@@ -137,20 +142,16 @@ std::unique_ptr<WindowedSession> WindowedSession::open(Runtime& rt, const Option
 
     useSounds(std::move(ready.sounds));
 
-    // Shares take the frame the window has just drawn.
-    WindowShare share = makeWindowShare(
-        options, log,
+    // Shares take the frame the window has just drawn; dialogs are cards of our own UI layer.
+    WindowServices services = makeWindowServices(
+        rt, options, app,
         [panel](const ShareResult& result, std::shared_ptr<const PixelImage> picture,
                 const std::string& text) { panel->show(result, std::move(picture), text); });
-    rt.share = std::move(share.service);
-    s->shareWantsFrame_ = std::move(share.wantsFrame);
-    s->shareTakeFrame_ = std::move(share.takeFrame);
-    // Dialogs are cards of our own UI layer, in the interface language.
-    auto cards = std::make_unique<CardDialogs>(
-        rt.engine, rt.urlOpener.get(),
-        [&rt](const std::string& text) { return translatedText(rt.localization, text); });
-    s->dialogCards_ = cards.get();
-    rt.dialogs = std::move(cards);
+    rt.share = std::move(services.share);
+    s->shareWantsFrame_ = std::move(services.wantsFrame);
+    s->shareTakeFrame_ = std::move(services.takeFrame);
+    s->dialogCards_ = services.dialogs.get();
+    rt.dialogs = std::move(services.dialogs);
     rt.wireServices();
 
     Engine& engine = rt.engine;
@@ -264,7 +265,8 @@ bool WindowedSession::frame() {
 
     if (ev.screenshot) {
         std::string why;
-        std::filesystem::path saved = saveScreenshot(renderer.width(), renderer.height(), &why);
+        std::filesystem::path saved =
+            saveScreenshot(renderer.width(), renderer.height(), appIdentity().filePrefix, &why);
         if (saved.empty()) {
             log.error("screenshot: " + why);
         } else {

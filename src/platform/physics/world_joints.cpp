@@ -56,7 +56,7 @@ bool PhysicsWorld::buildJoint(Joint& j) {
     auto userData = reinterpret_cast<uintptr_t>(&j);
     if (j.kind() == Joint::Kind::Fixed) {
         // A weld would also lock the other body's turning to one that cannot turn, and a
-        // ball held at a hinged body could then not swing; such a joint holds the offset.
+        // body held at a hinged one could then not swing; such a joint holds the offset.
         bool holdAngle = !own->freezeRotation && !(other && other->freezeRotation);
         if (holdAngle) {
             b2WeldJointDef def;

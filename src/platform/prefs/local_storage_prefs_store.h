@@ -21,8 +21,9 @@ class LocalStoragePrefsStore final : public PrefsStore {
   public:
     // The store over the page's items, whatever a write would do now; one in memory (with
     // one error line) only when the page may not use localStorage at all: storage turned
-    // off, or no browser. `log` must outlive the store.
-    static std::unique_ptr<PrefsStore> open(Log& log, std::string prefix = "tavrik.");
+    // off, or no browser. Each item's name is `prefix` and the key, so that the application's
+    // items stand apart from the page's other ones. `log` must outlive the store.
+    static std::unique_ptr<PrefsStore> open(Log& log, std::string prefix);
     ~LocalStoragePrefsStore() override;
 
     // Writes what the browser refused before; true when nothing is left waiting.

@@ -784,19 +784,20 @@ void SqlitePrefsStore::erase(std::string_view key) {
     save(key, {});
 }
 
-std::string defaultPrefsPath() {
+std::string defaultPrefsPath(std::string_view appName) {
     // Relative values are invalid by the XDG rules and are ignored like unset ones; a
     // relative HOME too, which would put the saved data under whatever folder the game was
     // started in.
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/tavrik/prefs.sqlite";
+    const std::string inFolder = "/" + std::string(appName) + "/prefs.sqlite";
+    if (xdg && xdg[0] == '/') return std::string(xdg) + inFolder;
     std::string home;
     if (const char* env = std::getenv("HOME"); env && env[0] == '/') {
         home = env;
     } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) {
         home = pw->pw_dir;
     }
-    return home + "/.local/share/tavrik/prefs.sqlite";
+    return home + "/.local/share" + inFolder;
 }
 
 }  // namespace tvk

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/prefs/prefs_store.h"
@@ -125,9 +126,10 @@ class SqlitePrefsStore final : public PrefsStore {
     bool saving_ = true;  // false from a write the file refused to one it took
 };
 
-// Where the game keeps its saved data: $XDG_DATA_HOME/tavrik/prefs.sqlite, or
-// $HOME/.local/share/tavrik/prefs.sqlite when XDG_DATA_HOME is unset or not absolute. A
-// HOME that is not absolute counts as unset: the user's entry in the password file holds.
-std::string defaultPrefsPath();
+// Where the application named `appName` keeps its saved data:
+// $XDG_DATA_HOME/<appName>/prefs.sqlite, or $HOME/.local/share/<appName>/prefs.sqlite when
+// XDG_DATA_HOME is unset or not absolute. A HOME that is not absolute counts as unset: the
+// user's entry in the password file holds.
+std::string defaultPrefsPath(std::string_view appName);
 
 }  // namespace tvk

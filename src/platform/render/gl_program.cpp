@@ -115,8 +115,8 @@ namespace shaders {
 // camera and light, and the fog amount.
 // Instances carry position, scale and a rotation quaternion: cheaper to fill than a
 // matrix, and the normal follows from the inverse scale without a matrix inverse.
-// Lighting is worked out per vertex: a box's faces are flat, so it is exact there, and the
-// ball is too small on screen to show the difference.
+// Lighting is worked out per vertex: a box's faces are flat, so it is exact there, and a
+// sphere small on screen does not show the difference.
 const char* const kMeshInputs = TVK_FOG_VERTEX_GLSL R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -149,7 +149,7 @@ vec4 litColor() {
 }
 )";
 
-// Shapes with a picture: sprites and rings, fogged per pixel as above.
+// Shapes with a picture: sprites and textured quads, fogged per pixel as above.
 const char* const kMeshVertex = R"(out vec2 vUv;
 out vec4 vColor;
 out float vFog;

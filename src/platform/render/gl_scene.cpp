@@ -59,7 +59,7 @@ class Collector {
 
     void mesh(const Renderer& r, const GameObject& o) {
         Vec3 s = o.lossyScale();
-        // A unit shape scaled: a ball around its corners holds it.
+        // A unit shape scaled: a sphere through its corners holds it.
         float radius = r.shape == MeshShape::Sphere
                            ? 0.5f * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)})
                            : 0.5f * std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z);
@@ -153,7 +153,7 @@ class Collector {
         out_.pictures.push_back(picture);
     }
 
-    // Whether a ball of this radius lies wholly outside the view: a sprite there would cost
+    // Whether a sphere of this radius lies wholly outside the view: a sprite there would cost
     // a draw call (each picture is a group of its own), and a shape the work of drawing it
     // (a software renderer pays for every instance), and show nothing. Conservative at the
     // frustum's edges.
@@ -185,9 +185,9 @@ class Collector {
 
     // How far an opaque shape's nearest point lies from the eye (squared). Shapes drawn in
     // this order put the faces in front into the depth buffer first, so the ones they hide
-    // fail the depth test before any shading: the corridor's pillars stand side by side at
-    // one depth, and by their centres each one's side faces would be drawn before the
-    // neighbour's front that hides them.
+    // fail the depth test before any shading: boxes standing side by side at one depth,
+    // taken by their centres, would each have their side faces drawn before the neighbour's
+    // front that hides them.
     float nearness(MeshShape shape, const GameObject& o, Vec3 scale, float radius) const {
         Vec3 d = view_.eye - o.drawnPosition();
         if (shape == MeshShape::Sphere) {
@@ -216,7 +216,7 @@ class Collector {
     }
 
     uint32_t keyIndex(const GroupKey& key) {
-        // Pillars come in long runs of one key; the last hit answers most lookups.
+        // Scenes draw many objects of one key in a row; the last hit answers most lookups.
         if (lastHit_ < s_.keys.size() && s_.keys[lastHit_] == key) return lastHit_;
         for (uint32_t i = 0; i < s_.keys.size(); ++i) {
             if (s_.keys[i] == key) return lastHit_ = i;

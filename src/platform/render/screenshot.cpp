@@ -151,12 +151,12 @@ fs::path picturesFolder() {
     return picturesFolderFrom(std::getenv("XDG_PICTURES_DIR"), userDirs, home);
 }
 
-fs::path screenshotPath(const fs::path& folder, std::time_t when) {
+fs::path screenshotPath(const fs::path& folder, std::string_view prefix, std::time_t when) {
     std::tm local{};
     localtime_r(&when, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string base = std::string("tavrik-") + stamp;
+    std::string base = std::string(prefix) + "-" + stamp;
     fs::path path = folder / (base + ".png");
     std::error_code ec;
     for (int n = 2; fs::exists(path, ec) && n < 1000; ++n)
@@ -164,7 +164,7 @@ fs::path screenshotPath(const fs::path& folder, std::time_t when) {
     return path;
 }
 
-fs::path saveScreenshot(int width, int height, std::string* error) {
+fs::path saveScreenshot(int width, int height, std::string_view prefix, std::string* error) {
     PixelImage image = readBackBuffer(width, height);
     fs::path folder = picturesFolder();
     std::error_code ec;
@@ -173,7 +173,7 @@ fs::path saveScreenshot(int width, int height, std::string* error) {
         if (error) *error = "cannot create " + folder.string() + ": " + ec.message();
         return {};
     }
-    fs::path path = screenshotPath(folder, std::time(nullptr));
+    fs::path path = screenshotPath(folder, prefix, std::time(nullptr));
     if (!writePng(path, image, error)) return {};
     return path;
 }

@@ -31,11 +31,13 @@ std::filesystem::path picturesFolderFrom(const char* variable, std::string_view 
                                          const std::filesystem::path& home);
 
 // A path in `folder` for a screenshot taken at `when` (local time) that names no existing
-// file: "tavrik-YYYYMMDD-HHMMSS.png", with "-2", "-3", ... when taken within one second.
-std::filesystem::path screenshotPath(const std::filesystem::path& folder, std::time_t when);
+// file: "<prefix>-YYYYMMDD-HHMMSS.png", with "-2", "-3", ... when taken within one second.
+std::filesystem::path screenshotPath(const std::filesystem::path& folder, std::string_view prefix,
+                                     std::time_t when);
 
 // Saves the frame just drawn into the pictures folder, creating it if needed; returns the
 // file written, or an empty path with the reason.
-std::filesystem::path saveScreenshot(int width, int height, std::string* error);
+std::filesystem::path saveScreenshot(int width, int height, std::string_view prefix,
+                                     std::string* error);
 
 }  // namespace tvk

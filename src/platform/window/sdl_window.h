@@ -13,8 +13,8 @@
 namespace tvk {
 
 struct WindowOptions {
-    std::string title = "Tavrik";
-    int width = 1280;  // window units; pixels unless the desktop scales
+    std::string title;  // the application's, in the title bar
+    int width = 1280;   // window units; pixels unless the desktop scales
     int height = 720;
     bool fullscreen = false;
     bool vsync = true;
