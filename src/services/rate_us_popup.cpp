@@ -14,12 +14,6 @@
 namespace tvk {
 
 Ref<RateUsPopup> RateUsPopup::instance;
-Ref<RateManager> RateManager::instance;
-
-void openAddress(Engine& engine, const std::string& url, UrlOpener::Done done) {
-    if (engine.tracing()) engine.trace("url", {{"url", url}});
-    if (UrlOpener* opener = engine.services().urlOpener) opener->open(url, std::move(done));
-}
 
 namespace {
 
@@ -136,14 +130,6 @@ void RateUsPopup::SaveSecondsElapsed(int seconds) {
 void RateUsPopup::ResetTotalSecondsElapsed() {
     totalSecondsElapsed = 0;
     SaveSecondsElapsed(0);
-}
-
-void RateManager::onCreate() {
-    instance = this;
-}
-
-void RateManager::rateGame() {
-    openAddress(engine(), androidAppStoreUrl);
 }
 
 }  // namespace tvk

@@ -4,7 +4,6 @@
 
 #include "platform/engine/component.h"
 #include "platform/services/dialog_service.h"
-#include "platform/services/url_opener.h"
 
 namespace tvk {
 
@@ -41,22 +40,5 @@ class RateUsPopup : public Behaviour<RateUsPopup> {
     std::string remind = "REMIND";
     std::string decline = "DECLINE";
 };
-
-// Holds the store page; the main menu's rate button opens the same address.
-//
-// Scene: any object; `androidAppStoreUrl`.
-class RateManager : public Behaviour<RateManager> {
-  public:
-    static Ref<RateManager> instance;
-
-    std::string androidAppStoreUrl;  // the game's store page
-
-    void onCreate() override;
-    void rateGame();
-};
-
-// Opens an address through the platform and leaves {"ev":"url"} in the trace. `done` hears
-// how it ended (UrlOpener::Done); without an opener it hears nothing.
-void openAddress(Engine& engine, const std::string& url, UrlOpener::Done done = {});
 
 }  // namespace tvk
