@@ -332,14 +332,18 @@ TEST(Share, NeverReplacesAFileThatIsNotOurs) {
     std::time_t when = 1'798'070'400;
     std::vector<uint8_t> bytes = {1, 2, 3};
     std::string error;
-    fs::path first = writeNewPicture(dir.path, when, bytes, &error);
+    fs::path first = writeNewPicture(dir.path, "game", when, bytes, &error);
     ASSERT_FALSE(first.empty()) << error;
+    EXPECT_EQ(first.filename().string().rfind("game-share-", 0), 0u) << first;
+    // Without a prefix the name starts at the word.
+    fs::path bare = writeNewPicture(dir.path / "bare", "", when, bytes, &error);
+    EXPECT_EQ(bare.filename().string().rfind("share-", 0), 0u) << bare;
     // Someone else's file and a link to elsewhere take the next names.
     { std::ofstream(first.parent_path() / (first.stem().string() + "-2.png")) << "theirs"; }
     fs::path elsewhere = dir.path / "elsewhere";
     { std::ofstream(elsewhere) << "keep"; }
     fs::create_symlink(elsewhere, first.parent_path() / (first.stem().string() + "-3.png"));
-    fs::path next = writeNewPicture(dir.path, when, bytes, &error);
+    fs::path next = writeNewPicture(dir.path, "game", when, bytes, &error);
     EXPECT_EQ(next.filename().string(), first.stem().string() + "-4.png");
     EXPECT_EQ(fileText(first.parent_path() / (first.stem().string() + "-2.png")), "theirs");
     EXPECT_EQ(fileText(elsewhere), "keep");
@@ -348,7 +352,7 @@ TEST(Share, NeverReplacesAFileThatIsNotOurs) {
     // A file where our folder should be is an error, not a write.
     fs::path blocked = dir.path / "Tavrik";
     { std::ofstream(blocked) << "not a folder"; }
-    EXPECT_TRUE(writeNewPicture(blocked, when, bytes, &error).empty());
+    EXPECT_TRUE(writeNewPicture(blocked, "game", when, bytes, &error).empty());
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(fileText(blocked), "not a folder");
 }

@@ -204,6 +204,7 @@ int runApp(const Options& options) {
         if (options.shareFolder) {
             PictureShare::Config config;
             config.folder = *options.shareFolder;
+            config.filePrefix = "tavrik";
             rt.share = std::make_unique<PictureShare>(config);
         }
     } else {

@@ -5,7 +5,7 @@ namespace tvk {
 
 // The browser's share sheet shows what it shares; no panel of ours.
 WindowShare makeWindowShare(const Options&, Log& log, ShowSharePanel) {
-    return windowShareOf(std::make_unique<PageShare>(log));
+    return windowShareOf(std::make_unique<PageShare>(log, "tavrik"));
 }
 
 }  // namespace tvk

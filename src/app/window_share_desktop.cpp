@@ -10,6 +10,7 @@ WindowShare makeWindowShare(const Options& options, Log&, ShowSharePanel showPan
     PictureShare::Config config;
     config.folder = options.shareFolder ? std::filesystem::path(*options.shareFolder)
                                         : picturesFolder() / "Tavrik";
+    config.filePrefix = "tavrik";
     config.framesFromWindow = true;
     config.toClipboard = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
     config.showPanel = std::move(showPanel);
