@@ -28,6 +28,7 @@
 #include "platform/services/stderr_log.h"
 #include "platform/ui/press_router.h"
 #include "scene/game_scene.h"
+#include "services/rate_card.h"
 #include "tools/autoplay_bot.h"
 
 namespace tvk {
@@ -196,9 +197,10 @@ int runApp(const Options& options) {
     if (options.headless) {
         rt.urlOpener = std::make_unique<RecordedUrlOpener>(rt.log.get());
         rt.http = std::make_unique<NullHttpClient>();
-        std::optional<RateAnswer> fixed;
+        std::optional<int> fixed;
         RateAnswer a;
-        if (options.dialogAnswer && rateAnswerFromName(*options.dialogAnswer, &a)) fixed = a;
+        if (options.dialogAnswer && rateAnswerFromName(*options.dialogAnswer, &a))
+            fixed = rateButtonOf(a);
         rt.dialogs = std::make_unique<ScriptedDialogs>(seed, fixed);
         // Headless shares leave a file only where one was asked for.
         if (options.shareFolder) {

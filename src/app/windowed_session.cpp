@@ -147,8 +147,8 @@ std::unique_ptr<WindowedSession> WindowedSession::open(Runtime& rt, const Option
     s->shareTakeFrame_ = std::move(share.takeFrame);
     // Dialogs are cards of our own UI layer, in the interface language.
     auto cards = std::make_unique<CardDialogs>(
-        rt.engine, rt.urlOpener.get(),
-        [&rt](const std::string& text) { return translatedText(rt.localization, text); });
+        rt.engine, [&rt](const std::string& text) { return translatedText(rt.localization, text); },
+        "OK");
     s->dialogCards_ = cards.get();
     rt.dialogs = std::move(cards);
     rt.wireServices();
@@ -225,7 +225,7 @@ bool WindowedSession::frame() {
     if (ev.escape || ev.nav.back)
         backTaken = dialogCards_->closeTop(!playing) || sharePanel_->close();
     // Nothing below a card or the panel steps the shop.
-    const bool covered = dialogCards_->rateOpen() || sharePanel_->open();
+    const bool covered = dialogCards_->dialogOpen() || sharePanel_->open();
     navigation_.setShopCovered(covered);
     bool shopEscape = !covered && shopKeys(ev);
     if (GUIManager* gui = GUIManager::instance.get()) {

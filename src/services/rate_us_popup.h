@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/engine/component.h"
-#include "platform/services/dialog_service.h"
+#include "services/rate_card.h"
 
 namespace tvk {
 
@@ -27,6 +27,8 @@ class RateUsPopup : public Behaviour<RateUsPopup> {
 
     Routine PopUpShowRoutine();
     void Show();
+    // The card Show puts up: the fixed texts and the store addresses.
+    RateCard card() const;
     void OnRatePopUpClose(RateAnswer answer);
     std::string GetRateStatusFromPrefs();
     int GetSecondsElapsed();
