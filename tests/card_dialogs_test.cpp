@@ -236,6 +236,21 @@ TEST_F(CardDialogsTest, TheTextsShowInTheInterfaceLanguageAndTheCardOutlivesARel
                   ->text,
               "Später");
 
+    // The note's button caption is translated as its texts are.
+    h.engine().services().deviceLanguage = "Turkish";
+    h.load(kGameSceneName, gameSceneBuilder(SceneSettings{}));
+    h.step(2);
+    cards->showMessage("Thanks!", "Thanks for liking our page!");
+    h.step();
+    ASSERT_NE(cards->messageButton(), nullptr);
+    EXPECT_EQ(cards->messageButton()
+                  ->gameObject()
+                  .findChild("Ok")
+                  ->findChild("Caption")
+                  ->getComponent<TextLabel>()
+                  ->text,
+              "Tamam");
+
     h.load(kGameSceneName, gameSceneBuilder(SceneSettings{}));
     h.step(2);
     ASSERT_TRUE(cards->dialogOpen()) << "a reload behind the card leaves it up";
