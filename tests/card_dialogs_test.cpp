@@ -3,6 +3,7 @@
 // same press routing and keyboard focus the window uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/engine/engine.h"
 #include "platform/services/card_dialogs.h"
 #include "platform/services/overlay_turns.h"
+#include "platform/services/scripted_dialogs.h"
 #include "platform/ui/focus.h"
 #include "platform/ui/hit_test.h"
 #include "platform/ui/ui_layout.h"
@@ -45,9 +47,9 @@ class RectOf final : public UiVisitor {
 // A launch of the game with the window's dialogs.
 struct Game {
     Game() {
-        auto made = std::make_unique<CardDialogs>(
-            h.engine(), h.rt.urlOpener.get(),
-            [this](const std::string& text) { return translatedText(h.rt.localization, text); });
+        auto made = std::make_unique<CardDialogs>(h.engine(), [this](const std::string& text) {
+            return translatedText(h.rt.localization, text);
+        });
         cards = made.get();
         h.rt.dialogs = std::move(made);
         h.rt.wireServices();
@@ -66,7 +68,7 @@ struct Game {
         h.step(2);
     }
     bool waitForRateCard() {
-        return h.stepUntil([this] { return cards->rateOpen(); }, 600);
+        return h.stepUntil([this] { return cards->dialogOpen(); }, 600);
     }
     UiRect rectOf(const GameObject* o, int w = 720, int hgt = 1280) {
         RectOf find(o);
@@ -138,9 +140,9 @@ TEST(CardDialogs, EachWayOfClosingTheRateCardGivesItsAnswer) {
             ASSERT_TRUE(g.cards->closeTop(true));
             g.h.step();
         } else {
-            g.tapOn(&g.cards->rateButton(c.answer)->gameObject());
+            g.tapOn(&g.cards->dialogButton(rateButtonOf(c.answer))->gameObject());
         }
-        EXPECT_FALSE(g.cards->rateOpen());
+        EXPECT_FALSE(g.cards->dialogOpen());
         EXPECT_EQ(g.h.find("RateDialog"), nullptr) << "the card is gone";
         EXPECT_EQ(g.stored(), c.stored);
         EXPECT_EQ(RateUsPopup::instance->showing, c.answer == RateAnswer::Closed);
@@ -171,7 +173,7 @@ TEST(CardDialogs, AStorePageTheRateButtonCouldNotOpenIsToldOnTheScreenBehind) {
         ASSERT_NE(notice, nullptr);
         EXPECT_FALSE(notice->activeSelf());
 
-        g.tapOn(&g.cards->rateButton(RateAnswer::Rated)->gameObject());
+        g.tapOn(&g.cards->dialogButton(rateButtonOf(RateAnswer::Rated))->gameObject());
         ASSERT_EQ(g.h.urls().opened().size(), 1u);
         EXPECT_EQ(g.stored(), "RATED") << "the player did answer";
         ASSERT_TRUE(notice->activeInHierarchy());
@@ -184,30 +186,36 @@ TEST(CardDialogs, AStorePageTheRateButtonCouldNotOpenIsToldOnTheScreenBehind) {
 
 TEST_F(CardDialogsTest, AnAnswerComesAtThePollNeverInsideThePressAndOnlyOnce) {
     h.load("empty", [](Engine&) {});
-    std::vector<RateAnswer> got;
-    RateDialog d;
-    d.title = "Like this game?";
-    cards->showRateDialog(d, [&got](RateAnswer a) { got.push_back(a); });
-    Button* later = cards->rateButton(RateAnswer::RemindLater);
-    Button* decline = cards->rateButton(RateAnswer::Declined);
-    ASSERT_TRUE(later && decline);
-    later->click();
-    decline->click();  // the same frame: the card has already answered
+    std::vector<int> got;
+    int pressed = 0;
+    Dialog d;
+    d.title = "Keep going?";
+    d.buttons = {
+        {"Yes", "Yes", [&pressed] { ++pressed; }}, {"No", "No", {}}, {"Maybe", "Maybe", {}}};
+    cards->showDialog(d, [&got](int a) { got.push_back(a); });
+    Button* no = cards->dialogButton(1);
+    Button* maybe = cards->dialogButton(2);
+    ASSERT_TRUE(no && maybe);
+    EXPECT_EQ(cards->dialogButton(3), nullptr);
+    no->click();
+    maybe->click();  // the same frame: the card has already answered
     EXPECT_TRUE(got.empty());
     EXPECT_FALSE(cards->closeTop(true)) << "nothing left to close";
     cards->poll();
     cards->poll();
-    EXPECT_EQ(got, std::vector<RateAnswer>{RateAnswer::RemindLater});
+    EXPECT_EQ(got, std::vector<int>{1});
+    EXPECT_EQ(pressed, 0) << "only the pressed button acts";
 
-    // A second question while one is open: the first closed without a choice.
+    // A second question while one is open: the first closed without a choice. A button's
+    // own action runs at the press, its answer at the poll.
     got.clear();
-    cards->showRateDialog(d, [&got](RateAnswer a) { got.push_back(a); });
-    cards->showRateDialog(d, [&got](RateAnswer a) {
-        got.push_back(a == RateAnswer::Rated ? a : RateAnswer::Closed);
-    });
-    cards->rateButton(RateAnswer::Rated)->click();
+    cards->showDialog(d, [&got](int a) { got.push_back(a); });
+    cards->showDialog(d, [&got](int a) { got.push_back(10 + a); });
+    cards->dialogButton(0)->click();
+    EXPECT_EQ(pressed, 1);
+    EXPECT_TRUE(got.empty());
     cards->poll();
-    EXPECT_EQ(got, (std::vector<RateAnswer>{RateAnswer::Closed, RateAnswer::Rated}));
+    EXPECT_EQ(got, (std::vector<int>{kDialogClosed, 10}));
 }
 
 TEST_F(CardDialogsTest, TheTextsShowInTheInterfaceLanguageAndTheCardOutlivesAReload) {
@@ -221,38 +229,61 @@ TEST_F(CardDialogsTest, TheTextsShowInTheInterfaceLanguageAndTheCardOutlivesARel
     };
     EXPECT_EQ(text("Title"), "Gefällt dir das Spiel?");
     EXPECT_EQ(text("Message"), "Bewerte es und unterstütze künftige Updates!");
-    EXPECT_EQ(cards->rateButton(RateAnswer::RemindLater)
+    EXPECT_EQ(cards->dialogButton(rateButtonOf(RateAnswer::RemindLater))
                   ->gameObject()
                   .findChild("Caption")
                   ->getComponent<TextLabel>()
                   ->text,
               "Später");
 
+    // The note's button caption is translated as its texts are.
+    h.engine().services().deviceLanguage = "Turkish";
     h.load(kGameSceneName, gameSceneBuilder(SceneSettings{}));
     h.step(2);
-    ASSERT_TRUE(cards->rateOpen()) << "a reload behind the card leaves it up";
-    tapOn(&cards->rateButton(RateAnswer::Declined)->gameObject());
+    cards->showMessage("Thanks!", "Thanks for liking our page!");
+    h.step();
+    ASSERT_NE(cards->messageButton(), nullptr);
+    EXPECT_EQ(cards->messageButton()
+                  ->gameObject()
+                  .findChild("Ok")
+                  ->findChild("Caption")
+                  ->getComponent<TextLabel>()
+                  ->text,
+              "Tamam");
+
+    h.load(kGameSceneName, gameSceneBuilder(SceneSettings{}));
+    h.step(2);
+    ASSERT_TRUE(cards->dialogOpen()) << "a reload behind the card leaves it up";
+    tapOn(&cards->dialogButton(rateButtonOf(RateAnswer::Declined))->gameObject());
     EXPECT_EQ(stored(), "DECLINE");
 }
 
+// Any number of buttons, the rate card's three among them, and the close control fit the
+// card apart from each other.
 TEST_F(CardDialogsTest, CardsStayInsideTheWindowInEitherShape) {
     h.load("empty", [](Engine&) {});
-    cards->showRateDialog(RateDialog{}, nullptr);
     cards->showMessage("Thanks!", "Thanks for liking our page!");
-    for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
-        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hgt));
-        std::vector<UiRect> rects;
-        for (int i = 0; i < 4; ++i)
-            rects.push_back(rectOf(&cards->rateButton(RateAnswer(i))->gameObject(), w, hgt));
-        rects.push_back(rectOf(&cards->messageButton()->gameObject(), w, hgt));
-        for (size_t i = 0; i < rects.size(); ++i) {
-            const UiRect& a = rects[i];
-            EXPECT_TRUE(a.x0 >= 0 && a.y0 >= 0 && a.x1 <= float(w) && a.y1 <= float(hgt)) << i;
-            EXPECT_GE(a.height(), 40) << "big enough for a finger";
-            for (size_t j = i + 1; j < 4 && i < 4; ++j) {
-                const UiRect& b = rects[j];
-                bool apart = a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
-                EXPECT_TRUE(apart) << "buttons " << i << " and " << j << " overlap";
+    for (int count : {1, 3, 5}) {
+        Dialog d = rateDialog(RateCard{}, {});
+        d.buttons.resize(size_t(count), {"More", "More", {}});
+        cards->showDialog(d, nullptr);
+        for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+            SCOPED_TRACE(std::to_string(count) + " buttons, " + std::to_string(w) + "x" +
+                         std::to_string(hgt));
+            std::vector<UiRect> rects;
+            for (int i = kDialogClosed; i < count; ++i)
+                rects.push_back(rectOf(&cards->dialogButton(i)->gameObject(), w, hgt));
+            const size_t own = rects.size();
+            rects.push_back(rectOf(&cards->messageButton()->gameObject(), w, hgt));
+            for (size_t i = 0; i < rects.size(); ++i) {
+                const UiRect& a = rects[i];
+                EXPECT_TRUE(a.x0 >= 0 && a.y0 >= 0 && a.x1 <= float(w) && a.y1 <= float(hgt)) << i;
+                EXPECT_GE(a.height(), 40) << "big enough for a finger";
+                for (size_t j = i + 1; j < own && i < own; ++j) {
+                    const UiRect& b = rects[j];
+                    bool apart = a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
+                    EXPECT_TRUE(apart) << "buttons " << i << " and " << j << " overlap";
+                }
             }
         }
     }
@@ -304,19 +335,19 @@ TEST_F(CardDialogsTest, OneCardOrAdAtATime) {
     tapOn(h.find("MainMenuGUI")->findChild("PlayButton"));
     stepPlaying(200);  // the prompt's seconds run out during the run
     GameEventsCollection::instance->Death();
-    for (int i = 0; i < 200 && !cards->rateOpen(); ++i) {
+    for (int i = 0; i < 200 && !cards->dialogOpen(); ++i) {
         stepPlaying(1);
-        ASSERT_FALSE(h.ads().interstitialOnScreen() && cards->rateOpen()) << "frame " << i;
+        ASSERT_FALSE(h.ads().interstitialOnScreen() && cards->dialogOpen()) << "frame " << i;
     }
-    ASSERT_TRUE(cards->rateOpen());
+    ASSERT_TRUE(cards->dialogOpen());
     EXPECT_EQ(h.ads().interstitialsShown(), 1) << "after the game over's ad had closed";
 
     FBLikeToUnlock::instance->LikePage();
     stepPlaying(200);
     EXPECT_EQ(trace.count("kind", "message"), 1);
     EXPECT_FALSE(cards->messageOpen()) << "not over the question";
-    tapOn(&cards->rateButton(RateAnswer::Declined)->gameObject());
-    EXPECT_FALSE(cards->rateOpen());
+    tapOn(&cards->dialogButton(rateButtonOf(RateAnswer::Declined))->gameObject());
+    EXPECT_FALSE(cards->dialogOpen());
     EXPECT_TRUE(cards->messageOpen()) << "the thanks once the question is answered";
 
     // While the note is up, a full-screen ad asked for waits for it.
@@ -336,7 +367,7 @@ TEST_F(CardDialogsTest, TheFocusKeepsToTheCardsButtons) {
     focus.refresh(h.engine(), 1280, 720);
     std::vector<Button*> own;
     for (int i = 0; i < 4; ++i)
-        own.push_back(cards->rateButton(RateAnswer(i)));
+        own.push_back(cards->dialogButton(rateButtonOf(RateAnswer(i))));
     for (FocusMove m : {FocusMove::Up, FocusMove::Left, FocusMove::Down, FocusMove::Right,
                         FocusMove::Down, FocusMove::Up, FocusMove::Up}) {
         focus.move(m);
@@ -345,7 +376,7 @@ TEST_F(CardDialogsTest, TheFocusKeepsToTheCardsButtons) {
     // Back takes the card's close control, never a menu's way back below it.
     ASSERT_TRUE(focus.cancel());
     h.step();
-    EXPECT_FALSE(cards->rateOpen());
+    EXPECT_FALSE(cards->dialogOpen());
     EXPECT_EQ(trace.count("answer", "closed"), 1);
 
     // Outside a run the thanks card takes the focus, and Back closes it.
@@ -354,6 +385,32 @@ TEST_F(CardDialogsTest, TheFocusKeepsToTheCardsButtons) {
     ASSERT_TRUE(focus.cancel());
     h.step();
     EXPECT_FALSE(cards->messageOpen());
+}
+
+// Headless answers: a scripted or fixed answer naming no button closes without a choice, and
+// the seeded draws reach every button and the close.
+TEST(ScriptedDialogs, AnswersNameAButtonOrTheClose) {
+    Dialog two;
+    two.buttons = {{"A", "A", {}}, {"B", "B", {}}};
+    std::vector<int> got;
+    auto keep = [&got](int a) { got.push_back(a); };
+
+    ScriptedDialogs fixed(1, 5);
+    fixed.script = {1, 2};
+    for (int i = 0; i < 3; ++i)
+        fixed.showDialog(two, keep);
+    fixed.poll();
+    EXPECT_EQ(got, (std::vector<int>{1, kDialogClosed, kDialogClosed}));
+
+    got.clear();
+    ScriptedDialogs drawn(7);
+    for (int i = 0; i < 60; ++i)
+        drawn.showDialog(two, keep);
+    drawn.poll();
+    ASSERT_EQ(got.size(), 60u);
+    for (int a : {kDialogClosed, 0, 1})
+        EXPECT_NE(std::count(got.begin(), got.end(), a), 0) << a;
+    EXPECT_EQ(std::count_if(got.begin(), got.end(), [](int a) { return a < -1 || a > 1; }), 0);
 }
 
 }  // namespace

@@ -231,13 +231,13 @@ PixelImage frame() {
 TEST_F(PageServices, ShareGivesTheShareSheetThePictureAndTheText) {
     installShareSheet();
     MemoryLog log;
-    PageShare share(log);
+    PageShare share(log, "demo");
     std::optional<ShareResult> got;
     share.share("I went 42 far", [&](const ShareResult& r) { got = r; });
     EXPECT_TRUE(share.wantsFrame());
     share.takeFrame(frame());
     EXPECT_FALSE(share.wantsFrame());
-    EXPECT_EQ(pageList("shared"), "tavrik#share#.png image/png I went 42 far");
+    EXPECT_EQ(pageList("shared"), "demo#share#.png image/png I went 42 far");
     share.poll();
     EXPECT_FALSE(got) << "the sheet is still open";
 }
@@ -245,7 +245,7 @@ TEST_F(PageServices, ShareGivesTheShareSheetThePictureAndTheText) {
 TEST_F(PageServices, WithoutAShareSheetThePictureIsADownloadAndTheLogSaysSo) {
     installDownloads();
     MemoryLog log;
-    PageShare share(log);
+    PageShare share(log, "demo");
     std::optional<ShareResult> got;
     share.share("text", [&](const ShareResult& r) { got = r; });
     share.takeFrame(frame());
@@ -254,14 +254,14 @@ TEST_F(PageServices, WithoutAShareSheetThePictureIsADownloadAndTheLogSaysSo) {
     ASSERT_TRUE(got);
     EXPECT_TRUE(got->ok);
     EXPECT_EQ(pageList("downloads"), got->file);
-    EXPECT_EQ(got->file.rfind("tavrik-share-", 0), 0u) << got->file;
+    EXPECT_EQ(got->file.rfind("demo-share-", 0), 0u) << got->file;
     EXPECT_TRUE(logged(
         log, "this browser cannot share a picture; " + got->file + " was offered as a download"));
 }
 
 TEST_F(PageServices, WithNeitherTheShareFailsAndTheLogSaysWhy) {
     MemoryLog log;
-    PageShare share(log);
+    PageShare share(log, "demo");
     std::optional<ShareResult> got;
     share.share("text", [&](const ShareResult& r) { got = r; });
     share.takeFrame(frame());

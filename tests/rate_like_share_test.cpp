@@ -24,7 +24,9 @@
 #include "scene/game_scene.h"
 #include "scene/scene_settings.h"
 #include "services/fb_like_to_unlock.h"
+#include "services/rate_manager.h"
 #include "services/rate_us_popup.h"
+#include "services/share_manager.h"
 #include "support/harness.h"
 #include "ui/game_over_gui.h"
 #include "ui/main_menu_gui.h"
@@ -92,7 +94,7 @@ struct Launch {
         while (h.engine().time().time < until) {
             before = counted();
             h.step();
-            if (!dialogs->rateDialogs().empty()) return before;
+            if (!dialogs->dialogs().empty()) return before;
         }
         return -1;
     }
@@ -108,19 +110,30 @@ struct Launch {
 TEST(RatePrompt, OffersRightAfterTheLimitWithTheFixedTexts) {
     Launch l(60);
     l.play(59.9);
-    EXPECT_EQ(l.dialogs->rateDialogs().size(), 0u);
+    EXPECT_EQ(l.dialogs->dialogs().size(), 0u);
     // Each wait of a second ends at the first frame after it, so the 60th second is counted
     // a little after 60 s of game time; the offer comes in that same frame.
     EXPECT_EQ(l.countBeforeOffer(2), 59);
-    ASSERT_EQ(l.dialogs->rateDialogs().size(), 1u);
-    const RateDialog& d = l.dialogs->rateDialogs()[0];
+    ASSERT_EQ(l.dialogs->dialogs().size(), 1u);
+    const Dialog& d = l.dialogs->dialogs()[0];
     EXPECT_EQ(d.title, "Like this game?");
-    EXPECT_EQ(d.message, "Please rate to support future updates!");
-    EXPECT_EQ(d.rateButton, "Rate");
-    EXPECT_EQ(d.declineButton, "Decline");
-    EXPECT_EQ(d.laterButton, "Later");
-    EXPECT_EQ(d.appleId, "12345");
-    EXPECT_EQ(d.androidUrl, "https://store.example.org/tavrik");
+    EXPECT_EQ(d.text, "Please rate to support future updates!");
+    ASSERT_EQ(d.buttons.size(), 3u);
+    // Each button stands at its answer's index.
+    const std::pair<RateAnswer, const char*> labels[] = {{RateAnswer::Rated, "Rate"},
+                                                         {RateAnswer::RemindLater, "Later"},
+                                                         {RateAnswer::Declined, "Decline"}};
+    for (auto [answer, label] : labels) {
+        EXPECT_EQ(d.buttons[size_t(rateButtonOf(answer))].label, label);
+        EXPECT_EQ(rateAnswerOf(rateButtonOf(answer)), answer);
+    }
+    EXPECT_EQ(rateAnswerOf(kDialogClosed), RateAnswer::Closed);
+    EXPECT_EQ(l.rate().card().appleId, "12345");
+    EXPECT_EQ(l.rate().card().androidUrl, "https://store.example.org/tavrik");
+    // The rate button leads to the store page at its press.
+    ASSERT_TRUE(d.buttons[0].pressed);
+    d.buttons[0].pressed();
+    EXPECT_EQ(l.h.urls().opened(), std::vector<std::string>{"https://store.example.org/tavrik"});
     EXPECT_EQ(l.counted(), 0);
     EXPECT_TRUE(l.rate().showing);
 }
@@ -128,7 +141,7 @@ TEST(RatePrompt, OffersRightAfterTheLimitWithTheFixedTexts) {
 TEST(RatePrompt, SecondsOfAnEarlierLaunchCount) {
     Launch l(60, {}, {{"POPUPSECONDS", 45}});
     l.play(14.9);
-    EXPECT_EQ(l.dialogs->rateDialogs().size(), 0u);
+    EXPECT_EQ(l.dialogs->dialogs().size(), 0u);
     EXPECT_EQ(l.countBeforeOffer(2), 59);
 }
 
@@ -136,11 +149,11 @@ TEST(RatePrompt, TheLimitReachedMidRunWaitsForTheRunsEnd) {
     Launch l(60);
     l.setState(Gs::game);
     l.play(75);
-    EXPECT_EQ(l.dialogs->rateDialogs().size(), 0u);
+    EXPECT_EQ(l.dialogs->dialogs().size(), 0u);
     EXPECT_EQ(l.counted(), 60);
     l.setState(Gs::gameover);
     l.h.step();
-    EXPECT_EQ(l.dialogs->rateDialogs().size(), 1u);
+    EXPECT_EQ(l.dialogs->dialogs().size(), 1u);
     EXPECT_EQ(l.counted(), 0);
 }
 
@@ -155,12 +168,12 @@ TEST(RatePrompt, NoCountingWhileTheClockStandsStill) {
 TEST(RatePrompt, ZeroSecondsOffersAtOnceUnlessARunIsUnderWay) {
     {
         Launch l(0);
-        EXPECT_EQ(l.dialogs->rateDialogs().size(), 1u);
+        EXPECT_EQ(l.dialogs->dialogs().size(), 1u);
     }
     Launch running(0, {}, {});
     running.setState(Gs::game);
     running.h.step(100);
-    EXPECT_EQ(running.dialogs->rateDialogs().size(), 1u) << "offered in the first frame";
+    EXPECT_EQ(running.dialogs->dialogs().size(), 1u) << "offered in the first frame";
 }
 
 TEST(RatePrompt, TheFourAnswers) {
@@ -179,14 +192,13 @@ TEST(RatePrompt, TheFourAnswers) {
     for (const Case& c : cases) {
         Launch l(10);
         l.play(10.1);
-        ASSERT_EQ(l.dialogs->rateDialogs().size(), 1u);
-        ASSERT_TRUE(l.dialogs->answer(c.answer));
+        ASSERT_EQ(l.dialogs->dialogs().size(), 1u);
+        ASSERT_TRUE(l.dialogs->answer(rateButtonOf(c.answer)));
         l.h.step();
         EXPECT_EQ(l.status(), c.stored) << rateAnswerName(c.answer);
         EXPECT_EQ(l.rate().showing, c.showingAfter) << rateAnswerName(c.answer);
         l.play(25);
-        EXPECT_EQ(l.dialogs->rateDialogs().size(), c.asksAgain ? 2u : 1u)
-            << rateAnswerName(c.answer);
+        EXPECT_EQ(l.dialogs->dialogs().size(), c.asksAgain ? 2u : 1u) << rateAnswerName(c.answer);
         auto traced = l.events.of("dialog");
         ASSERT_FALSE(traced.empty());
         EXPECT_EQ(traced[0]["kind"], "rate");
@@ -198,7 +210,7 @@ TEST(RatePrompt, AnAnswerOtherThanRemindEndsTheAskingInLaterLaunches) {
     for (const char* stored : {"RATED", "DECLINE", "garbage", ""}) {
         Launch l(0, {{"RATEPOPUPPREF", stored}});
         l.play(5);
-        EXPECT_EQ(l.dialogs->rateDialogs().size(), 0u) << stored;
+        EXPECT_EQ(l.dialogs->dialogs().size(), 0u) << stored;
         EXPECT_EQ(l.counted(), 0) << stored;
     }
 }
@@ -208,13 +220,13 @@ TEST(RatePrompt, ClosedWithoutAChoiceOffersAtTheNextLaunch) {
     {
         Launch l(10);
         l.play(10.1);
-        l.dialogs->answer(RateAnswer::Closed);
+        l.dialogs->answer(kDialogClosed);
         l.play(12);
         carried["POPUPSECONDS"] = l.counted();
         EXPECT_EQ(carried["POPUPSECONDS"], 10);
     }
     Launch next(10, {}, carried);
-    EXPECT_EQ(next.dialogs->rateDialogs().size(), 1u);
+    EXPECT_EQ(next.dialogs->dialogs().size(), 1u);
 }
 
 TEST(RatePrompt, GarbageCountsGiveTheDefaults) {
@@ -223,7 +235,7 @@ TEST(RatePrompt, GarbageCountsGiveTheDefaults) {
         EXPECT_EQ(negative.countBeforeOffer(11), 9);
     }
     Launch huge(10, {}, {{"POPUPSECONDS", 2147483647}});
-    EXPECT_EQ(huge.dialogs->rateDialogs().size(), 1u);
+    EXPECT_EQ(huge.dialogs->dialogs().size(), 1u);
     EXPECT_EQ(huge.counted(), 0);
 }
 
@@ -330,14 +342,18 @@ TEST(Share, NeverReplacesAFileThatIsNotOurs) {
     std::time_t when = 1'798'070'400;
     std::vector<uint8_t> bytes = {1, 2, 3};
     std::string error;
-    fs::path first = writeNewPicture(dir.path, when, bytes, &error);
+    fs::path first = writeNewPicture(dir.path, "game", when, bytes, &error);
     ASSERT_FALSE(first.empty()) << error;
+    EXPECT_EQ(first.filename().string().rfind("game-share-", 0), 0u) << first;
+    // Without a prefix the name starts at the word.
+    fs::path bare = writeNewPicture(dir.path / "bare", "", when, bytes, &error);
+    EXPECT_EQ(bare.filename().string().rfind("share-", 0), 0u) << bare;
     // Someone else's file and a link to elsewhere take the next names.
     { std::ofstream(first.parent_path() / (first.stem().string() + "-2.png")) << "theirs"; }
     fs::path elsewhere = dir.path / "elsewhere";
     { std::ofstream(elsewhere) << "keep"; }
     fs::create_symlink(elsewhere, first.parent_path() / (first.stem().string() + "-3.png"));
-    fs::path next = writeNewPicture(dir.path, when, bytes, &error);
+    fs::path next = writeNewPicture(dir.path, "game", when, bytes, &error);
     EXPECT_EQ(next.filename().string(), first.stem().string() + "-4.png");
     EXPECT_EQ(fileText(first.parent_path() / (first.stem().string() + "-2.png")), "theirs");
     EXPECT_EQ(fileText(elsewhere), "keep");
@@ -346,7 +362,7 @@ TEST(Share, NeverReplacesAFileThatIsNotOurs) {
     // A file where our folder should be is an error, not a write.
     fs::path blocked = dir.path / "Tavrik";
     { std::ofstream(blocked) << "not a folder"; }
-    EXPECT_TRUE(writeNewPicture(blocked, when, bytes, &error).empty());
+    EXPECT_TRUE(writeNewPicture(blocked, "game", when, bytes, &error).empty());
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(fileText(blocked), "not a folder");
 }

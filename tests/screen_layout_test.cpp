@@ -14,7 +14,6 @@
 #include "platform/services/card_dialogs.h"
 #include "platform/services/house_ads_client.h"
 #include "platform/services/house_video_client.h"
-#include "platform/services/share_panel.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/draw_list.h"
 #include "platform/ui/font_library.h"
@@ -24,6 +23,7 @@
 #include "scene/game_scene.h"
 #include "scene/scene_settings.h"
 #include "services/ad_networks.h"
+#include "services/rate_card.h"
 #include "services/video_reward_ads.h"
 #include "shop/shop_handler.h"
 #include "shop/shop_item.h"
@@ -35,6 +35,7 @@
 #include "ui/main_menu_gui.h"
 #include "ui/one_more_chance_gui.h"
 #include "ui/pause_gui.h"
+#include "ui/share_panel.h"
 #include "ui/tutorial_gui.h"
 
 namespace tvk {
@@ -239,21 +240,13 @@ TEST_F(ScreenLayout, TheGamesScreens) {
 TEST_F(ScreenLayout, TheCardsAndTheAds) {
     testing::showOnlyScreen(nullptr);
     {
-        CardDialogs cards(h.engine(), nullptr, nullptr);
-        cards.showRateDialog({"Like this game?",
-                              "Please rate to support future updates!",
-                              "Rate",
-                              "Decline",
-                              "Later",
-                              "",
-                              "",
-                              {}},
-                             [](RateAnswer) {});
+        CardDialogs cards(h.engine(), nullptr);
+        cards.showDialog(rateDialog(RateCard{}, {}), [](int) {});
         h.step(2);
         expectUsable("rate card");
     }
     {
-        CardDialogs cards(h.engine(), nullptr, nullptr);
+        CardDialogs cards(h.engine(), nullptr);
         cards.showMessage("Thank you!", "Your reward is waiting in the shop.");
         h.step(2);
         expectUsable("message card");

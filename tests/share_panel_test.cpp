@@ -10,7 +10,6 @@
 
 #include "platform/engine/engine.h"
 #include "platform/render/material.h"
-#include "platform/services/share_panel.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/hit_test.h"
 #include "platform/ui/ui_layout.h"
@@ -18,6 +17,7 @@
 #include "scene/texts.h"
 #include "support/event_trace.h"
 #include "support/harness.h"
+#include "ui/share_panel.h"
 
 namespace tvk {
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/services/simulated_ads_client.h"
 #include "platform/services/simulated_video_client.h"
 #include "scene/texts.h"
+#include "services/rate_card.h"
 
 namespace tvk {
 namespace {
@@ -47,7 +48,8 @@ std::unique_ptr<VideoClient> preloaded(const Options& options,
 
 }  // namespace
 
-void makeHeadlessServices(Runtime& rt, const Options& options, const AppIdentity&, uint64_t seed) {
+void makeHeadlessServices(Runtime& rt, const Options& options, const AppIdentity& app,
+                          uint64_t seed) {
     // The ads load by the next frame and fill from the seed, so the bot meets both a filled
     // and an empty network.
     rt.ads = std::make_unique<SimulatedAdsClient>(rt.engine, adsConfig(options, seed));
@@ -56,14 +58,16 @@ void makeHeadlessServices(Runtime& rt, const Options& options, const AppIdentity
     rt.video = preloaded(options, std::make_unique<SimulatedVideoClient>(rt.engine, video));
     rt.urlOpener = std::make_unique<RecordedUrlOpener>(rt.log.get());
     rt.http = std::make_unique<NullHttpClient>();
-    std::optional<RateAnswer> fixed;
+    std::optional<int> fixed;
     RateAnswer a;
-    if (options.dialogAnswer && rateAnswerFromName(*options.dialogAnswer, &a)) fixed = a;
+    if (options.dialogAnswer && rateAnswerFromName(*options.dialogAnswer, &a))
+        fixed = rateButtonOf(a);
     rt.dialogs = std::make_unique<ScriptedDialogs>(seed, fixed);
     // Headless shares leave a file only where one was asked for.
     if (options.shareFolder) {
         PictureShare::Config config;
         config.folder = *options.shareFolder;
+        config.filePrefix = app.filePrefix;
         rt.share = std::make_unique<PictureShare>(config);
     }
 }
@@ -87,8 +91,8 @@ std::unique_ptr<VideoClient> makeWindowVideo(const Options& options, Engine& eng
 
 std::unique_ptr<CardDialogs> makeCardDialogs(Runtime& rt) {
     return std::make_unique<CardDialogs>(
-        rt.engine, rt.urlOpener.get(),
-        [&rt](const std::string& text) { return translatedText(rt.localization, text); });
+        rt.engine, [&rt](const std::string& text) { return translatedText(rt.localization, text); },
+        "OK");
 }
 
 }  // namespace tvk

@@ -50,9 +50,10 @@ bool makeSessionServices(Runtime& rt, const Options& options, const AppIdentity&
 }
 
 // The browser's share sheet shows what it shares; no panel of ours.
-WindowServices makeWindowServices(Runtime& rt, const Options&, const AppIdentity&, ShowSharePanel) {
+WindowServices makeWindowServices(Runtime& rt, const Options&, const AppIdentity& app,
+                                  ShowSharePanel) {
     WindowServices w;
-    setWindowShare(w, std::make_unique<PageShare>(*rt.log));
+    setWindowShare(w, std::make_unique<PageShare>(*rt.log, app.filePrefix));
     w.dialogs = makeCardDialogs(rt);
     return w;
 }

@@ -54,6 +54,7 @@ WindowServices makeWindowServices(Runtime& rt, const Options& options, const App
     PictureShare::Config config;
     config.folder = options.shareFolder ? std::filesystem::path(*options.shareFolder)
                                         : picturesFolder() / app.title;
+    config.filePrefix = app.filePrefix;
     config.framesFromWindow = true;
     config.toClipboard = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
     config.showPanel = std::move(showPanel);

@@ -10,8 +10,8 @@
 
 #include "game/language_choice.h"
 
-#include "platform/services/dialog_service.h"
 #include "platform/services/url_opener.h"
+#include "services/rate_card.h"
 
 namespace tvk {
 namespace {

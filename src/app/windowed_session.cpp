@@ -226,7 +226,7 @@ bool WindowedSession::frame() {
     if (ev.escape || ev.nav.back)
         backTaken = dialogCards_->closeTop(!playing) || sharePanel_->close();
     // Nothing below a card or the panel steps the shop.
-    const bool covered = dialogCards_->rateOpen() || sharePanel_->open();
+    const bool covered = dialogCards_->dialogOpen() || sharePanel_->open();
     navigation_.setShopCovered(covered);
     bool shopEscape = !covered && shopKeys(ev);
     if (GUIManager* gui = GUIManager::instance.get()) {

@@ -14,11 +14,11 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/services/card_dialogs.h"
 #include "platform/services/overlay_turns.h"
-#include "platform/services/share_panel.h"
 #include "platform/ui/press_router.h"
 #include "platform/ui/ui_renderer.h"
 #include "platform/window/sdl_window.h"
 #include "tools/autoplay_bot.h"
+#include "ui/share_panel.h"
 
 namespace tvk {
 

@@ -18,7 +18,7 @@
 #include "scene/screen_kit.h"
 #include "scene/texts.h"
 #include "services/fb_like_to_unlock.h"
-#include "services/rate_us_popup.h"
+#include "services/share_manager.h"
 #include "ui/game_over_gui.h"
 #include "ui/gui_manager.h"
 #include "ui/in_game_gui.h"

@@ -5,8 +5,8 @@
 #include "platform/engine/one_per_launch.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/services/localization.h"
-#include "platform/services/url_opener.h"
 #include "platform/ui/notice_line.h"
+#include "services/open_address.h"
 #include "shop/shop_gui.h"
 #include "ui/game_over_gui.h"
 #include "ui/main_menu_gui.h"
@@ -14,12 +14,6 @@
 namespace tvk {
 
 Ref<RateUsPopup> RateUsPopup::instance;
-Ref<RateManager> RateManager::instance;
-
-void openAddress(Engine& engine, const std::string& url, UrlOpener::Done done) {
-    if (engine.tracing()) engine.trace("url", {{"url", url}});
-    if (UrlOpener* opener = engine.services().urlOpener) opener->open(url, std::move(done));
-}
 
 namespace {
 
@@ -76,24 +70,28 @@ Routine RateUsPopup::PopUpShowRoutine() {
     }
 }
 
+RateCard RateUsPopup::card() const {
+    RateCard c;
+    c.appleId = appleID;
+    c.androidUrl = androidAppURL;
+    return c;
+}
+
 void RateUsPopup::Show() {
     showing = true;
     DialogService* dialogs = engine().services().dialogs;
     if (!dialogs) return;
-    RateDialog d;
-    d.title = "Like this game?";
-    d.message = "Please rate to support future updates!";
-    d.rateButton = "Rate";
-    d.declineButton = "Decline";
-    d.laterButton = "Later";
-    d.appleId = appleID;
-    d.androidUrl = androidAppURL;
-    d.storeOpened = [e = &engine()](bool opened) {
-        if (!opened) tellOnShownScreen(*e, "notice.openfailed");
-    };
+    RateCard c = card();
+    Engine* e = &engine();
+    Dialog d = rateDialog(c, [e, url = c.androidUrl] {
+        if (url.empty()) return;
+        openAddress(*e, url, [e](bool opened) {
+            if (!opened) tellOnShownScreen(*e, "notice.openfailed");
+        });
+    });
     Ref<RateUsPopup> self = this;
-    dialogs->showRateDialog(d, [self](RateAnswer answer) {
-        if (RateUsPopup* p = self.get()) p->OnRatePopUpClose(answer);
+    dialogs->showDialog(d, [self](int button) {
+        if (RateUsPopup* p = self.get()) p->OnRatePopUpClose(rateAnswerOf(button));
     });
 }
 
@@ -136,14 +134,6 @@ void RateUsPopup::SaveSecondsElapsed(int seconds) {
 void RateUsPopup::ResetTotalSecondsElapsed() {
     totalSecondsElapsed = 0;
     SaveSecondsElapsed(0);
-}
-
-void RateManager::onCreate() {
-    instance = this;
-}
-
-void RateManager::rateGame() {
-    openAddress(engine(), androidAppStoreUrl);
 }
 
 }  // namespace tvk

@@ -3,8 +3,7 @@
 #include <string>
 
 #include "platform/engine/component.h"
-#include "platform/services/dialog_service.h"
-#include "platform/services/url_opener.h"
+#include "services/rate_card.h"
 
 namespace tvk {
 
@@ -28,6 +27,8 @@ class RateUsPopup : public Behaviour<RateUsPopup> {
 
     Routine PopUpShowRoutine();
     void Show();
+    // The card Show puts up: the fixed texts and the store addresses.
+    RateCard card() const;
     void OnRatePopUpClose(RateAnswer answer);
     std::string GetRateStatusFromPrefs();
     int GetSecondsElapsed();
@@ -41,22 +42,5 @@ class RateUsPopup : public Behaviour<RateUsPopup> {
     std::string remind = "REMIND";
     std::string decline = "DECLINE";
 };
-
-// Holds the store page; the main menu's rate button opens the same address.
-//
-// Scene: any object; `androidAppStoreUrl`.
-class RateManager : public Behaviour<RateManager> {
-  public:
-    static Ref<RateManager> instance;
-
-    std::string androidAppStoreUrl;  // the game's store page
-
-    void onCreate() override;
-    void rateGame();
-};
-
-// Opens an address through the platform and leaves {"ev":"url"} in the trace. `done` hears
-// how it ended (UrlOpener::Done); without an opener it hears nothing.
-void openAddress(Engine& engine, const std::string& url, UrlOpener::Done done = {});
 
 }  // namespace tvk

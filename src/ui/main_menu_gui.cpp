@@ -10,7 +10,7 @@
 #include "platform/ui/notice_line.h"
 #include "platform/ui/widgets.h"
 #include "services/ad_networks.h"
-#include "services/rate_us_popup.h"
+#include "services/rate_manager.h"
 #include "ui/gui_manager.h"
 
 namespace tvk {

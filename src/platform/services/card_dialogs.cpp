@@ -1,19 +1,14 @@
 #include "platform/services/card_dialogs.h"
 
+#include <algorithm>
+
 #include "platform/engine/game_object.h"
 #include "platform/services/card_widgets.h"
-#include "platform/services/house_overlay.h"
-#include "platform/services/localization.h"
 #include "platform/services/overlay_turns.h"
-#include "platform/services/url_opener.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/widgets.h"
 
 namespace tvk {
-
-// A question asked over a full-screen ad is still seen and answered.
-static_assert(CardDialogs::kRateOrder > house::kVideoOrder);
-static_assert(CardDialogs::kMessageOrder > house::kVideoOrder);
 
 namespace {
 
@@ -23,17 +18,17 @@ constexpr Rgba kDim{0.05f, 0.04f, 0.10f, 0.66f};
 
 }  // namespace
 
-CardDialogs::CardDialogs(Engine& engine, UrlOpener* urls,
-                         std::function<std::string(const std::string&)> translate)
-    : engine_(engine), urls_(urls), translate_(std::move(translate)) {
+CardDialogs::CardDialogs(Engine& engine, std::function<std::string(const std::string&)> translate,
+                         std::string messageButton)
+    : engine_(engine), translate_(std::move(translate)), messageCaption_(std::move(messageButton)) {
     if (!translate_) translate_ = [](const std::string& s) { return s; };
 }
 
 CardDialogs::~CardDialogs() {
-    if (GameObject* o = rateCard_.get()) engine_.destroy(o);
+    if (GameObject* o = dialogCard_.get()) engine_.destroy(o);
     if (GameObject* o = messageCard_.get()) engine_.destroy(o);
     if (OverlayTurns* turns = engine_.services().overlays) {
-        turns->done(rateTurn_);
+        turns->done(dialogTurn_);
         turns->done(messageTurn_);
     }
 }
@@ -48,68 +43,71 @@ void CardDialogs::release(int& ticket) {
     if (OverlayTurns* o = turns()) o->done(t);
 }
 
-std::string CardDialogs::caption(const char* key) const {
-    return cards::caption(engine_, key);
-}
-
-void CardDialogs::showRateDialog(const RateDialog& d, RateAnswerCallback answered) {
-    // One rate card at a time: a second request takes the place of the first, whose
+void CardDialogs::showDialog(const Dialog& d, DialogAnswerCallback answered) {
+    // One question card at a time: a second request takes the place of the first, whose
     // question then closed without a choice (at the next poll, as every answer).
-    if (GameObject* old = rateCard_.get()) {
+    if (GameObject* old = dialogCard_.get()) {
         engine_.destroy(old);
-        rateCard_ = nullptr;
-        due_.emplace_back(std::move(answered_), pending_.value_or(RateAnswer::Closed));
+        dialogCard_ = nullptr;
+        due_.emplace_back(std::move(answered_), pending_.value_or(kDialogClosed));
         pending_.reset();
         answered_ = std::move(answered);
-        buildRateCard(d);  // in its place, on the turn it has
+        buildDialogCard(d);  // in its place, on the turn it has
         return;
     }
-    if (rateTurn_ != 0) {
-        due_.emplace_back(std::move(answered_), RateAnswer::Closed);
+    if (dialogTurn_ != 0) {
+        due_.emplace_back(std::move(answered_), kDialogClosed);
         answered_ = std::move(answered);
-        waitingRate_ = d;
+        waitingDialog_ = d;
         return;
     }
     answered_ = std::move(answered);
     OverlayTurns* t = turns();
     if (!t) {
-        buildRateCard(d);
+        buildDialogCard(d);
         return;
     }
-    // Behind another card or a full-screen ad the question waits for its turn.
-    waitingRate_ = d;
-    rateTurn_ = t->request([this] {
-        RateDialog waiting = std::move(*waitingRate_);
-        waitingRate_.reset();
-        buildRateCard(waiting);
+    // Behind another card or a full-screen overlay the question waits for its turn.
+    waitingDialog_ = d;
+    dialogTurn_ = t->request([this] {
+        Dialog waiting = std::move(*waitingDialog_);
+        waitingDialog_.reset();
+        buildDialogCard(waiting);
     });
 }
 
-void CardDialogs::buildRateCard(const RateDialog& d) {
+// 900 x 760: the close control in the top right corner, the title beside it, then the text,
+// the main button and the row of the others.
+void CardDialogs::buildDialogCard(const Dialog& d) {
     Engine& e = engine_;
-    GameObject* root = layer(e, "RateDialog", kRateOrder, true);
+    GameObject* root = layer(e, d.name.c_str(), kDialogOrder, true);
     stretched(e, "Backdrop", root)->addComponent<Image>()->color = kDim;
-    // 900 x 760: the close control in the top right corner, the title beside it, then the
-    // message, the rate button and the row of the two others.
     GameObject* plate = card(e, root, {0.5f, 0.5f}, {900, 760});
     label(e, "Title", plate, {0.5f, 0.875f}, {580, 110}, translate_(d.title), 70);
-    label(e, "Message", plate, {0.5f, 0.66f}, {800, 170}, translate_(d.message), 46);
-    rateButtons_[0] =
-        button(e, "RateButton", plate, {0.5f, 0.42f}, {560, 130}, translate_(d.rateButton), kAccent,
-               [this] { answer(RateAnswer::Rated); });
-    rateButtons_[1] =
-        button(e, "LaterButton", plate, {0.27f, 0.15f}, {380, 130}, translate_(d.laterButton),
-               kQuiet, [this] { answer(RateAnswer::RemindLater); });
-    rateButtons_[2] =
-        button(e, "DeclineButton", plate, {0.73f, 0.15f}, {380, 130}, translate_(d.declineButton),
-               kQuiet, [this] { answer(RateAnswer::Declined); });
+    label(e, "Message", plate, {0.5f, 0.66f}, {800, 170}, translate_(d.text), 46);
+    dialogButtons_.clear();
+    pressed_.clear();
+    const int others = int(d.buttons.size()) - 1;
+    for (int i = 0; i < int(d.buttons.size()); ++i) {
+        const DialogButton& b = d.buttons[size_t(i)];
+        Vec2 anchor{0.5f, 0.42f};
+        Vec2 size{560, 130};
+        if (i > 0) {
+            // The others in a row under it, centred: two stand at 0.27 and 0.73, more share
+            // the card's width.
+            const float step = others <= 2 ? 0.46f : 0.9f / float(others);
+            anchor = {0.5f + (float(i - 1) - float(others - 1) / 2) * step, 0.15f};
+            size = {std::min(380.0f, step * 900 - 20), 130};
+        }
+        dialogButtons_.push_back(button(e, b.name.c_str(), plate, anchor, size, translate_(b.label),
+                                        i == 0 ? kAccent : kQuiet, [this, i] { answer(i); }));
+        pressed_.push_back(b.pressed);
+    }
     Button* close = button(e, "CloseButton", plate, {0.906f, 0.888f}, {130, 130}, "\xC3\x97",
-                           kQuiet, [this] { answer(RateAnswer::Closed); });
+                           kQuiet, [this] { answer(kDialogClosed); });
     close->cancel = true;
-    rateButtons_[3] = close;
-    rateCard_ = root;
-    storeUrl_ = d.androidUrl;
-    storeOpened_ = d.storeOpened;
+    closeButton_ = close;
+    dialogCard_ = root;
 }
 
 // A note never covers a run: one that comes during it waits for its end. Behind another card
@@ -141,8 +139,8 @@ void CardDialogs::buildMessageCard() {
     Engine& e = engine_;
     GameObject* root = layer(e, "MessageDialog", kMessageOrder, false);
     root->getComponent<Canvas>()->navigable = !playing_;
-    // At the top of the window, off the middle where the menu's Play button and the ball are;
-    // tall enough to cover the menu's title whole in either shape.
+    // At the top of the window, off the middle where a screen's main controls usually are;
+    // tall enough to cover a title across the top in either shape.
     GameObject* plate = card(e, root, {0.5f, 1}, {860, 440});
     if (auto* r = plate->parent()->getComponent<RectTransform>()) {
         r->pivot = {0.5f, 1};
@@ -158,27 +156,28 @@ void CardDialogs::buildMessageCard() {
     GameObject* ok = part(e, "Ok", plate, {0.5f, 0.17f}, {300, 96});
     ok->addComponent<Image>()->color = kAccent;
     auto* okText = stretched(e, "Caption", ok, {12, 6})->addComponent<TextLabel>();
-    okText->text = caption("dialog.ok");
+    okText->text = translate_(messageCaption_);
     okText->fontSize = 40;
     okText->color = kInk;
     messageCard_ = root;
 }
 
-// The answer lands at the next poll, never inside the press that gave it; the card goes at
-// once, so a second press in the same frame finds nothing.
-void CardDialogs::answer(RateAnswer a) {
-    if (!rateCard_ || pending_) return;
-    pending_ = a;
-    if (a == RateAnswer::Rated && !storeUrl_.empty()) {
-        if (engine_.tracing()) engine_.trace("url", {{"url", storeUrl_}});
-        if (urls_) urls_->open(storeUrl_, storeOpened_);
+// The answer lands at the next poll, never inside the press that gave it; the button's own
+// action runs at the press. The card goes at once, so a second press in the same frame finds
+// nothing.
+void CardDialogs::answer(int button) {
+    if (!dialogCard_ || pending_) return;
+    pending_ = button;
+    if (button >= 0 && size_t(button) < pressed_.size()) {
+        std::function<void()> action = pressed_[size_t(button)];
+        if (action) action();
     }
-    if (GameObject* o = rateCard_.get()) o->setActive(false);
+    if (GameObject* o = dialogCard_.get()) o->setActive(false);
 }
 
 bool CardDialogs::closeTop(bool messageToo) {
-    if (rateOpen()) {
-        answer(RateAnswer::Closed);
+    if (dialogOpen()) {
+        answer(kDialogClosed);
         return true;
     }
     if (messageToo && messageOpen()) {
@@ -207,18 +206,19 @@ void CardDialogs::setPlaying(bool playing) {
     }
 }
 
-bool CardDialogs::rateOpen() const {
-    return rateCard_ && !pending_;
+bool CardDialogs::dialogOpen() const {
+    return dialogCard_ && !pending_;
 }
 
 bool CardDialogs::messageOpen() const {
     return messageCard_ && !closeMessage_;
 }
 
-Button* CardDialogs::rateButton(RateAnswer a) const {
-    auto i = static_cast<int>(a);
-    if (!rateOpen() || i < 0 || i > 3) return nullptr;
-    return rateButtons_[i].get();
+Button* CardDialogs::dialogButton(int button) const {
+    if (!dialogOpen()) return nullptr;
+    if (button == kDialogClosed) return closeButton_.get();
+    if (button < 0 || size_t(button) >= dialogButtons_.size()) return nullptr;
+    return dialogButtons_[size_t(button)].get();
 }
 
 Button* CardDialogs::messageButton() const {
@@ -233,15 +233,16 @@ void CardDialogs::poll() {
         release(messageTurn_);
     }
     if (pending_) {
-        if (GameObject* o = rateCard_.get()) engine_.destroy(o);
-        rateCard_ = nullptr;
+        if (GameObject* o = dialogCard_.get()) engine_.destroy(o);
+        dialogCard_ = nullptr;
+        pressed_.clear();
         due_.emplace_back(std::move(answered_), *pending_);
         answered_ = nullptr;
         pending_.reset();
-        release(rateTurn_);
+        release(dialogTurn_);
     }
     // Settled first, so a callback may open the next dialog.
-    std::vector<std::pair<RateAnswerCallback, RateAnswer>> due;
+    std::vector<std::pair<DialogAnswerCallback, int>> due;
     due.swap(due_);
     for (auto& [answered, a] : due) {
         if (answered) answered(a);

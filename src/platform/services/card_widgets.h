@@ -6,8 +6,8 @@
 #include "platform/engine/engine.h"
 #include "platform/ui/widgets.h"
 
-// The parts the window's cards are made of (the rate and thank-you cards, the share panel):
-// light plates with a thin dark edge and dark ink, over the game's screens.
+// The parts the window's cards and panels are made of: light plates with a thin dark edge
+// and dark ink, over the screens.
 namespace tvk::cards {
 
 constexpr int kUiLayer = 5;

@@ -2,38 +2,38 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tvk {
 
-// How a rate dialog closed.
-enum class RateAnswer : int { Rated = 0, RemindLater = 1, Declined = 2, Closed = 3 };
-using RateAnswerCallback = std::function<void(RateAnswer)>;
-
-// "rated", "later", "declined", "closed": the answer's name in traces and options.
-const char* rateAnswerName(RateAnswer answer);
-// The answer a name stands for; false for any other text.
-bool rateAnswerFromName(const std::string& name, RateAnswer* answer);
-
-// What the rate dialog shows and where its rate button leads.
-struct RateDialog {
-    std::string title;
-    std::string message;
-    std::string rateButton;
-    std::string declineButton;
-    std::string laterButton;
-    std::string appleId;     // store identifier of the other phone edition; shown nowhere here
-    std::string androidUrl;  // the store page the rate button opens
-    // Hears how the opening of that page ended (see UrlOpener::Done), once it is known; the
-    // answer Rated comes all the same.
-    std::function<void(bool opened)> storeOpened;
+// One button of a dialog: its caption and what a press on it does besides answering.
+struct DialogButton {
+    std::string name;   // the button's object name, for tests and bots
+    std::string label;  // its caption
+    // Runs at the press itself, before the answer comes; may be empty. Scripted answers
+    // run nothing.
+    std::function<void()> pressed;
 };
+
+// A modal question: a title, a text and buttons, the first one the main choice.
+struct Dialog {
+    std::string name = "Dialog";  // the card's object name
+    std::string title;
+    std::string text;
+    std::vector<DialogButton> buttons;
+};
+
+// The answer a dialog closed with: the index of the button pressed in Dialog::buttons, or
+// kDialogClosed when it closed without a choice.
+constexpr int kDialogClosed = -1;
+using DialogAnswerCallback = std::function<void(int button)>;
 
 // Modal questions and notes for the player. Every answer comes back once, on the main
 // thread, in a later frame than the call.
 class DialogService {
   public:
     virtual ~DialogService() = default;
-    virtual void showRateDialog(const RateDialog& dialog, RateAnswerCallback answered) = 0;
+    virtual void showDialog(const Dialog& dialog, DialogAnswerCallback answered) = 0;
     // A note with a title and a text; nothing is awaited.
     virtual void showMessage(const std::string& title, const std::string& text) = 0;
 };

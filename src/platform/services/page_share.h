@@ -18,7 +18,8 @@ class Log;
 // says so. The window hands over each frame it asks for.
 class PageShare final : public ShareService, public FramePolled {
   public:
-    explicit PageShare(Log& log) : log_(log) {}
+    // The pictures are named as PictureShare names them, after `filePrefix`.
+    PageShare(Log& log, std::string filePrefix) : log_(log), filePrefix_(std::move(filePrefix)) {}
 
     void share(const std::string& text, ShareCallback done) override;
     void poll() override;
@@ -39,6 +40,7 @@ class PageShare final : public ShareService, public FramePolled {
     };
 
     Log& log_;
+    std::string filePrefix_;
     int nextId_ = 1;
     std::vector<Request> waiting_;
     std::vector<Sharing> sharing_;

@@ -18,7 +18,7 @@ enum Outcome { kFailed = 0, kShared = 1, kSaved = 2, kCancelled = 3, kPending = 
 // A share sheet refused for want of a touch also falls back to the download.
 EM_JS(int, startPageShare, (int id, const unsigned char* png, int size, const char* text,
                             const char* name), {
-    var outcomes = Module["tavrikShares"] || (Module["tavrikShares"] = {});
+    var outcomes = Module["pageShares"] || (Module["pageShares"] = {});
     var bytes = HEAPU8.slice(png, png + size);
     var message = UTF8ToString(text);
     var fileName = UTF8ToString(name);
@@ -67,7 +67,7 @@ EM_JS(int, startPageShare, (int id, const unsigned char* png, int size, const ch
 });
 
 EM_JS(int, pageShareOutcome, (int id), {
-    var outcomes = Module["tavrikShares"] || {};
+    var outcomes = Module["pageShares"] || {};
     var outcome = outcomes[id];
     if (outcome === undefined) return 0;
     if (outcome !== -1) delete outcomes[id];
@@ -75,13 +75,13 @@ EM_JS(int, pageShareOutcome, (int id), {
 });
 // clang-format on
 
-std::string pictureName() {
+std::string pictureName(const std::string& prefix) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    return std::string("tavrik-share-") + stamp + ".png";
+    return sharePictureBase(prefix, stamp) + ".png";
 }
 
 ShareResult resultOf(int outcome, const std::string& file, Log& log) {
@@ -121,7 +121,7 @@ void PageShare::takeFrame(const PixelImage& frame) {
     requests.swap(waiting_);
     for (Request& r : requests) {
         std::vector<uint8_t> png = encodePngWithText(frame, "Description", r.text);
-        std::string file = pictureName();
+        std::string file = pictureName(filePrefix_);
         int id = nextId_++;
         int outcome = png.empty() ? int(kFailed)
                                   : startPageShare(id, png.data(), int(png.size()), r.text.c_str(),

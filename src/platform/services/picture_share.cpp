@@ -88,7 +88,11 @@ std::vector<uint8_t> encodePngWithText(const PixelImage& image, const std::strin
     return png;
 }
 
-fs::path writeNewPicture(const fs::path& folder, std::time_t when,
+std::string sharePictureBase(const std::string& prefix, const std::string& stamp) {
+    return (prefix.empty() ? std::string() : prefix + "-") + "share-" + stamp;
+}
+
+fs::path writeNewPicture(const fs::path& folder, const std::string& prefix, std::time_t when,
                          const std::vector<uint8_t>& bytes, std::string* error) {
     auto fail = [&](std::string why) {
         if (error) *error = std::move(why);
@@ -103,7 +107,7 @@ fs::path writeNewPicture(const fs::path& folder, std::time_t when,
     localtime_r(&when, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = std::string("tavrik-share-") + stamp;
+    const std::string base = sharePictureBase(prefix, stamp);
     for (int n = 1; n < 1000; ++n) {
         fs::path path = folder / (base + (n > 1 ? "-" + std::to_string(n) : "") + ".png");
         // O_EXCL: a file, a link or anything else already there is left alone.
@@ -144,7 +148,7 @@ void PictureShare::writeAll(const PixelImage& frame) {
     for (Request& r : requests) {
         ShareResult result;
         std::string why;
-        fs::path file = writeNewPicture(config_.folder, std::time(nullptr),
+        fs::path file = writeNewPicture(config_.folder, config_.filePrefix, std::time(nullptr),
                                         encodePngWithText(frame, "Description", r.text), &why);
         result.ok = !file.empty();
         result.file = file.string();

@@ -22,6 +22,7 @@ class PictureShare final : public ShareService, public FramePolled {
   public:
     struct Config {
         std::filesystem::path folder;   // where the pictures go; made when first needed
+        std::string filePrefix;         // the pictures' names begin with it (see writeNewPicture)
         bool framesFromWindow = false;  // false: headless, a placeholder picture
         // Puts the text on the clipboard; empty when there is none.
         std::function<void(const std::string&)> toClipboard;
@@ -59,10 +60,15 @@ class PictureShare final : public ShareService, public FramePolled {
 std::vector<uint8_t> encodePngWithText(const PixelImage& image, const std::string& keyword,
                                        const std::string& text);
 
-// Writes `bytes` to a new file "tavrik-share-YYYYMMDD-HHMMSS[-N].png" in `folder` (made if
-// missing). An existing file, or anything else already at a name, is never opened: the next
-// name is tried. Returns the path, or empty with the reason.
-std::filesystem::path writeNewPicture(const std::filesystem::path& folder, std::time_t when,
+// Writes `bytes` to a new file "<prefix>-share-YYYYMMDD-HHMMSS[-N].png" in `folder` (made if
+// missing; without a prefix the name begins at "share-"). An existing file, or anything else
+// already at a name, is never opened: the next name is tried. Returns the path, or empty with the
+// reason.
+std::filesystem::path writeNewPicture(const std::filesystem::path& folder,
+                                      const std::string& prefix, std::time_t when,
                                       const std::vector<uint8_t>& bytes, std::string* error);
+// "<prefix>-share-<stamp>", or "share-<stamp>" without a prefix: a shared picture's name
+// without its number and extension.
+std::string sharePictureBase(const std::string& prefix, const std::string& stamp);
 
 }  // namespace tvk

@@ -1,4 +1,4 @@
-#include "platform/services/share_panel.h"
+#include "ui/share_panel.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,6 +6,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/render/material.h"
+#include "platform/services/card_dialogs.h"
 #include "platform/services/card_widgets.h"
 #include "platform/services/house_overlay.h"
 #include "platform/services/localization.h"
@@ -17,7 +18,10 @@
 
 namespace tvk {
 
+// The panel and the cards come over a full-screen ad; the question card over the panel.
 static_assert(SharePanel::kOrder > house::kVideoOrder);
+static_assert(CardDialogs::kDialogOrder > SharePanel::kOrder);
+static_assert(CardDialogs::kMessageOrder > house::kVideoOrder);
 
 namespace {
 
