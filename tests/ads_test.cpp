@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "assets/house_ad_art.h"
+#include "house/house_ads_client.h"
+#include "house/house_video_client.h"
 #include "platform/engine/engine.h"
-#include "platform/services/house_ads_client.h"
-#include "platform/services/house_video_client.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/focus.h"
 #include "platform/ui/widgets.h"
