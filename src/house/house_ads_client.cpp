@@ -24,7 +24,7 @@ HouseAdsClient::HouseAdsClient(Engine& engine, SimulatedAdsConfig config, HouseA
 void HouseAdsClient::buildBanner(AdPosition position) {
     Engine& e = engine();
     bannerPosition_ = position;
-    GameObject* root = house::overlay(e, kHouseBannerName, house::kBannerOrder, false);
+    GameObject* root = bannerOverlay().build(kHouseBannerName, house::kBannerOrder, false);
     bool top = position == AdPosition::Top || position == AdPosition::TopLeft ||
                position == AdPosition::TopRight;
     float x0 = 0, x1 = 1;
@@ -56,7 +56,6 @@ void HouseAdsClient::buildBanner(AdPosition position) {
                                    {-left - kBannerHeight * 0.3f, -kBannerHeight * 0.2f},
                                    look_.bannerKey, kBannerHeight * 0.36f, kLight);
     text->gameObject().getComponent<RectTransform>()->anchoredPosition = {left * 0.5f, 0};
-    bannerOverlay().adopt(root);
 }
 
 void HouseAdsClient::bannerChanged(const Banner& banner) {
@@ -65,7 +64,8 @@ void HouseAdsClient::bannerChanged(const Banner& banner) {
 
 void HouseAdsClient::buildInterstitial() {
     Engine& e = engine();
-    GameObject* root = house::overlay(e, kHouseInterstitialName, house::kInterstitialOrder, true);
+    GameObject* root =
+        interstitialOverlay().build(kHouseInterstitialName, house::kInterstitialOrder, true);
     house::image(e, root, "Backdrop", {0, 0}, {1, 1}, {0, 0}, look_.plain,
                  {0.03f, 0.02f, 0.08f, 0.9f});
     // Upright in a portrait window; in a landscape one the card lies on its side, the
@@ -106,7 +106,6 @@ void HouseAdsClient::buildInterstitial() {
     close_->cancel = true;
     close_->gameObject().getComponent<RectTransform>()->anchoredPosition = {290, 675};
     house::placeInLandscape(&close_->gameObject(), {0.5f, 0.5f}, {360, 130}, {600, 385});
-    interstitialOverlay().adopt(root);
 }
 
 void HouseAdsClient::interstitialOpened() {

@@ -26,7 +26,7 @@ HouseVideoClient::HouseVideoClient(Engine& engine, SimulatedVideoConfig config, 
 
 void HouseVideoClient::build() {
     Engine& e = engine();
-    GameObject* root = house::overlay(e, kHouseVideoName, house::kVideoOrder, true);
+    GameObject* root = videoOverlay().build(kHouseVideoName, house::kVideoOrder, true);
     house::image(e, root, "Sky", {0, 0}, {1, 1}, {0, 0}, look_.plain, {0.36f, 0.52f, 0.80f, 1});
     GameObject* scene = house::element(e, root, "Scene", {0, 0}, {1, 1}, {0, 0});
     pillars_.clear();
@@ -69,7 +69,6 @@ void HouseVideoClient::build() {
     closeButton->gameObject().getComponent<RectTransform>()->anchoredPosition = {-210, -85};
     // Escape and a gamepad's Back close the video too, skipped.
     closeButton->cancel = true;
-    videoOverlay().adopt(root);
 }
 
 void HouseVideoClient::videoOpened() {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/engine/engine.h"
+#include "platform/services/house_overlay.h"
 
 namespace tvk {
 
@@ -13,6 +14,12 @@ ServiceOverlay::~ServiceOverlay() {
 
 GameObject* ServiceOverlay::object() const {
     return object_.get();
+}
+
+GameObject* ServiceOverlay::build(const char* name, int sortOrder, bool fullScreen) {
+    GameObject* root = house::overlay(engine_, name, sortOrder, fullScreen);
+    adopt(root);
+    return root;
 }
 
 void ServiceOverlay::adopt(GameObject* root) {

@@ -13,7 +13,7 @@ class GameObject;
 // One overlay of an outside service: a banner, or a full-screen ad or video. It owns the
 // object that draws it (none in a headless run, where nothing is drawn), shows and closes
 // it, and holds its turn on the screen with the engine's overlay turns. The backend that
-// draws builds the object on its first showing and hands it over.
+// draws builds the object on its first showing.
 class ServiceOverlay {
   public:
     explicit ServiceOverlay(Engine& engine) : engine_(engine) {}
@@ -24,9 +24,13 @@ class ServiceOverlay {
 
     Engine& engine() const { return engine_; }
 
-    // The object that draws the overlay; null until one is handed over, or once the engine
+    // The object that draws the overlay; null until it is built, or once the engine
     // has destroyed it with its scene.
     GameObject* object() const;
+    // Builds the object: a canvas of its own at the root, above the game's screens at
+    // `sortOrder`, kept across scene loads and off the screen until shown. A full-screen one
+    // takes every press.
+    GameObject* build(const char* name, int sortOrder, bool fullScreen);
     void adopt(GameObject* root);
 
     // Puts the object on the screen or takes it off; without one, nothing happens.

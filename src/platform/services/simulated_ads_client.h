@@ -83,8 +83,8 @@ class SimulatedAdsClient : public AdsClient {
     Engine& engine() const { return ticker_.engine(); }
     // Whether a closed interstitial goes at once (headless) or waits for the player.
     virtual bool closesByItself() const { return true; }
-    // The overlays a window backend draws in: it builds their objects in the hooks below
-    // and hands them over; their showing and closing follow the bookkeeping.
+    // The overlays a window backend draws in: it builds their objects in the hooks below;
+    // their showing and closing follow the bookkeeping.
     ServiceOverlay& bannerOverlay() { return bannerOverlay_; }
     ServiceOverlay& interstitialOverlay() { return interstitialOverlay_; }
     // Drawing hooks of the window backend: a banner came or went (before its overlay is

@@ -50,8 +50,8 @@ class SimulatedVideoClient : public VideoClient {
     Engine& engine() const { return ticker_.engine(); }
     // Whether a showing ends by itself (headless) or when the player closes it.
     virtual bool endsByItself() const { return true; }
-    // The overlay a window backend draws the video in: it builds its object in videoOpened
-    // and hands it over; its showing and closing follow the showing of the video.
+    // The overlay a window backend draws the video in: it builds its object in videoOpened;
+    // its showing and closing follow the showing of the video.
     ServiceOverlay& videoOverlay() { return overlay_; }
     // Drawing hooks of the window backend: a showing opens (before its overlay is shown),
     // and a frame passed (also right after the overlay is shown, with 0 seconds).
