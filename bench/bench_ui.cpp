@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "assets/house_ad_art.h"
+#include "house/house_ads_client.h"
 #include "platform/engine/engine.h"
-#include "platform/services/house_ads_client.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/font_library.h"
 #include "platform/ui/ui_renderer.h"

@@ -6,7 +6,7 @@ set(TAVRIK_INSTALL_GAMESDIR "games" CACHE STRING "Where the game's binary goes, 
 
 # The icon, drawn by the game's own picture code at build time in every size the desktop asks.
 add_executable(tavrik-icon src/tools/icon_main.cpp)
-target_link_libraries(tavrik-icon PRIVATE tavrik_platform)
+target_link_libraries(tavrik-icon PRIVATE tavrik_game)
 set(TAVRIK_ICON_SIZES 16 24 32 48 64 128 256 512)
 set(TAVRIK_ICON_DIR ${CMAKE_BINARY_DIR}/icons/hicolor)
 set(TAVRIK_ICON_FILES)

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "assets/house_ad_art.h"
+#include "house/house_ads_client.h"
+#include "house/house_video_client.h"
 #include "platform/engine/engine.h"
-#include "platform/services/house_ads_client.h"
-#include "platform/services/house_video_client.h"
+#include "platform/services/overlay_turns.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/focus.h"
 #include "platform/ui/widgets.h"
@@ -385,6 +386,48 @@ TEST_F(HouseAdsTest, TheFocusReachesTheCloseButtonsAndNothingBelow) {
     }
     EXPECT_EQ(outcomes, (std::vector<VideoOutcome>{VideoOutcome::Skipped, VideoOutcome::Skipped}));
     EXPECT_EQ(gamePresses, 0);
+    h.engine().shutdown();
+}
+
+// The house ads and video share the screen with the cards: each waits for its turn, and a
+// client that goes while it is up gives the turn back and takes its overlay with it.
+TEST(HouseOverlays, WaitForTheirTurnAndGiveItBackWhenTheyGo) {
+    OverlayTurns turns;
+    testing::Harness h;
+    h.engine().services().overlays = &turns;
+    HouseAdsClient ads(h.engine(), SimulatedAdsConfig{}, houseAdsLook());
+    AdHandle interstitial = ads.createInterstitial("unit");
+    ads.loadInterstitial(interstitial);
+    auto video =
+        std::make_unique<HouseVideoClient>(h.engine(), SimulatedVideoConfig{}, houseVideoLook());
+    video->failure = 0;
+    video->preload("rewarded");
+    h.step();
+    ASSERT_TRUE(ads.interstitialLoaded(interstitial));
+    ASSERT_TRUE(video->isReady("rewarded"));
+
+    // Behind a card the video waits; it plays once the card is done.
+    OverlayTurns::Ticket cardTurn = turns.request([] {});
+    video->show("rewarded", [](VideoOutcome) {});
+    h.step();
+    EXPECT_FALSE(video->playing());
+    turns.done(cardTurn);
+    EXPECT_TRUE(video->playing());
+    GameObject* shown = h.find(kHouseVideoName);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->activeInHierarchy());
+
+    // The interstitial waits behind the video, and shows when the video's client goes.
+    ads.showInterstitial(interstitial);
+    h.step();
+    EXPECT_FALSE(ads.interstitialOnScreen());
+    video.reset();
+    h.step();
+    EXPECT_EQ(h.find(kHouseVideoName), nullptr);
+    EXPECT_TRUE(ads.interstitialOnScreen());
+    GameObject* card = h.find(kHouseInterstitialName);
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->activeInHierarchy());
     h.engine().shutdown();
 }
 

@@ -8,8 +8,8 @@
 
 #include "assets/house_ad_art.h"
 #include "game/tavrik_game_manager.h"
+#include "house/house_ads_client.h"
 #include "platform/engine/engine.h"
-#include "platform/services/house_ads_client.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_layout.h"
 #include "platform/ui/widgets.h"

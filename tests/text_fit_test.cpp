@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "assets/house_ad_art.h"
+#include "house/house_ads_client.h"
+#include "house/house_video_client.h"
 #include "platform/engine/game_object.h"
-#include "platform/services/house_ads_client.h"
-#include "platform/services/house_video_client.h"
 #include "platform/services/localization.h"
 #include "platform/ui/draw_list.h"
 #include "platform/ui/font_library.h"

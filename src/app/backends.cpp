@@ -2,8 +2,8 @@
 
 #include "app/app.h"
 #include "assets/house_ad_art.h"
-#include "platform/services/house_ads_client.h"
-#include "platform/services/house_video_client.h"
+#include "house/house_ads_client.h"
+#include "house/house_video_client.h"
 #include "platform/services/null_http_client.h"
 #include "platform/services/picture_share.h"
 #include "platform/services/recorded_url_opener.h"

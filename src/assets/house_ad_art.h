@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "house/house_ads_client.h"
+#include "house/house_video_client.h"
 #include "platform/render/material.h"
-#include "platform/services/house_ads_client.h"
-#include "platform/services/house_video_client.h"
 #include "platform/ui/draw_list.h"
 
 namespace tvk {

@@ -5,9 +5,9 @@
 
 #include "game/score_handler.h"
 #include "game/tavrik_game_manager.h"
+#include "house/house_ads_client.h"
+#include "house/house_video_client.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/services/house_ads_client.h"
-#include "platform/services/house_video_client.h"
 #include "platform/ui/widgets.h"
 #include "player/hook.h"
 #include "player/player_controller.h"

@@ -3,18 +3,17 @@
 #include <algorithm>
 
 #include "platform/engine/engine.h"
-#include "platform/services/overlay_turns.h"
 
 namespace tvk {
 
 SimulatedAdsClient::SimulatedAdsClient(Engine& engine, SimulatedAdsConfig config)
     : config_(config),
       random_(config.seed ^ 0xad5eedULL),
-      ticker_(engine, "AdsClient", [this](float dt) { tick(dt); }) {}
+      ticker_(engine, "AdsClient", [this](float dt) { tick(dt); }),
+      bannerOverlay_(engine),
+      interstitialOverlay_(engine) {}
 
-SimulatedAdsClient::~SimulatedAdsClient() {
-    if (OverlayTurns* turns = engine().services().overlays) turns->done(turn_);
-}
+SimulatedAdsClient::~SimulatedAdsClient() = default;
 
 void SimulatedAdsClient::initialize(std::function<void()> done) {
     ticker_.ensure();
@@ -80,14 +79,9 @@ void SimulatedAdsClient::showInterstitial(AdHandle id) {
         if (engine().tracing()) engine().trace("ad", {{"interstitial", "not loaded"}});
         return;
     }
-    OverlayTurns* turns = engine().services().overlays;
-    if (!turns) {
-        openInterstitial(id);
-        return;
-    }
     // Behind a card or another full-screen ad it waits; dropped meanwhile, it still shows.
     waiting_ = id;
-    turn_ = turns->request([this, id] {
+    interstitialOverlay_.requestTurn([this, id] {
         waiting_ = 0;
         openInterstitial(id);
     });
@@ -107,6 +101,8 @@ void SimulatedAdsClient::openInterstitial(AdHandle id) {
     ++interstitialsShown_;
     if (engine().tracing()) engine().trace("ad", {{"interstitial", "shown"}});
     interstitialOpened();
+    interstitialOverlay_.show();
+    frame(0);
 }
 
 void SimulatedAdsClient::destroyInterstitial(AdHandle id) {
@@ -148,16 +144,14 @@ void SimulatedAdsClient::closeInterstitial() {
     showing_ = 0;
     closeNextFrame_ = false;
     if (engine().tracing()) engine().trace("ad", {{"interstitial", "closed"}});
-    interstitialClosed();
+    interstitialOverlay_.hide();
     if (Interstitial* i = interstitial(id); i && i->dropped) destroyInterstitial(id);
     releaseTurn();
 }
 
 void SimulatedAdsClient::releaseTurn() {
-    OverlayTurns::Ticket t = turn_;
-    turn_ = 0;
     waiting_ = 0;
-    if (OverlayTurns* turns = engine().services().overlays) turns->done(t);
+    interstitialOverlay_.giveBackTurn();
 }
 
 void SimulatedAdsClient::tick(float dt) {
@@ -224,6 +218,10 @@ void SimulatedAdsClient::updateBannerScreen(Banner& b) {
     b.onScreen = on;
     if (engine().tracing()) engine().trace("ad", {{"banner", on ? "shown" : "hidden"}});
     bannerChanged(b);
+    if (bannerOnScreen())
+        bannerOverlay_.show();
+    else
+        bannerOverlay_.hide();
 }
 
 }  // namespace tvk

@@ -7,6 +7,7 @@
 #include "platform/services/ads_client.h"
 #include "platform/services/frame_ticker.h"
 #include "platform/services/random.h"
+#include "platform/services/service_overlay.h"
 
 namespace tvk {
 
@@ -82,10 +83,15 @@ class SimulatedAdsClient : public AdsClient {
     Engine& engine() const { return ticker_.engine(); }
     // Whether a closed interstitial goes at once (headless) or waits for the player.
     virtual bool closesByItself() const { return true; }
-    // Drawing hooks of the window backend.
+    // The overlays a window backend draws in: it builds their objects in the hooks below;
+    // their showing and closing follow the bookkeeping.
+    ServiceOverlay& bannerOverlay() { return bannerOverlay_; }
+    ServiceOverlay& interstitialOverlay() { return interstitialOverlay_; }
+    // Drawing hooks of the window backend: a banner came or went (before its overlay is
+    // shown or hidden), an interstitial opens (before its overlay is shown), and a frame
+    // passed (also right after the interstitial is shown, with 0 seconds).
     virtual void bannerChanged(const Banner& /*banner*/) {}
     virtual void interstitialOpened() {}
-    virtual void interstitialClosed() {}
     virtual void frame(float /*realSeconds*/) {}
 
   private:
@@ -101,6 +107,8 @@ class SimulatedAdsClient : public AdsClient {
     SimulatedAdsConfig config_;
     SeededRandom random_;
     TickerHandle ticker_;
+    ServiceOverlay bannerOverlay_;
+    ServiceOverlay interstitialOverlay_;
     std::vector<Banner> banners_;
     std::vector<Interstitial> interstitials_;
     std::function<void()> initDone_;
@@ -109,7 +117,6 @@ class SimulatedAdsClient : public AdsClient {
     AdHandle nextId_ = 1;
     AdHandle showing_ = 0;
     AdHandle waiting_ = 0;  // shown once its turn on the screen comes
-    int turn_ = 0;
     float showingFor_ = 0;
     bool closeNextFrame_ = false;
     int interstitialsMade_ = 0;

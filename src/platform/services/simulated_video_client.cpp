@@ -1,7 +1,6 @@
 #include "platform/services/simulated_video_client.h"
 
 #include "platform/engine/engine.h"
-#include "platform/services/overlay_turns.h"
 
 namespace tvk {
 
@@ -20,11 +19,10 @@ const char* videoOutcomeName(VideoOutcome outcome) {
 SimulatedVideoClient::SimulatedVideoClient(Engine& engine, SimulatedVideoConfig config)
     : config_(config),
       random_(config.seed ^ 0x71de0ULL),
-      ticker_(engine, "VideoClient", [this](float dt) { tick(dt); }) {}
+      ticker_(engine, "VideoClient", [this](float dt) { tick(dt); }),
+      overlay_(engine) {}
 
-SimulatedVideoClient::~SimulatedVideoClient() {
-    if (OverlayTurns* turns = engine().services().overlays) turns->done(turn_);
-}
+SimulatedVideoClient::~SimulatedVideoClient() = default;
 
 bool SimulatedVideoClient::isReady(std::string_view name) {
     Placement& p = placement(name);
@@ -37,15 +35,10 @@ void SimulatedVideoClient::preload(std::string_view name) {
 
 void SimulatedVideoClient::show(std::string_view name, std::function<void(VideoOutcome)> done) {
     Placement& p = placement(name);
-    if (!p.loaded || playing_ || turn_ != 0) return;
-    OverlayTurns* turns = engine().services().overlays;
-    if (!turns) {
-        open(p, std::move(done));
-        return;
-    }
+    if (!p.loaded || playing_ || overlay_.hasTurn()) return;
     // Behind a card or a full-screen ad it waits for its turn, still loaded.
     std::string placementName(name);
-    turn_ = turns->request([this, placementName, done = std::move(done)]() mutable {
+    overlay_.requestTurn([this, placementName, done = std::move(done)]() mutable {
         Placement& q = placement(placementName);
         open(q, std::move(done));
     });
@@ -60,6 +53,8 @@ void SimulatedVideoClient::open(Placement& p, std::function<void(VideoOutcome)> 
     endNextFrame_ = endsByItself();
     if (endNextFrame_) outcome_ = config_.outcome ? *config_.outcome : drawOutcome();
     videoOpened();
+    overlay_.show();
+    frame(0);
     // The next video of the placement loads while this one plays.
     startLoad(p);
 }
@@ -68,10 +63,8 @@ void SimulatedVideoClient::close(VideoOutcome outcome) {
     if (!playing_) return;
     playing_ = false;
     endNextFrame_ = false;
-    videoClosed();
-    OverlayTurns::Ticket t = turn_;
-    turn_ = 0;
-    if (OverlayTurns* turns = engine().services().overlays) turns->done(t);
+    overlay_.hide();
+    overlay_.giveBackTurn();
     // The answer comes in the next frame, after the video has gone from the screen.
     if (showingDone_) {
         deliver_ = [done = std::move(showingDone_), outcome] { done(outcome); };

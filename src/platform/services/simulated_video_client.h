@@ -7,6 +7,7 @@
 
 #include "platform/services/frame_ticker.h"
 #include "platform/services/random.h"
+#include "platform/services/service_overlay.h"
 #include "platform/services/video_client.h"
 
 namespace tvk {
@@ -49,9 +50,12 @@ class SimulatedVideoClient : public VideoClient {
     Engine& engine() const { return ticker_.engine(); }
     // Whether a showing ends by itself (headless) or when the player closes it.
     virtual bool endsByItself() const { return true; }
-    // Drawing hooks of the window backend.
+    // The overlay a window backend draws the video in: it builds its object in videoOpened;
+    // its showing and closing follow the showing of the video.
+    ServiceOverlay& videoOverlay() { return overlay_; }
+    // Drawing hooks of the window backend: a showing opens (before its overlay is shown),
+    // and a frame passed (also right after the overlay is shown, with 0 seconds).
     virtual void videoOpened() {}
-    virtual void videoClosed() {}
     virtual void frame(float /*realSeconds*/) {}
 
   private:
@@ -70,9 +74,9 @@ class SimulatedVideoClient : public VideoClient {
     SimulatedVideoConfig config_;
     SeededRandom random_;
     TickerHandle ticker_;
+    ServiceOverlay overlay_;
     std::vector<Placement> placements_;
     bool playing_ = false;
-    int turn_ = 0;  // its turn on the screen, asked for or held
     float played_ = 0;
     bool endNextFrame_ = false;
     int shows_ = 0;

@@ -1,4 +1,4 @@
-#include "platform/services/house_video_client.h"
+#include "house/house_video_client.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,13 +24,9 @@ HouseVideoClient::HouseVideoClient(Engine& engine, SimulatedVideoConfig config, 
       look_(std::move(look)),
       failures_(config.seed ^ 0xfa11ULL) {}
 
-HouseVideoClient::~HouseVideoClient() {
-    if (GameObject* r = root_.get()) engine().destroy(r);
-}
-
 void HouseVideoClient::build() {
     Engine& e = engine();
-    GameObject* root = house::overlay(e, kHouseVideoName, house::kVideoOrder, true);
+    GameObject* root = videoOverlay().build(kHouseVideoName, house::kVideoOrder, true);
     house::image(e, root, "Sky", {0, 0}, {1, 1}, {0, 0}, look_.plain, {0.36f, 0.52f, 0.80f, 1});
     GameObject* scene = house::element(e, root, "Scene", {0, 0}, {1, 1}, {0, 0});
     pillars_.clear();
@@ -73,23 +69,16 @@ void HouseVideoClient::build() {
     closeButton->gameObject().getComponent<RectTransform>()->anchoredPosition = {-210, -85};
     // Escape and a gamepad's Back close the video too, skipped.
     closeButton->cancel = true;
-    root_ = root;
 }
 
 void HouseVideoClient::videoOpened() {
-    if (!root_) build();
+    if (!videoOverlay().object()) build();
     shownCountdown_ = -1;
     failThisShowing_ = failure > 0 && double(failures_.below(1u << 24)) < failure * (1u << 24);
-    if (GameObject* r = root_.get()) r->setActive(true);
-    frame(0);
-}
-
-void HouseVideoClient::videoClosed() {
-    if (GameObject* r = root_.get()) r->setActive(false);
 }
 
 void HouseVideoClient::frame(float /*realSeconds*/) {
-    if (!playing() || !root_) return;
+    if (!playing() || !videoOverlay().object()) return;
     float t = playedSeconds() - bufferSeconds;
     bool buffering = t < 0;
     if (GameObject* s = scene_.get(); s && s->activeSelf() == buffering) s->setActive(!buffering);

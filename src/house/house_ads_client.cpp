@@ -1,4 +1,4 @@
-#include "platform/services/house_ads_client.h"
+#include "house/house_ads_client.h"
 
 #include <cmath>
 #include <utility>
@@ -21,15 +21,10 @@ constexpr Rgba kGold{1, 0.82f, 0.32f, 1};
 HouseAdsClient::HouseAdsClient(Engine& engine, SimulatedAdsConfig config, HouseAdsLook look)
     : SimulatedAdsClient(engine, config), look_(std::move(look)) {}
 
-HouseAdsClient::~HouseAdsClient() {
-    if (GameObject* b = banner_.get()) engine().destroy(b);
-    if (GameObject* c = card_.get()) engine().destroy(c);
-}
-
 void HouseAdsClient::buildBanner(AdPosition position) {
     Engine& e = engine();
     bannerPosition_ = position;
-    GameObject* root = house::overlay(e, kHouseBannerName, house::kBannerOrder, false);
+    GameObject* root = bannerOverlay().build(kHouseBannerName, house::kBannerOrder, false);
     bool top = position == AdPosition::Top || position == AdPosition::TopLeft ||
                position == AdPosition::TopRight;
     float x0 = 0, x1 = 1;
@@ -61,17 +56,16 @@ void HouseAdsClient::buildBanner(AdPosition position) {
                                    {-left - kBannerHeight * 0.3f, -kBannerHeight * 0.2f},
                                    look_.bannerKey, kBannerHeight * 0.36f, kLight);
     text->gameObject().getComponent<RectTransform>()->anchoredPosition = {left * 0.5f, 0};
-    banner_ = root;
 }
 
 void HouseAdsClient::bannerChanged(const Banner& banner) {
-    if (banner.onScreen && !banner_) buildBanner(banner.position);
-    if (GameObject* b = banner_.get()) b->setActive(bannerOnScreen());
+    if (banner.onScreen && !bannerOverlay().object()) buildBanner(banner.position);
 }
 
 void HouseAdsClient::buildInterstitial() {
     Engine& e = engine();
-    GameObject* root = house::overlay(e, kHouseInterstitialName, house::kInterstitialOrder, true);
+    GameObject* root =
+        interstitialOverlay().build(kHouseInterstitialName, house::kInterstitialOrder, true);
     house::image(e, root, "Backdrop", {0, 0}, {1, 1}, {0, 0}, look_.plain,
                  {0.03f, 0.02f, 0.08f, 0.9f});
     // Upright in a portrait window; in a landscape one the card lies on its side, the
@@ -112,25 +106,18 @@ void HouseAdsClient::buildInterstitial() {
     close_->cancel = true;
     close_->gameObject().getComponent<RectTransform>()->anchoredPosition = {290, 675};
     house::placeInLandscape(&close_->gameObject(), {0.5f, 0.5f}, {360, 130}, {600, 385});
-    card_ = root;
 }
 
 void HouseAdsClient::interstitialOpened() {
-    if (!card_) buildInterstitial();
+    if (!interstitialOverlay().object()) buildInterstitial();
     shownCountdown_ = -1;
     pulse_ = 0;
     if (Button* c = close_.get()) c->gameObject().setActive(false);
-    if (GameObject* c = card_.get()) c->setActive(true);
-    frame(0);
-}
-
-void HouseAdsClient::interstitialClosed() {
-    if (GameObject* c = card_.get()) c->setActive(false);
 }
 
 // The countdown's text changes once a second, so a steady frame shapes nothing new.
 void HouseAdsClient::frame(float realSeconds) {
-    if (!interstitialOnScreen() || !card_) return;
+    if (!interstitialOnScreen() || !interstitialOverlay().object()) return;
     float left = closeAfterSeconds - interstitialSeconds();
     Button* close = close_.get();
     TextLabel* countdown = countdown_.get();

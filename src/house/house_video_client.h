@@ -34,7 +34,6 @@ inline constexpr const char* kHouseVideoName = "HouseAdVideo";
 class HouseVideoClient final : public SimulatedVideoClient {
   public:
     HouseVideoClient(Engine& engine, SimulatedVideoConfig config, HouseVideoLook look);
-    ~HouseVideoClient() override;
 
     // Real seconds of the video, and of the moment before it plays.
     float videoSeconds = 6;
@@ -45,7 +44,6 @@ class HouseVideoClient final : public SimulatedVideoClient {
   protected:
     bool endsByItself() const override { return false; }
     void videoOpened() override;
-    void videoClosed() override;
     void frame(float realSeconds) override;
 
   private:
@@ -53,7 +51,6 @@ class HouseVideoClient final : public SimulatedVideoClient {
 
     HouseVideoLook look_;
     SeededRandom failures_;
-    Ref<GameObject> root_;
     Ref<GameObject> scene_;
     Ref<GameObject> ball_;
     std::vector<Ref<GameObject>> rings_;

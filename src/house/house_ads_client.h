@@ -40,7 +40,6 @@ inline constexpr const char* kHouseInterstitialName = "HouseAdInterstitial";
 class HouseAdsClient final : public SimulatedAdsClient {
   public:
     HouseAdsClient(Engine& engine, SimulatedAdsConfig config, HouseAdsLook look);
-    ~HouseAdsClient() override;
 
     // Real seconds before the interstitial can be closed.
     float closeAfterSeconds = 2;
@@ -49,7 +48,6 @@ class HouseAdsClient final : public SimulatedAdsClient {
     bool closesByItself() const override { return false; }
     void bannerChanged(const Banner& banner) override;
     void interstitialOpened() override;
-    void interstitialClosed() override;
     void frame(float realSeconds) override;
 
   private:
@@ -57,9 +55,7 @@ class HouseAdsClient final : public SimulatedAdsClient {
     void buildInterstitial();
 
     HouseAdsLook look_;
-    Ref<GameObject> banner_;
     AdPosition bannerPosition_ = AdPosition::Bottom;
-    Ref<GameObject> card_;
     Ref<TextLabel> countdown_;
     Ref<Button> close_;
     std::vector<Ref<GameObject>> cardRings_;
