@@ -5,8 +5,17 @@
 
 namespace tvk {
 
-// Where a banner sits on the screen.
-enum class AdPosition : int { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
+// Where a banner sits on the screen. The numbers are those that settings and command lines
+// hold, so they stay as they are.
+enum class AdPosition : int {
+    Bottom = 0,
+    Top = 1,
+    BottomLeft = 2,
+    BottomRight = 3,
+    TopLeft = 4,
+    TopRight = 5
+};
+inline constexpr int kAdPositionCount = 6;
 
 // A banner view or an interstitial of the client; 0 is none.
 using AdHandle = int;
