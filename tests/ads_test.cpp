@@ -295,7 +295,7 @@ class HouseAdsTest : public ::testing::Test {
     void SetUp() override {
         AdNetworks::interstitialCounter = 0;
         house = std::make_unique<HouseAdsClient>(h.engine(), SimulatedAdsConfig{}, houseAdsLook());
-        h.engine().services().ads = house.get();
+        h.engine().services().provide<AdsClient>(house.get());
         h.load("Game", [this](Engine& e) {
             e.createObject("AdNetworks")->addComponent<AdNetworks>();
             GameObject* screen = e.createObject("Screen");
@@ -311,7 +311,7 @@ class HouseAdsTest : public ::testing::Test {
     }
     void TearDown() override {
         h.engine().shutdown();
-        h.engine().services().ads = nullptr;
+        h.engine().services().provide<AdsClient>(nullptr);
     }
     void tap(float x, float y) {
         h.pointer().press(x, y);

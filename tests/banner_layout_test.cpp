@@ -61,11 +61,11 @@ class BannerLayout : public ::testing::TestWithParam<AdPosition> {
     void SetUp() override {
         AdNetworks::interstitialCounter = 0;
         house = std::make_unique<HouseAdsClient>(h.engine(), SimulatedAdsConfig{}, houseAdsLook());
-        h.engine().services().ads = house.get();
+        h.engine().services().provide<AdsClient>(house.get());
     }
     void TearDown() override {
         h.engine().shutdown();
-        h.engine().services().ads = nullptr;
+        h.engine().services().provide<AdsClient>(nullptr);
     }
 
     testing::Harness h;

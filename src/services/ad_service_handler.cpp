@@ -5,7 +5,7 @@
 namespace tvk {
 
 AdsClient* AdServiceHandler::client() const {
-    return engine().services().ads;
+    return engine().services().find<AdsClient>();
 }
 
 void AdServiceHandler::Initialize(const std::string& banner_id, const std::string& interstitial_id,

@@ -47,7 +47,8 @@ Routine FBLikeToUnlock::LikePageRoutine(std::function<void()> pageFailed) {
     const char* title = "Thanks!";
     const char* text = "Thanks for liking our page! Enjoy the game without ads for one hour!";
     if (engine().tracing()) engine().trace("dialog", {{"kind", "message"}, {"answer", nullptr}});
-    if (DialogService* dialogs = engine().services().dialogs) dialogs->showMessage(title, text);
+    if (DialogService* dialogs = engine().services().find<DialogService>())
+        dialogs->showMessage(title, text);
     SetPageLiked();
 }
 
@@ -93,7 +94,7 @@ void ShareManager::share() {
 
 // Stopped with its scene, it leaves the late result to a record nobody reads.
 Routine ShareManager::ShareRoutine(std::string text) {
-    ShareService* service = engine().services().share;
+    ShareService* service = engine().services().find<ShareService>();
     if (!service) co_return;
     struct Outcome {
         bool done = false;

@@ -18,7 +18,7 @@ Ref<RateManager> RateManager::instance;
 
 void openAddress(Engine& engine, const std::string& url, UrlOpener::Done done) {
     if (engine.tracing()) engine.trace("url", {{"url", url}});
-    if (UrlOpener* opener = engine.services().urlOpener) opener->open(url, std::move(done));
+    if (UrlOpener* opener = engine.services().find<UrlOpener>()) opener->open(url, std::move(done));
 }
 
 namespace {
@@ -78,7 +78,7 @@ Routine RateUsPopup::PopUpShowRoutine() {
 
 void RateUsPopup::Show() {
     showing = true;
-    DialogService* dialogs = engine().services().dialogs;
+    DialogService* dialogs = engine().services().find<DialogService>();
     if (!dialogs) return;
     RateDialog d;
     d.title = "Like this game?";

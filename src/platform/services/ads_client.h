@@ -36,7 +36,8 @@ AdArea bannerAreaAt(AdPosition position, int width, int height);
 
 // The mobile ads client: banner views and full-screen interstitials for ad unit
 // identifiers. Loading happens on the client's side; the game never waits for it. Answers
-// come on the main thread in a later frame, never inside the call that asked.
+// come on the main thread in a later frame, never inside the call that asked. With none
+// provided in the engine's services there are no ads at all.
 class AdsClient {
   public:
     virtual ~AdsClient() = default;

@@ -32,14 +32,14 @@ CardDialogs::CardDialogs(Engine& engine, UrlOpener* urls,
 CardDialogs::~CardDialogs() {
     if (GameObject* o = rateCard_.get()) engine_.destroy(o);
     if (GameObject* o = messageCard_.get()) engine_.destroy(o);
-    if (OverlayTurns* turns = engine_.services().overlays) {
+    if (OverlayTurns* turns = engine_.services().find<OverlayTurns>()) {
         turns->done(rateTurn_);
         turns->done(messageTurn_);
     }
 }
 
 OverlayTurns* CardDialogs::turns() const {
-    return engine_.services().overlays;
+    return engine_.services().find<OverlayTurns>();
 }
 
 void CardDialogs::release(int& ticket) {

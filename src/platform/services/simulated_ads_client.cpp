@@ -13,7 +13,7 @@ SimulatedAdsClient::SimulatedAdsClient(Engine& engine, SimulatedAdsConfig config
       ticker_(engine, "AdsClient", [this](float dt) { tick(dt); }) {}
 
 SimulatedAdsClient::~SimulatedAdsClient() {
-    if (OverlayTurns* turns = engine().services().overlays) turns->done(turn_);
+    if (OverlayTurns* turns = engine().services().find<OverlayTurns>()) turns->done(turn_);
 }
 
 void SimulatedAdsClient::initialize(std::function<void()> done) {
@@ -80,7 +80,7 @@ void SimulatedAdsClient::showInterstitial(AdHandle id) {
         if (engine().tracing()) engine().trace("ad", {{"interstitial", "not loaded"}});
         return;
     }
-    OverlayTurns* turns = engine().services().overlays;
+    OverlayTurns* turns = engine().services().find<OverlayTurns>();
     if (!turns) {
         openInterstitial(id);
         return;
@@ -157,7 +157,7 @@ void SimulatedAdsClient::releaseTurn() {
     OverlayTurns::Ticket t = turn_;
     turn_ = 0;
     waiting_ = 0;
-    if (OverlayTurns* turns = engine().services().overlays) turns->done(t);
+    if (OverlayTurns* turns = engine().services().find<OverlayTurns>()) turns->done(t);
 }
 
 void SimulatedAdsClient::tick(float dt) {

@@ -23,7 +23,7 @@ SimulatedVideoClient::SimulatedVideoClient(Engine& engine, SimulatedVideoConfig 
       ticker_(engine, "VideoClient", [this](float dt) { tick(dt); }) {}
 
 SimulatedVideoClient::~SimulatedVideoClient() {
-    if (OverlayTurns* turns = engine().services().overlays) turns->done(turn_);
+    if (OverlayTurns* turns = engine().services().find<OverlayTurns>()) turns->done(turn_);
 }
 
 bool SimulatedVideoClient::isReady(std::string_view name) {
@@ -38,7 +38,7 @@ void SimulatedVideoClient::preload(std::string_view name) {
 void SimulatedVideoClient::show(std::string_view name, std::function<void(VideoOutcome)> done) {
     Placement& p = placement(name);
     if (!p.loaded || playing_ || turn_ != 0) return;
-    OverlayTurns* turns = engine().services().overlays;
+    OverlayTurns* turns = engine().services().find<OverlayTurns>();
     if (!turns) {
         open(p, std::move(done));
         return;
@@ -71,7 +71,7 @@ void SimulatedVideoClient::close(VideoOutcome outcome) {
     videoClosed();
     OverlayTurns::Ticket t = turn_;
     turn_ = 0;
-    if (OverlayTurns* turns = engine().services().overlays) turns->done(t);
+    if (OverlayTurns* turns = engine().services().find<OverlayTurns>()) turns->done(t);
     // The answer comes in the next frame, after the video has gone from the screen.
     if (showingDone_) {
         deliver_ = [done = std::move(showingDone_), outcome] { done(outcome); };
