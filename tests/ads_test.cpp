@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
+#include "app/options.h"
 #include "assets/house_ad_art.h"
 #include "house/house_ads_client.h"
 #include "house/house_video_client.h"
@@ -169,6 +171,38 @@ TEST_F(AdClientTest, TheBannerIsMadeOnceWhereItFirstShowedAndTracedWhenReallyUp)
     EXPECT_EQ(front().PositionBannerInteger(), 1);
 }
 
+// From the command line's name through the scene's setting and the front's number to the
+// banner view the client makes: each position arrives where it was named.
+TEST(BannerPosition, EachNamedPositionReachesTheClientThere) {
+    struct Case {
+        const char* name;
+        AdPosition at;
+        int number;
+    };
+    const Case cases[] = {
+        {"bottom", AdPosition::Bottom, 1},          {"top", AdPosition::Top, 2},
+        {"bottom-left", AdPosition::BottomLeft, 3}, {"bottom-right", AdPosition::BottomRight, 4},
+        {"top-left", AdPosition::TopLeft, 5},       {"top-right", AdPosition::TopRight, 6}};
+    for (const Case& c : cases) {
+        ParseResult parsed = parseOptions({"--banner-position", c.name});
+        ASSERT_EQ(parsed.error, "") << c.name;
+        SceneSettings settings = sceneSettings(parsed.options);
+        testing::Harness h;
+        h.load("Game", [&](Engine& e) {
+            auto* ads = e.createObject("AdNetworks")->addComponent<AdNetworks>();
+            ads->bannersPosition = settings.bannersPosition;
+        });
+        h.step();
+        AdNetworks::instance->ShowBanner();
+        h.step();
+        EXPECT_TRUE(h.ads().bannerOnScreen()) << c.name;
+        EXPECT_EQ(h.ads().bannerPosition(), c.at) << c.name;
+        EXPECT_EQ(AdNetworks::instance->PositionBannerInteger(), c.number) << c.name;
+        h.engine().shutdown();
+    }
+    EXPECT_EQ(sceneSettings(Options{}).bannersPosition, AdPosition::Bottom);
+}
+
 TEST_F(AdClientTest, HidingBeforeAnyBannerIsHarmlessAndSwitchingOffHidesIt) {
     load();
     front().HideBanner();
@@ -262,7 +296,7 @@ class HouseAdsTest : public ::testing::Test {
     void SetUp() override {
         AdNetworks::interstitialCounter = 0;
         house = std::make_unique<HouseAdsClient>(h.engine(), SimulatedAdsConfig{}, houseAdsLook());
-        h.engine().services().ads = house.get();
+        h.engine().services().provide<AdsClient>(house.get());
         h.load("Game", [this](Engine& e) {
             e.createObject("AdNetworks")->addComponent<AdNetworks>();
             GameObject* screen = e.createObject("Screen");
@@ -278,7 +312,7 @@ class HouseAdsTest : public ::testing::Test {
     }
     void TearDown() override {
         h.engine().shutdown();
-        h.engine().services().ads = nullptr;
+        h.engine().services().provide<AdsClient>(nullptr);
     }
     void tap(float x, float y) {
         h.pointer().press(x, y);
@@ -394,7 +428,7 @@ TEST_F(HouseAdsTest, TheFocusReachesTheCloseButtonsAndNothingBelow) {
 TEST(HouseOverlays, WaitForTheirTurnAndGiveItBackWhenTheyGo) {
     OverlayTurns turns;
     testing::Harness h;
-    h.engine().services().overlays = &turns;
+    h.engine().services().provide<OverlayTurns>(&turns);
     HouseAdsClient ads(h.engine(), SimulatedAdsConfig{}, houseAdsLook());
     AdHandle interstitial = ads.createInterstitial("unit");
     ads.loadInterstitial(interstitial);

@@ -56,16 +56,16 @@ bool overlap(const UiRect& a, const UiRect& b) {
     return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
-class BannerLayout : public ::testing::TestWithParam<int> {
+class BannerLayout : public ::testing::TestWithParam<AdPosition> {
   protected:
     void SetUp() override {
         AdNetworks::interstitialCounter = 0;
         house = std::make_unique<HouseAdsClient>(h.engine(), SimulatedAdsConfig{}, houseAdsLook());
-        h.engine().services().ads = house.get();
+        h.engine().services().provide<AdsClient>(house.get());
     }
     void TearDown() override {
         h.engine().shutdown();
-        h.engine().services().ads = nullptr;
+        h.engine().services().provide<AdsClient>(nullptr);
     }
 
     testing::Harness h;
@@ -120,8 +120,9 @@ TEST_P(BannerLayout, TheRunsScreensStayClearOfTheBannerInEveryShape) {
     }
 }
 
-// Bottom, top, and the top-left corner (the numbers of AdNetworks::BannersPosition).
-INSTANTIATE_TEST_SUITE_P(Positions, BannerLayout, ::testing::Values(0, 1, 4));
+INSTANTIATE_TEST_SUITE_P(Positions, BannerLayout,
+                         ::testing::Values(AdPosition::Bottom, AdPosition::Top,
+                                           AdPosition::TopLeft));
 
 TEST(BannerArea, AdaptsToTheWindowAndKeepsToItsCorner) {
     EXPECT_NEAR(adaptiveBannerHeight(1280, 720), 63.75f, 0.01f);

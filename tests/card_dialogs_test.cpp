@@ -89,7 +89,7 @@ struct Game {
     }
     std::string stored() { return h.prefs().getString("RATEPOPUPPREF", "(none)"); }
     // The cards and ads take turns on the screen, as in the window.
-    void takeTurns() { h.engine().services().overlays = &turns; }
+    void takeTurns() { h.engine().services().provide<OverlayTurns>(&turns); }
     // Frames as the window runs them: it tells the cards every frame whether a run is played.
     void stepPlaying(int frames) {
         for (int i = 0; i < frames; ++i) {

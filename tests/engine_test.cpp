@@ -519,5 +519,58 @@ TEST(MathTest, EulerRoundTripsAndBlendsClamp) {
     EXPECT_EQ(lerp(Vec3{1, 2, 3}, Vec3{4, 5, 6}, -1), (Vec3{1, 2, 3}));
 }
 
+// A game's own services, and a backend with two interfaces.
+namespace outside {
+struct Speaker {
+    virtual ~Speaker() = default;
+    virtual int volume() const = 0;
+};
+struct Loud : Speaker {
+    int volume() const override { return 11; }
+};
+struct Quiet : Speaker {
+    int volume() const override { return 1; }
+};
+// A second base ahead of Speaker, so Loud's Speaker part is not at its own address.
+struct Badge {
+    virtual ~Badge() = default;
+    int number = 7;
+};
+struct BadgedLoud : Badge, Loud {};
+struct Weather {
+    int degrees = 20;
+};
+}  // namespace outside
+
+TEST(ServicesTest, EachServiceIsFoundUnderTheTypeItWasProvidedAsUntilTakenAway) {
+    using namespace outside;
+    Services s;
+    EXPECT_EQ(s.find<Speaker>(), nullptr);
+
+    BadgedLoud loud;
+    Weather weather;
+    s.provide<Speaker>(&loud);
+    s.provide<Weather>(&weather);
+    s.provide<Badge>(&loud);
+    ASSERT_NE(s.find<Speaker>(), nullptr);
+    EXPECT_EQ(s.find<Speaker>()->volume(), 11);
+    EXPECT_EQ(s.find<Badge>()->number, 7);
+    EXPECT_EQ(s.find<Weather>(), &weather);
+    // Found under the interface only: its own class was never provided.
+    EXPECT_EQ(s.find<BadgedLoud>(), nullptr);
+    EXPECT_EQ(s.find<Loud>(), nullptr);
+
+    Quiet quiet;
+    s.provide<Speaker>(&quiet);
+    EXPECT_EQ(s.find<Speaker>()->volume(), 1);
+    s.provide<Speaker>(nullptr);
+    EXPECT_EQ(s.find<Speaker>(), nullptr);
+    EXPECT_EQ(s.find<Weather>(), &weather);
+    EXPECT_EQ(s.find<Badge>()->number, 7);
+    s.provide<Weather>(nullptr);
+    s.provide<Weather>(nullptr);  // taking away what is not there is no fault
+    EXPECT_EQ(s.find<Weather>(), nullptr);
+}
+
 }  // namespace
 }  // namespace tvk

@@ -135,16 +135,16 @@ class ScreenLayout : public ::testing::Test {
                                                    houseVideoLook());
         video->failure = 0;
         video->preload(SceneSettings{}.rewardVideoId);
-        h.engine().services().ads = ads.get();
-        h.engine().services().video = video.get();
+        h.engine().services().provide<AdsClient>(ads.get());
+        h.engine().services().provide<VideoClient>(video.get());
         h.load(kGameSceneName, buildGameScene);
         h.step(2);
         gui = GUIManager::instance.get();
     }
     void TearDown() override {
         h.engine().shutdown();
-        h.engine().services().ads = nullptr;
-        h.engine().services().video = nullptr;
+        h.engine().services().provide<AdsClient>(nullptr);
+        h.engine().services().provide<VideoClient>(nullptr);
     }
 
     // Measures what is on screen now in every shape; `what` names it in the failures.

@@ -628,7 +628,7 @@ TEST_F(ScreensTest, VideoOutcomesOnTheGameOverScreen) {
         run.prefs().setInt("SPECIALPOINTS", 8);
         run.load("Game", [&](Engine& e) { one.build(e); });
         FakeVideo video;
-        run.engine().services().video = &video;
+        run.engine().services().provide<VideoClient>(&video);
         run.random().pushInt(80);
         one.gui->ShowGameOverGUI();
         run.step();
@@ -673,7 +673,7 @@ TEST_F(ScreensTest, ACoinPressThatBringsNoCoinsSaysWhy) {
         run.load("Game", [&](Engine& e) { one.build(e); });
         FakeVideo video;
         video.ready = c.ready;
-        run.engine().services().video = &video;
+        run.engine().services().provide<VideoClient>(&video);
         one.gui->ShowGameOverGUI();
         run.step();
         one.gameOver->GetCoinButton->click();
@@ -698,7 +698,7 @@ TEST_F(ScreensTest, ACoinPressThatBringsNoCoinsSaysWhy) {
 TEST_F(ScreensTest, AVideoThatClosesAfterAReloadStillPays) {
     load();
     FakeVideo video;
-    h.engine().services().video = &video;
+    h.engine().services().provide<VideoClient>(&video);
     h.random().pushInt(80);
     scene.gui->ShowGameOverGUI();
     scene.gameOver->OnGetCoinButtonClick();
@@ -767,7 +767,7 @@ TEST_F(ScreensTest, EveryVideoOutcomeCarriesTheRunOn) {
         ScreensScene one;
         run.load("Game", [&](Engine& e) { one.build(e); });
         FakeVideo video;
-        run.engine().services().video = &video;
+        run.engine().services().provide<VideoClient>(&video);
         one.manager->gameState = TavrikGameManager::GameState::gameover;
         one.gui->ShowOneMoreChanceGUI();
 

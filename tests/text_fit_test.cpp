@@ -216,8 +216,8 @@ TEST_P(TextFit, TheHouseAdsFitInLandscapeAndPortrait) {
     HouseVideoClient video(h.engine(), videoConfig, houseVideoLook());
     video.failure = 0;
     video.preload(SceneSettings{}.rewardVideoId);
-    h.engine().services().ads = &ads;
-    h.engine().services().video = &video;
+    h.engine().services().provide<AdsClient>(&ads);
+    h.engine().services().provide<VideoClient>(&video);
     h.load(kGameSceneName, buildGameScene);
     h.step(2);
     testing::showOnlyScreen(nullptr);
@@ -265,8 +265,8 @@ TEST_P(TextFit, TheHouseAdsFitInLandscapeAndPortrait) {
     h.step(60);
     expectTextsFit(h, ui, "video with its countdown");
     h.engine().shutdown();
-    h.engine().services().ads = nullptr;
-    h.engine().services().video = nullptr;
+    h.engine().services().provide<AdsClient>(nullptr);
+    h.engine().services().provide<VideoClient>(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextFit,

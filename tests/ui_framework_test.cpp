@@ -12,7 +12,6 @@
 #include "ui/gui_effect.h"
 #include "ui/gui_element.h"
 #include "ui/like_us_button.h"
-#include "ui/pulsate.h"
 
 namespace tvk {
 namespace {
@@ -167,7 +166,7 @@ TEST_F(UiFrameworkTest, DeactivateCanvasHidesAtOnceAndSwitchesOffAfterTheWait) {
         canvas->secondsToWaitBeforeDeactivating = 0.5f;
         GameObject* root = &canvas->gameObject();
         GUIElement* plain = element(e, "Plain", root, 0.8f);
-        auto* pulse = plain->gameObject().addComponent<Pulsate>();
+        auto* pulse = plain->gameObject().addComponent<Enlarge>(true);
         pulse->enlargmentVelocity = 1;
         pulse->maxDilatationOffset = 0.1f;
         plain->spawnEffects = {pulse};
@@ -176,7 +175,7 @@ TEST_F(UiFrameworkTest, DeactivateCanvasHidesAtOnceAndSwitchesOffAfterTheWait) {
     });
     h.step(10);
     GUICanvas& canvas = get<GUICanvas>("Screen");
-    Pulsate& pulse = get<Pulsate>("Plain");
+    Enlarge& pulse = get<Enlarge>("Plain");
     ASSERT_TRUE(pulse.isExecuting());
 
     canvas.deactivateCanvas();
@@ -231,17 +230,17 @@ TEST_F(UiFrameworkTest, SwitchingAScreenOffDirectlySkipsTheDisappearance) {
     h.load("s", [&](Engine& e) {
         GUIElement* el = element(e, "Element", &screen(e, true)->gameObject());
         el->disappearEffects.push_back(el->gameObject().addComponent<Probe>());
-        auto* pulse = el->gameObject().addComponent<Pulsate>();
+        auto* pulse = el->gameObject().addComponent<Enlarge>(true);
         el->spawnEffects.push_back(pulse);
     });
     h.step(5);
     auto* el = h.find("Element")->getComponent<GUIElement>();
     auto& spawned = static_cast<Probe&>(*el->spawnEffects[0]);
     auto& vanish = static_cast<Probe&>(*el->disappearEffects[0]);
-    ASSERT_TRUE(get<Pulsate>("Element").isExecuting());
+    ASSERT_TRUE(get<Enlarge>("Element").isExecuting());
 
     h.find("Screen")->setActive(false);
-    EXPECT_FALSE(get<Pulsate>("Element").isExecuting());
+    EXPECT_FALSE(get<Enlarge>("Element").isExecuting());
     EXPECT_FLOAT_EQ(get<CanvasRenderer>("Element").GetAlpha(), 1);
     EXPECT_TRUE(vanish.began.empty());
     // Every listed effect is reset once, spawn list first.
@@ -249,7 +248,7 @@ TEST_F(UiFrameworkTest, SwitchingAScreenOffDirectlySkipsTheDisappearance) {
     EXPECT_EQ(vanish.resets, 1);
 }
 
-// ---------------------------------------------------------------- Enlarge and Pulsate
+// ---------------------------------------------------------------- Enlarge, once and in a loop
 
 TEST_F(UiFrameworkTest, EnlargeGrowsPastTheRestingSizeAndEndsExactlyOnIt) {
     struct Case {
@@ -300,13 +299,13 @@ TEST_F(UiFrameworkTest, EnlargeGrowsPastTheRestingSizeAndEndsExactlyOnIt) {
     }
 }
 
-TEST_F(UiFrameworkTest, PulsateAfterEnlargeSwellsAndShrinksWithoutEnd) {
+TEST_F(UiFrameworkTest, ALoopingEnlargeAfterAPopInSwellsAndShrinksWithoutEnd) {
     h.load("s", [&](Engine& e) {
         GameObject* o = e.createObject("Element", &screen(e)->gameObject());
         o->setLocalScale({1, 1, 1});
         o->addComponent<CanvasRenderer>();
-        // Ahead of the Enlarge, which zeroes the scale when it is switched on.
-        auto* pulse = o->addComponent<Pulsate>();
+        // Ahead of the pop-in, which zeroes the scale when it is switched on.
+        auto* pulse = o->addComponent<Enlarge>(true);
         pulse->enlargmentVelocity = 2;
         pulse->maxDilatationOffset = 0.2f;
         auto* pop = o->addComponent<Enlarge>();
@@ -319,9 +318,11 @@ TEST_F(UiFrameworkTest, PulsateAfterEnlargeSwellsAndShrinksWithoutEnd) {
     });
     h.find("Screen")->setActive(true);
     GameObject& o = *h.find("Element");
-    Pulsate& pulse = get<Pulsate>("Element");
+    auto* el = o.getComponent<GUIElement>();
+    auto& pop = static_cast<Enlarge&>(*el->spawnEffects[0]);
+    auto& pulse = static_cast<Enlarge&>(*el->spawnEffects[2]);
     ASSERT_TRUE(h.stepUntil([&] { return pulse.isExecuting(); }, 100));
-    EXPECT_TRUE(get<Enlarge>("Element").isFinished());
+    EXPECT_TRUE(pop.isFinished());
     EXPECT_EQ(o.localScale(), (Vec3{1, 1, 0}));
 
     int peaks = 0, rests = 0;
@@ -346,6 +347,25 @@ TEST_F(UiFrameworkTest, PulsateAfterEnlargeSwellsAndShrinksWithoutEnd) {
     Vec3 frozen = o.localScale();
     h.step(20);
     EXPECT_EQ(o.localScale(), frozen);
+}
+
+TEST_F(UiFrameworkTest, ALoopAddedToAShownElementPulsesFromItsScaleWithoutHidingIt) {
+    h.load("s", [](Engine& e) { e.createObject("Element")->setLocalScale({2, 2, 0}); });
+    GameObject& o = *h.find("Element");
+    auto* pulse = o.addComponent<Enlarge>(true);
+    pulse->enlargmentVelocity = 3;
+    pulse->maxDilatationOffset = 0.5f;
+    EXPECT_EQ(o.localScale(), (Vec3{2, 2, 0}));
+    pulse->startRoutine(pulse->startEffect());
+    EXPECT_EQ(o.localScale(), (Vec3{2, 2, 0}));
+    float high = 0;
+    for (int i = 0; i < 60; ++i) {
+        h.step();
+        high = std::max(high, o.localScale().x);
+        EXPECT_GE(o.localScale().x, 2);
+    }
+    EXPECT_FLOAT_EQ(high, 2.5f);
+    EXPECT_TRUE(pulse->isExecuting());
 }
 
 // ---------------------------------------------------------------- FadeText and LikeUsButton

@@ -136,7 +136,7 @@ TEST_F(VideoTest, ANewVideoLoadsAfterEachShowingAndAnEmptyPlacementNeverPlays) {
 
 TEST_F(VideoTest, AClientThatAnswersTwiceOrAfterAReloadPaysOnce) {
     TwiceVideo twice;
-    h.engine().services().video = &twice;
+    h.engine().services().provide<VideoClient>(&twice);
     load();
     scene.over->OnGetCoinButtonClick();
     h.engine().reloadScene();
@@ -149,7 +149,7 @@ TEST_F(VideoTest, AClientThatAnswersTwiceOrAfterAReloadPaysOnce) {
     // Paid once, into the score keeper of the scene load that is current now.
     EXPECT_EQ(scene.score->specialPoints, 90);
     EXPECT_EQ(h.prefs().getInt("SPECIALPOINTS"), 90);
-    h.engine().services().video = nullptr;
+    h.engine().services().provide<VideoClient>(nullptr);
 }
 
 TEST_F(VideoTest, DrawnOutcomesCoverEveryPath) {

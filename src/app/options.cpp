@@ -194,11 +194,11 @@ const std::vector<OptionDef>& optionTable() {
         {Group::services, "--banner-position", "AT",
          "bottom (default), top, top-left, bottom-right, ...",
          [](Options& o, const std::string& v) {
-             const char* names[] = {"bottom",       "top",      "bottom-left",
-                                    "bottom-right", "top-left", "top-right"};
-             for (int i = 0; i < 6; ++i) {
+             const char* names[kAdPositionCount] = {"bottom",       "top",      "bottom-left",
+                                                    "bottom-right", "top-left", "top-right"};
+             for (int i = 0; i < kAdPositionCount; ++i) {
                  if (v == names[i]) {
-                     o.bannersPosition = i;
+                     o.bannersPosition = AdPosition(i);
                      return std::string();
                  }
              }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/ads_client.h"
 #include "platform/services/log.h"
 
 namespace tvk {
@@ -34,7 +35,7 @@ struct Options {
     // Ads and rewarded video: identifiers (empty switches that network off), the chance
     // that a load brings an ad or a video, and a fixed video outcome for headless runs.
     std::optional<std::string> bannerId;
-    std::optional<int> bannersPosition;  // AdNetworks::BannersPosition's number
+    std::optional<AdPosition> bannersPosition;
     std::optional<std::string> interstitialId;
     std::optional<std::string> videoPlacement;
     std::optional<double> adFill;

@@ -31,12 +31,12 @@ void Runtime::wireServices() {
     s.prefs = prefs.get();
     s.clock = clock.get();
     s.localization = &localization;
-    s.ads = ads.get();
-    s.video = video.get();
-    s.urlOpener = urlOpener.get();
-    s.http = http.get();
-    s.dialogs = dialogs.get();
-    s.share = share.get();
+    s.provide<AdsClient>(ads.get());
+    s.provide<VideoClient>(video.get());
+    s.provide<UrlOpener>(urlOpener.get());
+    s.provide<HttpClient>(http.get());
+    s.provide<DialogService>(dialogs.get());
+    s.provide<ShareService>(share.get());
     s.polled.clear();
     pollIfNeeded(s, urlOpener.get());
     pollIfNeeded(s, http.get());
@@ -62,8 +62,8 @@ Runtime::~Runtime() {
     detachTrace();
     // Every object goes first, while the services its last callbacks may use still exist.
     engine.shutdown();
-    engine.services().ads = nullptr;
-    engine.services().video = nullptr;
+    engine.services().provide<AdsClient>(nullptr);
+    engine.services().provide<VideoClient>(nullptr);
     engine.services().polled.clear();
 }
 

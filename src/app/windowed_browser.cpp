@@ -233,7 +233,7 @@ int runWindowed(Runtime& rt, const Options& options, RunReport& report) {
     }
     resumeSoundOnTouch();
     suspendSoundWhileHidden();
-    pageHttp = rt.engine.services().http;
+    pageHttp = rt.engine.services().find<HttpClient>();
     // The loop owns the session; the runtime and report live on in the caller's frame,
     // which the browser keeps as it was (the simulated infinite loop does not unwind it).
     auto* loop = new BrowserLoop{std::move(session), &rt};

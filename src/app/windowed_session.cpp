@@ -120,7 +120,7 @@ std::unique_ptr<WindowedSession> WindowedSession::open(Runtime& rt, const Option
                                       "offered)"));
     }
     rt.engine.input().setScreenSize(s->renderer_->width(), s->renderer_->height());
-    rt.engine.services().overlays = &s->overlays_;
+    rt.engine.services().provide<OverlayTurns>(&s->overlays_);
     Made ready = made.get();
     // The share panel shows the picture just saved; everything else is made by code.
     s->sharePanel_ = std::make_unique<SharePanel>(
@@ -171,7 +171,7 @@ std::unique_ptr<WindowedSession> WindowedSession::open(Runtime& rt, const Option
 WindowedSession::~WindowedSession() {
     // The scene goes while the GL context and the sound device still exist.
     Engine& engine = rt_.engine;
-    engine.services().overlays = nullptr;
+    engine.services().provide<OverlayTurns>(nullptr);
     overlays_.clear();
     engine.shutdown();
     engine.setRenderer(nullptr);

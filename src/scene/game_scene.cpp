@@ -328,7 +328,7 @@ void buildAds(Engine& engine, const SceneSettings& settings) {
     auto* ads = engine.createObject("AdNetworks")->addComponent<AdNetworks>();
     ads->AdService_Banner_ID = settings.bannerId;
     ads->AdService_Interstitial_ID = settings.interstitialId;
-    ads->bannersPosition = AdNetworks::BannersPosition(settings.bannersPosition);
+    ads->bannersPosition = settings.bannersPosition;
     // A network without an identifier has nothing to ask for.
     if (settings.bannerId.empty()) ads->bannerNetwork = AdNetworks::BannersNetwork::nothing;
     if (settings.interstitialId.empty())

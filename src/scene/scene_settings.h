@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/services/ads_client.h"
+
 namespace tvk {
 
 // The values of the scene that a deployment changes; the command line may override them.
@@ -9,9 +11,8 @@ struct SceneSettings {
     // Ad unit identifiers of the banner and the interstitial; empty: that network is off.
     std::string bannerId = "tavrik-banner-main";
     std::string interstitialId = "tavrik-interstitial-gameover";
-    // Where the banner goes: 0 bottom, 1 top, 2 bottom left, 3 bottom right, 4 top left,
-    // 5 top right (the numbers of AdNetworks::BannersPosition).
-    int bannersPosition = 0;
+    // Where the banner goes.
+    AdPosition bannersPosition = AdPosition::Bottom;
     // Placement of the rewarded video; empty: no video is ever ready.
     std::string rewardVideoId = "rewardedVideo";
     // The outside services' addresses; none points at a real outside service.

@@ -124,7 +124,7 @@ MainMenuGUI* buildMainMenu(Engine& e) {
     mainMenu->notice = menuNotice;
     mainMenu->storeUrl = SceneSettings{}.storeUrl;  // the scene's settings may set another
     mainMenu->openUrl = [&e, menuNotice](const std::string& url) {
-        UrlOpener* opener = e.services().urlOpener;
+        UrlOpener* opener = e.services().find<UrlOpener>();
         if (!opener) return;
         opener->open(url, [&e, menuNotice](bool opened) {
             if (!opened) tell(e, menuNotice.get(), "notice.openfailed");

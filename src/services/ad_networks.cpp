@@ -91,27 +91,10 @@ void AdNetworks::ShowInterstitialOnButtonClick() {
     if (interstitialNetwork == InterstitialNetwork::AdService) showInterstitialNow();
 }
 
+// The number is the position's own plus one.
 int AdNetworks::PositionBannerInteger() {
-    switch (bannersPosition) {
-        case BannersPosition::Bottom:
-            caseSwitchInteger = 1;
-            break;
-        case BannersPosition::Top:
-            caseSwitchInteger = 2;
-            break;
-        case BannersPosition::BottomLeft:
-            caseSwitchInteger = 3;
-            break;
-        case BannersPosition::BottomRight:
-            caseSwitchInteger = 4;
-            break;
-        case BannersPosition::TopLeft:
-            caseSwitchInteger = 5;
-            break;
-        case BannersPosition::TopRight:
-            caseSwitchInteger = 6;
-            break;
-    }
+    int position = int(bannersPosition);
+    if (position >= 0 && position < kAdPositionCount) caseSwitchInteger = position + 1;
     return caseSwitchInteger;
 }
 

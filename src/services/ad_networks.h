@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/engine/component.h"
+#include "platform/services/ads_client.h"
 
 namespace tvk {
 
@@ -18,14 +19,8 @@ class AdNetworks : public Behaviour<AdNetworks> {
   public:
     enum class BannersNetwork : int { AdService = 0, nothing = 1 };
     enum class InterstitialNetwork : int { AdService = 0, nothing = 1 };
-    enum class BannersPosition : int {
-        Bottom = 0,
-        Top = 1,
-        BottomLeft = 2,
-        BottomRight = 3,
-        TopLeft = 4,
-        TopRight = 5
-    };
+    // The ads client's own positions, from the setting to the banner view.
+    using BannersPosition = AdPosition;
 
     static Ref<AdNetworks> instance;
     // Both live for the whole launch; scene reloads leave them alone.

@@ -5,7 +5,7 @@
 namespace tvk {
 
 AdsClient* AdServiceHandler::client() const {
-    return engine().services().ads;
+    return engine().services().find<AdsClient>();
 }
 
 void AdServiceHandler::Initialize(const std::string& banner_id, const std::string& interstitial_id,
@@ -20,10 +20,7 @@ void AdServiceHandler::Initialize(const std::string& banner_id, const std::strin
 }
 
 void AdServiceHandler::ShowBanner(int position) {
-    static constexpr AdPosition kPositions[] = {AdPosition::Bottom,     AdPosition::Top,
-                                                AdPosition::BottomLeft, AdPosition::BottomRight,
-                                                AdPosition::TopLeft,    AdPosition::TopRight};
-    if (position >= 1 && position <= 6) adpos = kPositions[position - 1];
+    if (position >= 1 && position <= kAdPositionCount) adpos = AdPosition(position - 1);
     AdsClient* ads = client();
     if (!ads) return;
     if (bannerView != 0) {

@@ -15,7 +15,8 @@ class AdServiceHandler : public Behaviour<AdServiceHandler> {
     // Stores the identifiers once; the client itself is started only for interstitials.
     void Initialize(const std::string& banner_id, const std::string& interstitial_id,
                     bool useInterstitial);
-    // `position` 1..6 picks where a banner made now goes; a banner made before stays put.
+    // `position` 1..6 (AdNetworks::PositionBannerInteger's number) picks where a banner made
+    // now goes; a banner made before stays put.
     void ShowBanner(int position);
     void HideBanner();
     void ShowInterstitial();

@@ -45,7 +45,8 @@ Routine FBLikeToUnlock::LikePageRoutine(std::function<void()> pageFailed) {
     const char* title = "Thanks!";
     const char* text = "Thanks for liking our page! Enjoy the game without ads for one hour!";
     if (engine().tracing()) engine().trace("dialog", {{"kind", "message"}, {"answer", nullptr}});
-    if (DialogService* dialogs = engine().services().dialogs) dialogs->showMessage(title, text);
+    if (DialogService* dialogs = engine().services().find<DialogService>())
+        dialogs->showMessage(title, text);
     SetPageLiked();
 }
 

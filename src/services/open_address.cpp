@@ -8,7 +8,7 @@ namespace tvk {
 
 void openAddress(Engine& engine, const std::string& url, UrlOpener::Done done) {
     if (engine.tracing()) engine.trace("url", {{"url", url}});
-    if (UrlOpener* opener = engine.services().urlOpener) opener->open(url, std::move(done));
+    if (UrlOpener* opener = engine.services().find<UrlOpener>()) opener->open(url, std::move(done));
 }
 
 }  // namespace tvk

@@ -79,7 +79,7 @@ RateCard RateUsPopup::card() const {
 
 void RateUsPopup::Show() {
     showing = true;
-    DialogService* dialogs = engine().services().dialogs;
+    DialogService* dialogs = engine().services().find<DialogService>();
     if (!dialogs) return;
     RateCard c = card();
     Engine* e = &engine();

@@ -21,7 +21,7 @@ void ShareManager::share() {
 
 // Stopped with its scene, it leaves the late result to a record nobody reads.
 Routine ShareManager::ShareRoutine(std::string text) {
-    ShareService* service = engine().services().share;
+    ShareService* service = engine().services().find<ShareService>();
     if (!service) co_return;
     struct Outcome {
         bool done = false;

@@ -12,12 +12,13 @@ Ref<VideoRewardAds> VideoRewardAds::instance;
 // Asking about the placement has the client start loading its video, if it has not yet.
 void VideoRewardAds::onCreate() {
     instance = this;
-    if (VideoClient* client = engine().services().video; client && !rewardVideoID.empty())
+    if (VideoClient* client = engine().services().find<VideoClient>();
+        client && !rewardVideoID.empty())
         client->isReady(rewardVideoID);
 }
 
 bool VideoRewardAds::ShowRewardedAd(std::function<void(ShowResult)> callaBack) {
-    VideoClient* client = engine().services().video;
+    VideoClient* client = engine().services().find<VideoClient>();
     bool ready = client && !rewardVideoID.empty() && client->isReady(rewardVideoID);
     if (engine().tracing()) engine().trace("video", {{"call", "ShowRewardedAd"}, {"ready", ready}});
     if (!ready) return false;

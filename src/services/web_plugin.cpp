@@ -60,7 +60,7 @@ bool WebPlugin::AppMod() {
         if (seconds < 12 || seconds > 86400) {
             auto fetch = std::make_shared<Fetch>();
             std::string url = requestUrl();
-            if (HttpClient* http = e.services().http) {
+            if (HttpClient* http = e.services().find<HttpClient>()) {
                 http->get(url, [fetch](const HttpResult& r) {
                     fetch->result = r;
                     fetch->done = true;

@@ -69,7 +69,7 @@ SharePanel::SharePanel(Engine& engine, UrlOpener* urls,
 
 SharePanel::~SharePanel() {
     if (GameObject* o = root_.get()) engine_.destroy(o);
-    if (OverlayTurns* turns = engine_.services().overlays) turns->done(turn_);
+    if (OverlayTurns* turns = engine_.services().find<OverlayTurns>()) turns->done(turn_);
 }
 
 std::string SharePanel::caption(const char* key) const {
@@ -85,7 +85,7 @@ bool SharePanel::open() const {
 // in place.
 void SharePanel::show(const ShareResult& result, std::shared_ptr<const PixelImage> picture,
                       const std::string& text) {
-    OverlayTurns* turns = engine_.services().overlays;
+    OverlayTurns* turns = engine_.services().find<OverlayTurns>();
     if (!turns || open()) {
         build(result, std::move(picture), text);
         return;
@@ -181,7 +181,7 @@ bool SharePanel::close() {
     engine_.destroyAtEndOfFrame(o);
     OverlayTurns::Ticket t = turn_;
     turn_ = 0;
-    if (OverlayTurns* turns = engine_.services().overlays) turns->done(t);
+    if (OverlayTurns* turns = engine_.services().find<OverlayTurns>()) turns->done(t);
     return true;
 }
 

@@ -7,6 +7,26 @@
 
 namespace tvk {
 
+void Services::put(Key key, void* service) {
+    auto it = std::find_if(outside_.begin(), outside_.end(),
+                           [key](const auto& entry) { return entry.first == key; });
+    if (it != outside_.end()) {
+        if (service)
+            it->second = service;
+        else
+            outside_.erase(it);
+    } else if (service) {
+        outside_.emplace_back(key, service);
+    }
+}
+
+void* Services::get(Key key) const {
+    for (const auto& [k, service] : outside_) {
+        if (k == key) return service;
+    }
+    return nullptr;
+}
+
 Engine::Engine() {
     objects_.reserve(1024);
     owned_.reserve(1024);

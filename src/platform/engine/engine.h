@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/frame_clock.h"
@@ -21,13 +23,6 @@ class Random;
 class PrefsStore;
 class Clock;
 class Localization;
-class AdsClient;
-class VideoClient;
-class UrlOpener;
-class HttpClient;
-class DialogService;
-class ShareService;
-class OverlayTurns;
 
 // A backend that finishes its work between frames. The engine polls it once per frame, after
 // sampling input and before the physics steps; its answers reach the game from there, on the
@@ -57,21 +52,29 @@ class FrameRenderer {
     virtual void render(Engine& engine) = 0;
 };
 
-// The outside services a component may reach. The app or the test harness fills them in.
+// The services a component may reach. The app or the test harness fills them in: the
+// runtime's own as the fields below, and each outside one, whatever the game talks to beyond
+// the runtime, by providing its backend under the interface's type, `provide<I>(&backend)`,
+// for components to find as `find<I>()`.
 struct Services {
     Log* log = nullptr;
     Random* random = nullptr;
     PrefsStore* prefs = nullptr;
     Clock* clock = nullptr;
     Localization* localization = nullptr;
-    AdsClient* ads = nullptr;      // banners and interstitials; null: no ads at all
-    VideoClient* video = nullptr;  // rewarded videos; null: never a video ready
-    UrlOpener* urlOpener = nullptr;
-    HttpClient* http = nullptr;
-    DialogService* dialogs = nullptr;
-    ShareService* share = nullptr;
-    // Where the cards and full-screen ads take turns on the screen; null: each shows at once.
-    OverlayTurns* overlays = nullptr;
+
+    // `service` is what `find<T>()` answers from now on; null takes T's away. The type is
+    // named, never deduced, so a backend is found under its interface and not its own class.
+    template <class T>
+    void provide(std::type_identity_t<T>* service) {
+        put(&kServiceKey<T>, service);
+    }
+    // The T provided; null when none is, which means that service is not there at all.
+    template <class T>
+    T* find() const {
+        return static_cast<T*>(get(&kServiceKey<T>));
+    }
+
     // The device language as its English name ("English", "ChineseSimplified", ...).
     std::string deviceLanguage = "English";
     // How the device writes the decimals of a number for the player ("." or ","); only the
@@ -79,6 +82,17 @@ struct Services {
     std::string decimalSeparator = ".";
     // Backends polled every frame, in this order.
     std::vector<FramePolled*> polled;
+
+  private:
+    // One address per type, the same in every translation unit: a key without type info.
+    template <class T>
+    static constexpr char kServiceKey = 0;
+    using Key = const void*;
+
+    void put(Key key, void* service);
+    void* get(Key key) const;
+
+    std::vector<std::pair<Key, void*>> outside_;
 };
 
 using SceneBuilder = std::function<void(Engine&)>;

@@ -164,7 +164,8 @@ void main() {
 }
 )";
 
-const char* const kMeshFragment = TVK_FOG_GLSL R"(
+// Every program with a picture: its texel in the colour passed down, fogged per pixel.
+const char* const kPictureFragment = TVK_FOG_GLSL R"(
 in vec2 vUv;
 in vec4 vColor;
 in float vDist;
@@ -241,18 +242,6 @@ void main() {
     vColor = iColor;
     vDist = length(world - uEye);
     gl_Position = uViewProjection * vec4(world, 1.0);
-}
-)";
-
-const char* const kEffectFragment = TVK_FOG_GLSL R"(
-in vec2 vUv;
-in vec4 vColor;
-in float vDist;
-uniform sampler2D uTexture;
-out vec4 outColor;
-void main() {
-    vec4 c = texture(uTexture, vUv) * vColor;
-    outColor = vec4(fogged(c.rgb, vDist), c.a);
 }
 )";
 

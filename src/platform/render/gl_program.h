@@ -46,12 +46,12 @@ namespace shaders {
 // Goes before kMeshVertex and kPlainMeshVertex.
 extern const char* const kMeshInputs;
 extern const char* const kMeshVertex;
-extern const char* const kMeshFragment;
 extern const char* const kPlainMeshVertex;
 extern const char* const kPlainMeshFragment;
 extern const char* const kParticleVertex;
 extern const char* const kLineVertex;
-extern const char* const kEffectFragment;
+// Follows kMeshVertex, kParticleVertex and kLineVertex.
+extern const char* const kPictureFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
 }  // namespace shaders

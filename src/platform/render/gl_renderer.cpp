@@ -53,12 +53,12 @@ std::unique_ptr<GlRenderer> GlRenderer::create(GlRendererConfig config, std::str
 
 bool GlRenderer::init(std::string* error) {
     if (!glContextUsable(error)) return false;
-    if (!meshProgram_.build({shaders::kMeshInputs, shaders::kMeshVertex}, shaders::kMeshFragment,
+    if (!meshProgram_.build({shaders::kMeshInputs, shaders::kMeshVertex}, shaders::kPictureFragment,
                             error) ||
         !plainMeshProgram_.build({shaders::kMeshInputs, shaders::kPlainMeshVertex},
                                  shaders::kPlainMeshFragment, error) ||
-        !particleProgram_.build({shaders::kParticleVertex}, shaders::kEffectFragment, error) ||
-        !lineProgram_.build({shaders::kLineVertex}, shaders::kEffectFragment, error) ||
+        !particleProgram_.build({shaders::kParticleVertex}, shaders::kPictureFragment, error) ||
+        !lineProgram_.build({shaders::kLineVertex}, shaders::kPictureFragment, error) ||
         !uiProgram_.build({shaders::kUiVertex}, shaders::kUiFragment, error)) {
         return false;
     }

@@ -5,8 +5,17 @@
 
 namespace tvk {
 
-// Where a banner sits on the screen.
-enum class AdPosition : int { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
+// Where a banner sits on the screen. The numbers are those that settings and command lines
+// hold, so they stay as they are.
+enum class AdPosition : int {
+    Bottom = 0,
+    Top = 1,
+    BottomLeft = 2,
+    BottomRight = 3,
+    TopLeft = 4,
+    TopRight = 5
+};
+inline constexpr int kAdPositionCount = 6;
 
 // A banner view or an interstitial of the client; 0 is none.
 using AdHandle = int;
@@ -27,7 +36,8 @@ AdArea bannerAreaAt(AdPosition position, int width, int height);
 
 // The mobile ads client: banner views and full-screen interstitials for ad unit
 // identifiers. Loading happens on the client's side; the game never waits for it. Answers
-// come on the main thread in a later frame, never inside the call that asked.
+// come on the main thread in a later frame, never inside the call that asked. With none
+// provided in the engine's services there are no ads at all.
 class AdsClient {
   public:
     virtual ~AdsClient() = default;

@@ -27,14 +27,14 @@ CardDialogs::CardDialogs(Engine& engine, std::function<std::string(const std::st
 CardDialogs::~CardDialogs() {
     if (GameObject* o = dialogCard_.get()) engine_.destroy(o);
     if (GameObject* o = messageCard_.get()) engine_.destroy(o);
-    if (OverlayTurns* turns = engine_.services().overlays) {
+    if (OverlayTurns* turns = engine_.services().find<OverlayTurns>()) {
         turns->done(dialogTurn_);
         turns->done(messageTurn_);
     }
 }
 
 OverlayTurns* CardDialogs::turns() const {
-    return engine_.services().overlays;
+    return engine_.services().find<OverlayTurns>();
 }
 
 void CardDialogs::release(int& ticket) {

@@ -7,7 +7,8 @@ namespace tvk {
 
 // One card or full-screen ad on the screen at a time. Each asks for its turn before it
 // shows; one asked for while another is up waits until that one is done, in the order they
-// asked. While held (a run is being played) no waiting one starts.
+// asked. While held (a run is being played) no waiting one starts. With none provided in
+// the engine's services each shows at once.
 class OverlayTurns {
   public:
     using Ticket = int;

@@ -36,7 +36,7 @@ void ServiceOverlay::hide() {
 }
 
 void ServiceOverlay::requestTurn(std::function<void()> start) {
-    OverlayTurns* turns = engine_.services().overlays;
+    OverlayTurns* turns = engine_.services().find<OverlayTurns>();
     if (!turns) {
         start();
         return;
@@ -47,7 +47,7 @@ void ServiceOverlay::requestTurn(std::function<void()> start) {
 void ServiceOverlay::giveBackTurn() {
     OverlayTurns::Ticket t = turn_;
     turn_ = 0;
-    if (OverlayTurns* turns = engine_.services().overlays) turns->done(t);
+    if (OverlayTurns* turns = engine_.services().find<OverlayTurns>()) turns->done(t);
 }
 
 }  // namespace tvk

@@ -12,7 +12,8 @@ const char* videoOutcomeName(VideoOutcome outcome);
 
 // The rewarded-video client: it loads a video for each placement it is asked about, on
 // its own side, and shows one on request. The outcome comes once per showing, on the main
-// thread, in a later frame, after the video has closed.
+// thread, in a later frame, after the video has closed. With none provided in the engine's
+// services a video is never ready.
 class VideoClient {
   public:
     virtual ~VideoClient() = default;

@@ -119,7 +119,8 @@ void walkUi(Engine& engine, int width, int height, std::vector<Canvas*>& canvase
         root.object = &c->gameObject();
         root.canvas = c;
         root.rect = {0, 0, float(width), float(height)};
-        if (c->clearOfBanner) root.rect = clearOf(engine.services().ads, root.rect, width, height);
+        if (c->clearOfBanner)
+            root.rect = clearOf(engine.services().find<AdsClient>(), root.rect, width, height);
         root.scale = c->scaleFor(width, height);
         root.landscape = c->landscapeFor(width, height);
         if (auto* cr = root.object->getComponent<CanvasRenderer>()) root.alpha = cr->GetAlpha();
