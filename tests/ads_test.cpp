@@ -279,7 +279,6 @@ TEST_F(AdClientTest, TheFrontAndItsBackEndSurviveReloads) {
     }
     EXPECT_EQ(front().handler(), back);
     EXPECT_EQ(h.engine().findAll("AdNetworks").size(), 1u);
-    EXPECT_EQ(h.engine().findAll("AdsClient").size(), 1u);
     EXPECT_TRUE(h.ads().bannerOnScreen());
     EXPECT_EQ(h.ads().interstitialsMade(), 1);
 }
@@ -402,6 +401,7 @@ TEST_F(HouseAdsTest, TheFocusReachesTheCloseButtonsAndNothingBelow) {
     // The video: its close button is there from the start; Enter and Escape both skip.
     SimulatedVideoConfig config;
     HouseVideoClient video(h.engine(), config, houseVideoLook());
+    h.engine().services().provide<VideoClient>(&video);
     video.failure = 0;
     video.preload("rewarded");
     h.step();
@@ -434,6 +434,8 @@ TEST(HouseOverlays, WaitForTheirTurnAndGiveItBackWhenTheyGo) {
     ads.loadInterstitial(interstitial);
     auto video =
         std::make_unique<HouseVideoClient>(h.engine(), SimulatedVideoConfig{}, houseVideoLook());
+    h.engine().services().provide<AdsClient>(&ads);
+    h.engine().services().provide<VideoClient>(video.get());
     video->failure = 0;
     video->preload("rewarded");
     h.step();
@@ -455,6 +457,7 @@ TEST(HouseOverlays, WaitForTheirTurnAndGiveItBackWhenTheyGo) {
     ads.showInterstitial(interstitial);
     h.step();
     EXPECT_FALSE(ads.interstitialOnScreen());
+    h.engine().services().provide<VideoClient>(nullptr);
     video.reset();
     h.step();
     EXPECT_EQ(h.find(kHouseVideoName), nullptr);

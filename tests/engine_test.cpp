@@ -574,3 +574,38 @@ TEST(ServicesTest, EachServiceIsFoundUnderTheTypeItWasProvidedAsUntilTakenAway) 
 
 }  // namespace
 }  // namespace tvk
+
+namespace tvk {
+namespace {
+
+// The engine polls what is provided and polls, in the order first provided, and stops polling
+// a service replaced or taken away: a poll never reaches a backend that has gone.
+TEST(ServicesTest, ProvidedServicesThatPollArePolledEachFrameWhileProvided) {
+    struct PollCounter : FramePolled {
+        std::vector<char>* log;
+        char name;
+        PollCounter(std::vector<char>* l, char n) : log(l), name(n) {}
+        void poll() override { log->push_back(name); }
+    };
+    struct First : PollCounter {
+        using PollCounter::PollCounter;
+    };
+    struct Second : PollCounter {
+        using PollCounter::PollCounter;
+    };
+    std::vector<char> polls;
+    First a(&polls, 'a'), c(&polls, 'c');
+    Second b(&polls, 'b');
+    Engine e;
+    e.services().provide<First>(&a);
+    e.services().provide<Second>(&b);
+    e.runFrame();
+    e.services().provide<First>(&c);  // replaced in its place
+    e.runFrame();
+    e.services().provide<Second>(nullptr);
+    e.runFrame();
+    EXPECT_EQ(polls, (std::vector<char>{'a', 'b', 'c', 'b', 'c'}));
+}
+
+}  // namespace
+}  // namespace tvk

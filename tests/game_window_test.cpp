@@ -216,8 +216,9 @@ TEST_P(GameWindowTest, EveryScreenFromTheKeyboard) {
     std::this_thread::sleep_for(800ms);
     key("Up");
     key("Return");
-    std::this_thread::sleep_for(1500ms);
-    Picture again(screenshot());
+    // The next run starts as soon as the loaded machine draws it.
+    auto overGone = [&overShown](const Picture& p) { return !overShown(p); };
+    Picture again(screenshotOnce(overGone, 10s));
     EXPECT_FALSE(overShown(again)) << "Enter on the game-over screen starts the next run";
 }
 

@@ -2,16 +2,6 @@
 
 namespace tvk {
 
-namespace {
-
-// Backends that finish their work between frames are polled by the engine.
-template <class T>
-void pollIfNeeded(Services& s, T* backend) {
-    if (auto* p = dynamic_cast<FramePolled*>(backend)) s.polled.push_back(p);
-}
-
-}  // namespace
-
 bool Runtime::install(const std::string& tracePath, std::string* error) {
     if (!tracePath.empty()) {
         trace = TraceWriter::open(tracePath, traceClock, error, log.get());
@@ -31,17 +21,13 @@ void Runtime::wireServices() {
     s.prefs = prefs.get();
     s.clock = clock.get();
     s.localization = &localization;
-    s.provide<AdsClient>(ads.get());
-    s.provide<VideoClient>(video.get());
+    // Each is polled every frame, in this order.
     s.provide<UrlOpener>(urlOpener.get());
     s.provide<HttpClient>(http.get());
     s.provide<DialogService>(dialogs.get());
     s.provide<ShareService>(share.get());
-    s.polled.clear();
-    pollIfNeeded(s, urlOpener.get());
-    pollIfNeeded(s, http.get());
-    pollIfNeeded(s, dialogs.get());
-    pollIfNeeded(s, share.get());
+    s.provide<AdsClient>(ads.get());
+    s.provide<VideoClient>(video.get());
 }
 
 void Runtime::detachTrace() {
@@ -62,9 +48,13 @@ Runtime::~Runtime() {
     detachTrace();
     // Every object goes first, while the services its last callbacks may use still exist.
     engine.shutdown();
-    engine.services().provide<AdsClient>(nullptr);
-    engine.services().provide<VideoClient>(nullptr);
-    engine.services().polled.clear();
+    Services& s = engine.services();
+    s.provide<UrlOpener>(nullptr);
+    s.provide<HttpClient>(nullptr);
+    s.provide<DialogService>(nullptr);
+    s.provide<ShareService>(nullptr);
+    s.provide<AdsClient>(nullptr);
+    s.provide<VideoClient>(nullptr);
 }
 
 }  // namespace tvk

@@ -7,24 +7,31 @@
 
 namespace tvk {
 
-void Services::put(Key key, void* service) {
+void Services::put(Key key, void* service, FramePolled* polled) {
     auto it = std::find_if(outside_.begin(), outside_.end(),
-                           [key](const auto& entry) { return entry.first == key; });
+                           [key](const Outside& entry) { return entry.key == key; });
     if (it != outside_.end()) {
         if (service)
-            it->second = service;
+            *it = {key, service, polled};
         else
             outside_.erase(it);
     } else if (service) {
-        outside_.emplace_back(key, service);
+        outside_.push_back({key, service, polled});
     }
 }
 
 void* Services::get(Key key) const {
-    for (const auto& [k, service] : outside_) {
-        if (k == key) return service;
+    for (const Outside& entry : outside_) {
+        if (entry.key == key) return entry.service;
     }
     return nullptr;
+}
+
+void Services::pollAll() const {
+    // By index: a poll's answer may provide or remove a service.
+    for (size_t i = 0; i < outside_.size(); ++i) {
+        if (FramePolled* p = outside_[i].polled) p->poll();
+    }
 }
 
 Engine::Engine() {
@@ -451,8 +458,7 @@ void Engine::runFrame() {
 
     // Before the clock advances: a press on a pause button stops it in this very frame.
     input_.sample(inputDevice_, time_.framesDrawn);
-    for (size_t i = 0; i < services_.polled.size(); ++i)
-        services_.polled[i]->poll();
+    services_.pollAll();
 
     time_.frameDelta = float(real * time_.timeScale);
     time_.time += time_.frameDelta;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine/frame_clock.h"
+#include "platform/engine/frame_polled.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/routine.h"
 #include "platform/engine/time.h"
@@ -23,15 +24,6 @@ class Random;
 class PrefsStore;
 class Clock;
 class Localization;
-
-// A backend that finishes its work between frames. The engine polls it once per frame, after
-// sampling input and before the physics steps; its answers reach the game from there, on the
-// main thread, never inside the call that asked.
-class FramePolled {
-  public:
-    virtual ~FramePolled() = default;
-    virtual void poll() = 0;
-};
 
 // A subsystem stepped by the frame loop: physics runs inside each physics step.
 class PhysicsSystem {
@@ -65,9 +57,13 @@ struct Services {
 
     // `service` is what `find<T>()` answers from now on; null takes T's away. The type is
     // named, never deduced, so a backend is found under its interface and not its own class.
+    // A service that polls (`FramePolled`) is polled every frame while provided, the services
+    // in the order they were first provided.
     template <class T>
     void provide(std::type_identity_t<T>* service) {
-        put(&kServiceKey<T>, service);
+        FramePolled* polled = nullptr;
+        if constexpr (std::is_base_of_v<FramePolled, T>) polled = service;
+        put(&kServiceKey<T>, service, polled);
     }
     // The T provided; null when none is, which means that service is not there at all.
     template <class T>
@@ -80,8 +76,8 @@ struct Services {
     // How the device writes the decimals of a number for the player ("." or ","); only the
     // labels a player reads use it, never the stored or traced numbers.
     std::string decimalSeparator = ".";
-    // Backends polled every frame, in this order.
-    std::vector<FramePolled*> polled;
+    // Polls every provided service that polls.
+    void pollAll() const;
 
   private:
     // One address per type, the same in every translation unit: a key without type info.
@@ -89,10 +85,15 @@ struct Services {
     static constexpr char kServiceKey = 0;
     using Key = const void*;
 
-    void put(Key key, void* service);
+    struct Outside {
+        Key key;
+        void* service;
+        FramePolled* polled;
+    };
+    void put(Key key, void* service, FramePolled* polled);
     void* get(Key key) const;
 
-    std::vector<std::pair<Key, void*>> outside_;
+    std::vector<Outside> outside_;
 };
 
 using SceneBuilder = std::function<void(Engine&)>;

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/engine/frame_polled.h"
+
 namespace tvk {
 
 // Where a banner sits on the screen. The numbers are those that settings and command lines
@@ -38,7 +40,7 @@ AdArea bannerAreaAt(AdPosition position, int width, int height);
 // identifiers. Loading happens on the client's side; the game never waits for it. Answers
 // come on the main thread in a later frame, never inside the call that asked. With none
 // provided in the engine's services there are no ads at all.
-class AdsClient {
+class AdsClient : public FramePolled {
   public:
     virtual ~AdsClient() = default;
 

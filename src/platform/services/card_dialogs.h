@@ -21,7 +21,7 @@ class OverlayTurns;
 // takes every press until one of its buttons, its close control or Escape (closed without a
 // choice) answers. The message card dims nothing and takes only the presses that land on it;
 // a press on it closes it.
-class CardDialogs final : public DialogService, public FramePolled {
+class CardDialogs final : public DialogService {
   public:
     // Above the screens and any full-screen overlay, the note over the question.
     static constexpr int kDialogOrder = 1100;

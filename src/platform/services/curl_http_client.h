@@ -12,7 +12,7 @@ namespace tvk {
 // GET over libcurl's multi interface: each poll moves every transfer as far as it can
 // without waiting, so the frame loop never blocks on the network. No threads of our own.
 // libcurl itself is loaded at the first request.
-class CurlHttpClient final : public HttpClient, public FramePolled {
+class CurlHttpClient final : public HttpClient {
   public:
     explicit CurlHttpClient(HttpLimits limits = {});
     ~CurlHttpClient() override;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/frame_polled.h"
+
 namespace tvk {
 
 // One button of a dialog: its caption and what a press on it does besides answering.
@@ -30,7 +32,7 @@ using DialogAnswerCallback = std::function<void(int button)>;
 
 // Modal questions and notes for the player. Every answer comes back once, on the main
 // thread, in a later frame than the call.
-class DialogService {
+class DialogService : public FramePolled {
   public:
     virtual ~DialogService() = default;
     virtual void showDialog(const Dialog& dialog, DialogAnswerCallback answered) = 0;

@@ -16,7 +16,7 @@ namespace tvk {
 // whole request within its time, and a body over the cap an error, stopped as soon as its
 // size shows. The browser follows redirects itself and never to another scheme; how many
 // it follows, and how long connecting alone takes, a page cannot see.
-class FetchHttpClient final : public HttpClient, public FramePolled {
+class FetchHttpClient final : public HttpClient {
   public:
     explicit FetchHttpClient(HttpLimits limits = {});
     ~FetchHttpClient() override;

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/engine/frame_polled.h"
+
 namespace tvk {
 
 // What one GET came back with: the body text, or an error text saying why there is none.
@@ -25,7 +27,7 @@ struct HttpLimits {
 // HTTP GET without blocking the frame loop. The callback runs once, on the main thread, in a
 // later frame than the call (never inside `get`). A client destroyed first drops its
 // callbacks unrun.
-class HttpClient {
+class HttpClient : public FramePolled {
   public:
     virtual ~HttpClient() = default;
     virtual void get(const std::string& url, HttpCallback done) = 0;

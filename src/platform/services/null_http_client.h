@@ -10,7 +10,7 @@
 namespace tvk {
 
 // No network: every request fails at the next poll with an error text.
-class NullHttpClient final : public HttpClient, public FramePolled {
+class NullHttpClient final : public HttpClient {
   public:
     void get(const std::string& url, HttpCallback done) override;
     void poll() override;

@@ -16,7 +16,7 @@ class Log;
 // that the page hands to the browser's share sheet with the text. A browser that cannot
 // share pictures gets the picture as a download and the text on the clipboard, and the log
 // says so. The window hands over each frame it asks for.
-class PageShare final : public ShareService, public FramePolled {
+class PageShare final : public ShareService {
   public:
     // The pictures are named as PictureShare names them, after `filePrefix`.
     PageShare(Log& log, std::string filePrefix) : log_(log), filePrefix_(std::move(filePrefix)) {}

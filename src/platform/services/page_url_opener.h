@@ -14,7 +14,7 @@ class Log;
 // The browser's way: the address opens in a new tab with `window.open`, after the same
 // checks as on the desktop. The new page gets no handle back to the game's page. Whether the
 // browser opened the tab is known at once; it is answered at the next poll, as elsewhere.
-class PageUrlOpener final : public UrlOpener, public FramePolled {
+class PageUrlOpener final : public UrlOpener {
   public:
     explicit PageUrlOpener(Log& log) : log_(log) {}
 

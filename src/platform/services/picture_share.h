@@ -18,7 +18,7 @@ namespace tvk {
 // in a folder of our own, the text onto the clipboard, and a panel shows what was saved.
 // The window hands over each frame it asks for; without a window (headless) only the file
 // is written, of a plain placeholder picture since no frame is drawn.
-class PictureShare final : public ShareService, public FramePolled {
+class PictureShare final : public ShareService {
   public:
     struct Config {
         std::filesystem::path folder;   // where the pictures go; made when first needed

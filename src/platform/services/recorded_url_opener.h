@@ -13,7 +13,7 @@ class Log;
 
 // Headless and tests: keeps the addresses it was asked to open and opens nothing. It
 // refuses what the desktop opener refuses, and answers at the next poll.
-class RecordedUrlOpener final : public UrlOpener, public FramePolled {
+class RecordedUrlOpener final : public UrlOpener {
   public:
     explicit RecordedUrlOpener(Log* log = nullptr) : log_(log) {}
 

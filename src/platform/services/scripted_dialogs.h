@@ -17,7 +17,7 @@ namespace tvk {
 // its own seeded numbers (so the game's own draws are not disturbed), each of its buttons or
 // a close without a choice alike. An answer naming no button of the dialog closes it without
 // a choice. With `hold` set it stays open until `answer` is called.
-class ScriptedDialogs final : public DialogService, public FramePolled {
+class ScriptedDialogs final : public DialogService {
   public:
     // `fixed`: a button's index, or kDialogClosed.
     explicit ScriptedDialogs(uint64_t seed = 1, std::optional<int> fixed = std::nullopt)

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/engine/frame_polled.h"
+
 namespace tvk {
 
 // Where a share left its picture, or why it could not.
@@ -15,7 +17,7 @@ using ShareCallback = std::function<void(const ShareResult&)>;
 
 // Shares a capture of the screen as shown with a text. The result comes back once, on the
 // main thread, in a later frame than the call.
-class ShareService {
+class ShareService : public FramePolled {
   public:
     virtual ~ShareService() = default;
     virtual void share(const std::string& text, ShareCallback done) = 0;

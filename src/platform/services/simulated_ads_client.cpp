@@ -9,20 +9,18 @@ namespace tvk {
 SimulatedAdsClient::SimulatedAdsClient(Engine& engine, SimulatedAdsConfig config)
     : config_(config),
       random_(config.seed ^ 0xad5eedULL),
-      ticker_(engine, "AdsClient", [this](float dt) { tick(dt); }),
+      engine_(engine),
       bannerOverlay_(engine),
       interstitialOverlay_(engine) {}
 
 SimulatedAdsClient::~SimulatedAdsClient() = default;
 
 void SimulatedAdsClient::initialize(std::function<void()> done) {
-    ticker_.ensure();
     initDone_ = std::move(done);
     initPending_ = true;
 }
 
 AdHandle SimulatedAdsClient::createBanner(std::string_view unitId, AdPosition position) {
-    ticker_.ensure();
     Banner b;
     b.id = nextId_++;
     b.unitId = std::string(unitId);
@@ -34,7 +32,6 @@ AdHandle SimulatedAdsClient::createBanner(std::string_view unitId, AdPosition po
 void SimulatedAdsClient::loadBanner(AdHandle id) {
     Banner* b = banner(id);
     if (!b || b->loading) return;
-    ticker_.ensure();
     b->loading = true;
     b->wait = drawLoadSeconds();
 }
@@ -55,7 +52,6 @@ bool SimulatedAdsClient::hideBanner(AdHandle id) {
 }
 
 AdHandle SimulatedAdsClient::createInterstitial(std::string_view unitId) {
-    ticker_.ensure();
     Interstitial i;
     i.id = nextId_++;
     i.unitId = std::string(unitId);
@@ -67,7 +63,6 @@ AdHandle SimulatedAdsClient::createInterstitial(std::string_view unitId) {
 void SimulatedAdsClient::loadInterstitial(AdHandle id) {
     Interstitial* i = interstitial(id);
     if (!i || i->state == LoadState::Loading || i->state == LoadState::Loaded) return;
-    ticker_.ensure();
     i->state = LoadState::Loading;
     i->wait = drawLoadSeconds();
 }
@@ -152,6 +147,10 @@ void SimulatedAdsClient::closeInterstitial() {
 void SimulatedAdsClient::releaseTurn() {
     waiting_ = 0;
     interstitialOverlay_.giveBackTurn();
+}
+
+void SimulatedAdsClient::poll() {
+    tick(engine_.time().unscaledDelta);
 }
 
 void SimulatedAdsClient::tick(float dt) {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/services/ads_client.h"
-#include "platform/services/frame_ticker.h"
 #include "platform/services/random.h"
 #include "platform/services/service_overlay.h"
 
@@ -32,6 +31,9 @@ class SimulatedAdsClient : public AdsClient {
   public:
     SimulatedAdsClient(Engine& engine, SimulatedAdsConfig config);
     ~SimulatedAdsClient() override;
+
+    // Loads, fills and showings move on with the frame's real seconds.
+    void poll() override;
 
     void initialize(std::function<void()> done) override;
     AdHandle createBanner(std::string_view unitId, AdPosition position) override;
@@ -80,7 +82,7 @@ class SimulatedAdsClient : public AdsClient {
         bool dropped = false;
     };
 
-    Engine& engine() const { return ticker_.engine(); }
+    Engine& engine() const { return engine_; }
     // Whether a closed interstitial goes at once (headless) or waits for the player.
     virtual bool closesByItself() const { return true; }
     // The overlays a window backend draws in: it builds their objects in the hooks below;
@@ -106,7 +108,7 @@ class SimulatedAdsClient : public AdsClient {
 
     SimulatedAdsConfig config_;
     SeededRandom random_;
-    TickerHandle ticker_;
+    Engine& engine_;
     ServiceOverlay bannerOverlay_;
     ServiceOverlay interstitialOverlay_;
     std::vector<Banner> banners_;

@@ -17,10 +17,7 @@ const char* videoOutcomeName(VideoOutcome outcome) {
 }
 
 SimulatedVideoClient::SimulatedVideoClient(Engine& engine, SimulatedVideoConfig config)
-    : config_(config),
-      random_(config.seed ^ 0x71de0ULL),
-      ticker_(engine, "VideoClient", [this](float dt) { tick(dt); }),
-      overlay_(engine) {}
+    : config_(config), random_(config.seed ^ 0x71de0ULL), engine_(engine), overlay_(engine) {}
 
 SimulatedVideoClient::~SimulatedVideoClient() = default;
 
@@ -82,9 +79,12 @@ SimulatedVideoClient::Placement& SimulatedVideoClient::placement(std::string_vie
 }
 
 void SimulatedVideoClient::startLoad(Placement& p) {
-    ticker_.ensure();
     p.loading = true;
     p.wait = config_.loadSeconds > 0 ? config_.loadSeconds * random_.range(0.5f, 1.5f) : 0;
+}
+
+void SimulatedVideoClient::poll() {
+    tick(engine_.time().unscaledDelta);
 }
 
 void SimulatedVideoClient::tick(float dt) {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/frame_ticker.h"
 #include "platform/services/random.h"
 #include "platform/services/service_overlay.h"
 #include "platform/services/video_client.h"
@@ -32,6 +31,9 @@ class SimulatedVideoClient : public VideoClient {
     SimulatedVideoClient(Engine& engine, SimulatedVideoConfig config);
     ~SimulatedVideoClient() override;
 
+    // Loads, fills and showings move on with the frame's real seconds.
+    void poll() override;
+
     bool isReady(std::string_view placement) override;
     void show(std::string_view placement, std::function<void(VideoOutcome)> done) override;
 
@@ -47,7 +49,7 @@ class SimulatedVideoClient : public VideoClient {
     SimulatedVideoConfig& config() { return config_; }
 
   protected:
-    Engine& engine() const { return ticker_.engine(); }
+    Engine& engine() const { return engine_; }
     // Whether a showing ends by itself (headless) or when the player closes it.
     virtual bool endsByItself() const { return true; }
     // The overlay a window backend draws the video in: it builds its object in videoOpened;
@@ -73,7 +75,7 @@ class SimulatedVideoClient : public VideoClient {
 
     SimulatedVideoConfig config_;
     SeededRandom random_;
-    TickerHandle ticker_;
+    Engine& engine_;
     ServiceOverlay overlay_;
     std::vector<Placement> placements_;
     bool playing_ = false;

@@ -16,7 +16,7 @@ class Log;
 // the PATH and started directly (no shell reads the address). Finished helpers are reaped at the
 // next poll, so none is left behind as a zombie. The helper's exit status is the answer: 0 is
 // opened, anything else (or a signal) failed.
-class SpawnUrlOpener final : public UrlOpener, public FramePolled {
+class SpawnUrlOpener final : public UrlOpener {
   public:
     explicit SpawnUrlOpener(Log& log, std::string program = "xdg-open")
         : log_(log), program_(std::move(program)) {}

@@ -6,10 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/frame_polled.h"
+
 namespace tvk {
 
 // Opens a web address in the player's browser (or the store's page in it).
-class UrlOpener {
+class UrlOpener : public FramePolled {
   public:
     // How an opening ended, once it is known: true when the desktop (or the browser) took
     // it, false when it was refused, could not be started or said it failed. Called once, at a

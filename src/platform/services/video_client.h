@@ -3,6 +3,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/engine/frame_polled.h"
+
 namespace tvk {
 
 // How one showing of a rewarded video ended.
@@ -14,7 +16,7 @@ const char* videoOutcomeName(VideoOutcome outcome);
 // its own side, and shows one on request. The outcome comes once per showing, on the main
 // thread, in a later frame, after the video has closed. With none provided in the engine's
 // services a video is never ready.
-class VideoClient {
+class VideoClient : public FramePolled {
   public:
     virtual ~VideoClient() = default;
 
