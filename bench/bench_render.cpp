@@ -20,9 +20,9 @@
 
 #include "app/runtime.h"
 #include "assets/textures.h"
+#include "platform/core/memory_log.h"
 #include "platform/prefs/memory_prefs_store.h"
 #include "platform/render/gl_renderer.h"
-#include "platform/services/memory_log.h"
 #include "platform/ui/press_router.h"
 #include "platform/ui/ui_renderer.h"
 #include "platform/window/sdl_window.h"

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "app/runtime.h"
+#include "platform/core/memory_log.h"
 #include "platform/prefs/memory_prefs_store.h"
-#include "platform/services/memory_log.h"
 #include "platform/ui/press_router.h"
 #include "tools/autoplay_bot.h"
 

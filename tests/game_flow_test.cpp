@@ -12,7 +12,7 @@
 #include "game/score_handler.h"
 #include "game/tavrik_game_manager.h"
 #include "platform/audio/audio.h"
-#include "platform/services/localization.h"
+#include "platform/core/localization.h"
 #include "platform/ui/widgets.h"
 #include "player/player_controller.h"
 #include "services/ad_networks.h"

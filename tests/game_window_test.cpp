@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/core/memory_log.h"
 #include "platform/prefs/sqlite_prefs_store.h"
-#include "platform/services/memory_log.h"
 #include "support/game_window.h"
 
 namespace {

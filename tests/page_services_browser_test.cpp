@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/memory_log.h"
 #include "platform/services/fetch_http_client.h"
-#include "platform/services/memory_log.h"
 #include "platform/services/page_share.h"
 #include "platform/services/page_url_opener.h"
 

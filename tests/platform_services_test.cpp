@@ -9,9 +9,9 @@
 #include <optional>
 #include <thread>
 
-#include "platform/services/clock.h"
+#include "platform/core/clock.h"
+#include "platform/core/memory_log.h"
 #include "platform/services/curl_http_client.h"
-#include "platform/services/memory_log.h"
 #include "platform/services/null_http_client.h"
 #include "platform/services/recorded_url_opener.h"
 #include "platform/services/spawn_url_opener.h"

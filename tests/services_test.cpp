@@ -14,12 +14,12 @@
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/services/clock.h"
-#include "platform/services/device_language.h"
-#include "platform/services/localization.h"
-#include "platform/services/memory_log.h"
-#include "platform/services/random.h"
-#include "platform/services/stderr_log.h"
+#include "platform/core/clock.h"
+#include "platform/core/device_language.h"
+#include "platform/core/localization.h"
+#include "platform/core/memory_log.h"
+#include "platform/core/random.h"
+#include "platform/core/stderr_log.h"
 #include "tools/trace_writer.h"
 
 namespace tvk {

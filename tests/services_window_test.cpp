@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/memory_log.h"
 #include "platform/prefs/sqlite_prefs_store.h"
-#include "platform/services/memory_log.h"
 #include "support/game_window.h"
 
 namespace {

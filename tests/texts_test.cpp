@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/language_choice.h"
-#include "platform/services/localization.h"
+#include "platform/core/localization.h"
 #include "scene/texts.h"
 
 namespace tvk {

@@ -1,13 +1,13 @@
 #include "app/backends.h"
+#include "platform/core/clock.h"
+#include "platform/core/random.h"
+#include "platform/core/stderr_log.h"
 #include "platform/prefs/local_storage_prefs_store.h"
 #include "platform/prefs/memory_prefs_store.h"
 #include "platform/prefs/sqlite_prefs_store.h"
-#include "platform/services/clock.h"
 #include "platform/services/fetch_http_client.h"
 #include "platform/services/page_share.h"
 #include "platform/services/page_url_opener.h"
-#include "platform/services/random.h"
-#include "platform/services/stderr_log.h"
 
 namespace tvk {
 

@@ -1,15 +1,15 @@
 #include <SDL.h>
 
 #include "app/backends.h"
+#include "platform/core/clock.h"
+#include "platform/core/random.h"
+#include "platform/core/stderr_log.h"
 #include "platform/prefs/memory_prefs_store.h"
 #include "platform/prefs/sqlite_prefs_store.h"
 #include "platform/render/screenshot.h"
-#include "platform/services/clock.h"
 #include "platform/services/curl_http_client.h"
 #include "platform/services/picture_share.h"
-#include "platform/services/random.h"
 #include "platform/services/spawn_url_opener.h"
-#include "platform/services/stderr_log.h"
 
 namespace tvk {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/log.h"
 #include "platform/services/ads_client.h"
-#include "platform/services/log.h"
 
 namespace tvk {
 

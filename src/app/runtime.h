@@ -3,16 +3,16 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/clock.h"
+#include "platform/core/localization.h"
+#include "platform/core/random.h"
+#include "platform/core/tee_log.h"
 #include "platform/engine/engine.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/services/ads_client.h"
-#include "platform/services/clock.h"
 #include "platform/services/dialog_service.h"
 #include "platform/services/http_client.h"
-#include "platform/services/localization.h"
-#include "platform/services/random.h"
 #include "platform/services/share_service.h"
-#include "platform/services/tee_log.h"
 #include "platform/services/url_opener.h"
 #include "platform/services/video_client.h"
 #include "tools/trace_writer.h"

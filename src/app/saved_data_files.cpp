@@ -4,8 +4,8 @@
 
 #include <system_error>
 
+#include "platform/core/log.h"
 #include "platform/prefs/sqlite_prefs_store.h"
-#include "platform/services/log.h"
 
 namespace fs = std::filesystem;
 

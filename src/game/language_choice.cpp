@@ -3,9 +3,9 @@
 #include <array>
 #include <utility>
 
+#include "platform/core/localization.h"
+#include "platform/core/log.h"
 #include "platform/engine/engine.h"
-#include "platform/services/localization.h"
-#include "platform/services/log.h"
 
 namespace tvk {
 

@@ -3,9 +3,9 @@
 #include <limits>
 #include <string>
 
+#include "platform/core/log.h"
 #include "platform/engine/engine.h"
 #include "platform/prefs/prefs_store.h"
-#include "platform/services/log.h"
 
 namespace tvk {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/engine/engine.h"
-#include "platform/services/house_overlay.h"
+#include "platform/ui/overlay_parts.h"
 #include "platform/ui/widgets.h"
 
 namespace tvk {
@@ -24,14 +24,15 @@ HouseAdsClient::HouseAdsClient(Engine& engine, SimulatedAdsConfig config, HouseA
 void HouseAdsClient::buildBanner(AdPosition position) {
     Engine& e = engine();
     bannerPosition_ = position;
-    GameObject* root = bannerOverlay().build(kHouseBannerName, house::kBannerOrder, false);
+    GameObject* root = bannerOverlay().build(kHouseBannerName, overlay_parts::kBannerOrder, false);
     bool top = position == AdPosition::Top || position == AdPosition::TopLeft ||
                position == AdPosition::TopRight;
     float x0 = 0, x1 = 1;
     if (position == AdPosition::TopLeft || position == AdPosition::BottomLeft) x1 = 0.6f;
     if (position == AdPosition::TopRight || position == AdPosition::BottomRight) x0 = 0.4f;
     float y = top ? 1.f : 0.f;
-    GameObject* strip = house::element(e, root, "Strip", {x0, y}, {x1, y}, {0, kBannerHeight});
+    GameObject* strip =
+        overlay_parts::element(e, root, "Strip", {x0, y}, {x1, y}, {0, kBannerHeight});
     strip->getComponent<RectTransform>()->pivot = {0.5f, y};
     // The strip's bright edge faces the game: at the top of the window the picture is
     // turned upside down.
@@ -46,15 +47,15 @@ void HouseAdsClient::buildBanner(AdPosition position) {
     float icon = kBannerHeight * 0.82f;
     float pitch = icon * 1.05f;
     for (size_t i = 0; i < look_.rings.size() && i < 3; ++i) {
-        Image* ring = house::image(e, strip, "Ring", {0, 0.5f}, {0, 0.5f}, {icon, icon},
-                                   look_.rings[i], {1, 1, 1, 1});
+        Image* ring = overlay_parts::image(e, strip, "Ring", {0, 0.5f}, {0, 0.5f}, {icon, icon},
+                                           look_.rings[i], {1, 1, 1, 1});
         ring->gameObject().getComponent<RectTransform>()->anchoredPosition = {
             kBannerHeight * 0.6f + float(i) * pitch, 0};
     }
     float left = kBannerHeight * 0.6f + 3 * pitch;
-    TextLabel* text = house::label(e, strip, "Text", {0, 0}, {1, 1},
-                                   {-left - kBannerHeight * 0.3f, -kBannerHeight * 0.2f},
-                                   look_.bannerKey, kBannerHeight * 0.36f, kLight);
+    TextLabel* text = overlay_parts::label(e, strip, "Text", {0, 0}, {1, 1},
+                                           {-left - kBannerHeight * 0.3f, -kBannerHeight * 0.2f},
+                                           look_.bannerKey, kBannerHeight * 0.36f, kLight);
     text->gameObject().getComponent<RectTransform>()->anchoredPosition = {left * 0.5f, 0};
 }
 
@@ -64,48 +65,48 @@ void HouseAdsClient::bannerChanged(const Banner& banner) {
 
 void HouseAdsClient::buildInterstitial() {
     Engine& e = engine();
-    GameObject* root =
-        interstitialOverlay().build(kHouseInterstitialName, house::kInterstitialOrder, true);
-    house::image(e, root, "Backdrop", {0, 0}, {1, 1}, {0, 0}, look_.plain,
-                 {0.03f, 0.02f, 0.08f, 0.9f});
+    GameObject* root = interstitialOverlay().build(kHouseInterstitialName,
+                                                   overlay_parts::kInterstitialOrder, true);
+    overlay_parts::image(e, root, "Backdrop", {0, 0}, {1, 1}, {0, 0}, look_.plain,
+                         {0.03f, 0.02f, 0.08f, 0.9f});
     // Upright in a portrait window; in a landscape one the card lies on its side, the
     // designs on its left and the words on its right.
-    GameObject* card = &house::image(e, root, "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, {980, 1480},
-                                     look_.plain, {0.17f, 0.11f, 0.32f, 1})
+    GameObject* card = &overlay_parts::image(e, root, "Card", {0.5f, 0.5f}, {0.5f, 0.5f},
+                                             {980, 1480}, look_.plain, {0.17f, 0.11f, 0.32f, 1})
                             ->gameObject();
-    house::placeInLandscape(card, {0.5f, 0.5f}, {1600, 940});
-    TextLabel* badge =
-        house::label(e, card, "Badge", {0, 1}, {0, 1}, {240, 70}, look_.badgeKey, 40, kGold);
+    overlay_parts::placeInLandscape(card, {0.5f, 0.5f}, {1600, 940});
+    TextLabel* badge = overlay_parts::label(e, card, "Badge", {0, 1}, {0, 1}, {240, 70},
+                                            look_.badgeKey, 40, kGold);
     badge->alignment = TextAlignment::Left;
     badge->gameObject().getComponent<RectTransform>()->anchoredPosition = {160, -55};
-    TextLabel* title = house::label(e, card, "Title", {0.5f, 0.84f}, {0.5f, 0.84f}, {900, 160},
-                                    look_.titleKey, 96, kLight);
-    house::placeInLandscape(&title->gameObject(), {0.5f, 0.5f}, {700, 240}, {400, 180});
+    TextLabel* title = overlay_parts::label(e, card, "Title", {0.5f, 0.84f}, {0.5f, 0.84f},
+                                            {900, 160}, look_.titleKey, 96, kLight);
+    overlay_parts::placeInLandscape(&title->gameObject(), {0.5f, 0.5f}, {700, 240}, {400, 180});
     cardRings_.clear();
     for (size_t i = 0; i < look_.rings.size() && i < 6; ++i) {
         float x = 0.22f + 0.28f * float(i % 3);
         float y = 0.62f - 0.2f * float(i / 3);
-        GameObject* ring =
-            &house::image(e, card, "Ring", {x, y}, {x, y}, {250, 250}, look_.rings[i], {1, 1, 1, 1})
-                 ->gameObject();
-        house::placeInLandscape(ring, {0.5f, 0.5f}, {230, 230},
-                                {-630 + 260 * float(i % 3), 120 - 270 * float(i / 3)});
+        GameObject* ring = &overlay_parts::image(e, card, "Ring", {x, y}, {x, y}, {250, 250},
+                                                 look_.rings[i], {1, 1, 1, 1})
+                                ->gameObject();
+        overlay_parts::placeInLandscape(ring, {0.5f, 0.5f}, {230, 230},
+                                        {-630 + 260 * float(i % 3), 120 - 270 * float(i / 3)});
         cardRings_.push_back(ring);
     }
-    TextLabel* text = house::label(e, card, "Text", {0.5f, 0.2f}, {0.5f, 0.2f}, {900, 220},
-                                   look_.textKey, 54, kLight);
-    house::placeInLandscape(&text->gameObject(), {0.5f, 0.5f}, {700, 320}, {400, -200});
+    TextLabel* text = overlay_parts::label(e, card, "Text", {0.5f, 0.2f}, {0.5f, 0.2f}, {900, 220},
+                                           look_.textKey, 54, kLight);
+    overlay_parts::placeInLandscape(&text->gameObject(), {0.5f, 0.5f}, {700, 320}, {400, -200});
     // The close button takes the countdown's place in the card's top right corner.
-    countdown_ =
-        house::label(e, root, "Countdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 80}, "", 44, kLight);
+    countdown_ = overlay_parts::label(e, root, "Countdown", {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 80},
+                                      "", 44, kLight);
     countdown_->gameObject().getComponent<RectTransform>()->anchoredPosition = {270, 675};
-    house::placeInLandscape(&countdown_->gameObject(), {0.5f, 0.5f}, {400, 80}, {600, 385});
-    close_ = house::button(e, root, "CloseButton", {0.5f, 0.5f}, {360, 130}, look_.plain,
-                           look_.closeKey, 46, [this] { closeInterstitial(); });
+    overlay_parts::placeInLandscape(&countdown_->gameObject(), {0.5f, 0.5f}, {400, 80}, {600, 385});
+    close_ = overlay_parts::button(e, root, "CloseButton", {0.5f, 0.5f}, {360, 130}, look_.plain,
+                                   look_.closeKey, 46, [this] { closeInterstitial(); });
     // Escape and a gamepad's Back close the card too, once the button is there.
     close_->cancel = true;
     close_->gameObject().getComponent<RectTransform>()->anchoredPosition = {290, 675};
-    house::placeInLandscape(&close_->gameObject(), {0.5f, 0.5f}, {360, 130}, {600, 385});
+    overlay_parts::placeInLandscape(&close_->gameObject(), {0.5f, 0.5f}, {360, 130}, {600, 385});
 }
 
 void HouseAdsClient::interstitialOpened() {
@@ -129,7 +130,7 @@ void HouseAdsClient::frame(float realSeconds) {
         countdown->gameObject().setActive(true);
         if (whole != shownCountdown_) {
             shownCountdown_ = whole;
-            countdown->text = house::countdownText(engine(), look_.closeInKey, whole);
+            countdown->text = overlay_parts::countdownText(engine(), look_.closeInKey, whole);
         }
     }
     pulse_ += realSeconds;

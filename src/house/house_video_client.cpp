@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/engine.h"
-#include "platform/services/house_overlay.h"
+#include "platform/ui/overlay_parts.h"
 #include "platform/ui/widgets.h"
 
 namespace tvk {
@@ -26,16 +26,18 @@ HouseVideoClient::HouseVideoClient(Engine& engine, SimulatedVideoConfig config, 
 
 void HouseVideoClient::build() {
     Engine& e = engine();
-    GameObject* root = videoOverlay().build(kHouseVideoName, house::kVideoOrder, true);
-    house::image(e, root, "Sky", {0, 0}, {1, 1}, {0, 0}, look_.plain, {0.36f, 0.52f, 0.80f, 1});
-    GameObject* scene = house::element(e, root, "Scene", {0, 0}, {1, 1}, {0, 0});
+    GameObject* root = videoOverlay().build(kHouseVideoName, overlay_parts::kVideoOrder, true);
+    overlay_parts::image(e, root, "Sky", {0, 0}, {1, 1}, {0, 0}, look_.plain,
+                         {0.36f, 0.52f, 0.80f, 1});
+    GameObject* scene = overlay_parts::element(e, root, "Scene", {0, 0}, {1, 1}, {0, 0});
     pillars_.clear();
     for (int i = 0; i < kPillars; ++i) {
         bool top = i % 2 == 0;
         float h = top ? 0.28f : 0.22f;
-        GameObject* p = &house::image(e, scene, "Pillar", {0, top ? 1 - h : 0}, {0, top ? 1.f : h},
-                                      {120, 0}, look_.plain, {0.30f, 0.22f, 0.46f, 1})
-                             ->gameObject();
+        GameObject* p =
+            &overlay_parts::image(e, scene, "Pillar", {0, top ? 1 - h : 0}, {0, top ? 1.f : h},
+                                  {120, 0}, look_.plain, {0.30f, 0.22f, 0.46f, 1})
+                 ->gameObject();
         p->getComponent<RectTransform>()->pivot = {0.5f, 0.5f};
         pillars_.push_back(p);
     }
@@ -43,29 +45,29 @@ void HouseVideoClient::build() {
     for (int i = 0; i < kRings; ++i) {
         const auto& sprite =
             look_.rings.empty() ? look_.plain : look_.rings[size_t(i) % look_.rings.size()];
-        rings_.push_back(&house::image(e, scene, "Ring", {0.5f, 0.5f}, {0.5f, 0.5f}, {260, 260},
-                                       sprite, {1, 1, 1, 1})
+        rings_.push_back(&overlay_parts::image(e, scene, "Ring", {0.5f, 0.5f}, {0.5f, 0.5f},
+                                               {260, 260}, sprite, {1, 1, 1, 1})
                               ->gameObject());
     }
-    ball_ = &house::image(e, scene, "Ball", {0.5f, 0.5f}, {0.5f, 0.5f}, {90, 90}, look_.ball,
-                          {1, 1, 1, 1})
+    ball_ = &overlay_parts::image(e, scene, "Ball", {0.5f, 0.5f}, {0.5f, 0.5f}, {90, 90},
+                                  look_.ball, {1, 1, 1, 1})
                  ->gameObject();
     scene_ = scene;
-    TextLabel* badge =
-        house::label(e, root, "Badge", {0, 1}, {0, 1}, {240, 70}, look_.badgeKey, 40, kGold);
+    TextLabel* badge = overlay_parts::label(e, root, "Badge", {0, 1}, {0, 1}, {240, 70},
+                                            look_.badgeKey, 40, kGold);
     badge->alignment = TextAlignment::Left;
     badge->gameObject().getComponent<RectTransform>()->anchoredPosition = {170, -60};
     // The countdown at the bottom, clear of the close button in the top right corner.
     countdown_ =
-        house::label(e, root, "Countdown", {0.5f, 0}, {0.5f, 0}, {800, 90}, "", 60, kLight);
+        overlay_parts::label(e, root, "Countdown", {0.5f, 0}, {0.5f, 0}, {800, 90}, "", 60, kLight);
     countdown_->gameObject().getComponent<RectTransform>()->anchoredPosition = {0, 90};
     countdown_->plate = {0.08f, 0.06f, 0.14f, 0.6f};
-    loading_ = house::label(e, root, "Loading", {0.5f, 0.5f}, {0.5f, 0.5f}, {700, 120},
-                            look_.loadingKey, 70, kLight);
-    Button* closeButton = house::button(e, root, "CloseButton", {1, 1}, {360, 130}, look_.plain,
-                                        look_.closeKey, 46, [this] {
-                                            if (playing()) close(VideoOutcome::Skipped);
-                                        });
+    loading_ = overlay_parts::label(e, root, "Loading", {0.5f, 0.5f}, {0.5f, 0.5f}, {700, 120},
+                                    look_.loadingKey, 70, kLight);
+    Button* closeButton = overlay_parts::button(e, root, "CloseButton", {1, 1}, {360, 130},
+                                                look_.plain, look_.closeKey, 46, [this] {
+                                                    if (playing()) close(VideoOutcome::Skipped);
+                                                });
     closeButton->gameObject().getComponent<RectTransform>()->anchoredPosition = {-210, -85};
     // Escape and a gamepad's Back close the video too, skipped.
     closeButton->cancel = true;
@@ -100,7 +102,7 @@ void HouseVideoClient::frame(float /*realSeconds*/) {
     int left = int(std::ceil(videoSeconds - t));
     if (TextLabel* c = countdown_.get(); c && left != shownCountdown_) {
         shownCountdown_ = left;
-        c->text = house::countdownText(engine(), look_.rewardInKey, left);
+        c->text = overlay_parts::countdownText(engine(), look_.rewardInKey, left);
     }
     // The corridor scrolls left; the ball swings across on its rope, smashing each ring
     // as it goes through.
@@ -114,13 +116,13 @@ void HouseVideoClient::frame(float /*realSeconds*/) {
     }
     float bx = 0.08f + 0.84f * phase;
     float by = 0.5f + 0.16f * std::cos(phase * 6.2832f * 1.5f);
-    if (GameObject* b = ball_.get()) house::place(b, {bx, by});
+    if (GameObject* b = ball_.get()) overlay_parts::place(b, {bx, by});
     for (int i = 0; i < kRings; ++i) {
         GameObject* ring = rings_[size_t(i)].get();
         if (!ring) continue;
         float rx = 0.25f + 0.25f * float(i);
         float ry = 0.5f + 0.16f * std::cos((rx - 0.08f) / 0.84f * 6.2832f * 1.5f);
-        house::place(ring, {rx, ry});
+        overlay_parts::place(ring, {rx, ry});
         // After the ball's pass the ring bursts: it grows and fades within a third of a second.
         float since = (bx - rx) / 0.84f * kPass;
         float k = since > 0 ? std::min(since / 0.33f, 1.f) : 0;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/services/localization.h"
+#include "platform/core/localization.h"
 #include "platform/ui/canvas.h"
 #include "scene/layout.h"
 #include "scene/palette.h"

@@ -5,8 +5,8 @@
 
 #include "assets/textures.h"
 #include "game/language_choice.h"
+#include "platform/core/localization.h"
 #include "platform/engine/engine.h"
-#include "platform/services/localization.h"
 #include "platform/services/url_opener.h"
 #include "platform/ui/animation_clips.h"
 #include "platform/ui/canvas.h"

@@ -6,10 +6,10 @@
 
 #include "assets/ring_designs.h"
 #include "assets/textures.h"
+#include "platform/core/localization.h"
 #include "platform/engine/engine.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/render/renderers.h"
-#include "platform/services/localization.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/notice_line.h"
 #include "platform/ui/widgets.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/services/localization.h"
+#include "platform/core/localization.h"
 
 namespace tvk {
 

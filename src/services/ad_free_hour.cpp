@@ -1,8 +1,8 @@
 #include "services/ad_free_hour.h"
 
+#include "platform/core/clock.h"
 #include "platform/engine/engine.h"
 #include "platform/prefs/prefs_store.h"
-#include "platform/services/clock.h"
 
 namespace tvk {
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/core/clock.h"
+#include "platform/core/log.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/one_per_launch.h"
 #include "platform/prefs/prefs_store.h"
-#include "platform/services/clock.h"
 #include "platform/services/dialog_service.h"
-#include "platform/services/log.h"
 #include "services/ad_free_hour.h"
 #include "services/open_address.h"
 

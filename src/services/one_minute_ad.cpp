@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/core/clock.h"
+#include "platform/core/log.h"
 #include "platform/engine/engine.h"
 #include "platform/prefs/prefs_store.h"
-#include "platform/services/clock.h"
-#include "platform/services/log.h"
 #include "services/stored_date.h"
 
 namespace tvk {

@@ -1,10 +1,10 @@
 #include "services/rate_us_popup.h"
 
 #include "game/tavrik_game_manager.h"
+#include "platform/core/localization.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/one_per_launch.h"
 #include "platform/prefs/prefs_store.h"
-#include "platform/services/localization.h"
 #include "platform/ui/notice_line.h"
 #include "services/open_address.h"
 #include "shop/shop_gui.h"

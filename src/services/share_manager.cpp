@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "platform/core/log.h"
 #include "platform/engine/engine.h"
-#include "platform/services/log.h"
 #include "platform/services/share_service.h"
 
 namespace tvk {

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/services/clock.h"
+#include "platform/core/clock.h"
 
 namespace tvk::stored_date {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "platform/core/random.h"
 #include "platform/engine/engine.h"
-#include "platform/services/random.h"
 
 namespace tvk {
 

@@ -5,9 +5,9 @@
 
 #include "audio/sounds_manager.h"
 #include "game/score_handler.h"
+#include "platform/core/localization.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
-#include "platform/services/localization.h"
 #include "platform/ui/notice_line.h"
 #include "platform/ui/widgets.h"
 #include "shop/shop_handler.h"

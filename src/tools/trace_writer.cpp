@@ -6,7 +6,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/services/output_file.h"
+#include "platform/core/output_file.h"
 
 namespace tvk {
 

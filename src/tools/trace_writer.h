@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/log.h"
 #include "platform/engine/trace.h"
-#include "platform/services/log.h"
 
 namespace tvk {
 

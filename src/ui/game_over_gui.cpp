@@ -4,9 +4,9 @@
 
 #include "audio/sounds_manager.h"
 #include "game/score_handler.h"
+#include "platform/core/localization.h"
+#include "platform/core/log.h"
 #include "platform/engine/engine.h"
-#include "platform/services/localization.h"
-#include "platform/services/log.h"
 #include "platform/ui/notice_line.h"
 #include "platform/ui/widgets.h"
 #include "services/ad_networks.h"

@@ -3,25 +3,25 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/core/localization.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/render/material.h"
 #include "platform/services/card_dialogs.h"
 #include "platform/services/card_widgets.h"
-#include "platform/services/house_overlay.h"
-#include "platform/services/localization.h"
 #include "platform/services/overlay_turns.h"
 #include "platform/services/url_opener.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/notice_line.h"
+#include "platform/ui/overlay_parts.h"
 #include "platform/ui/widgets.h"
 
 namespace tvk {
 
 // The panel and the cards come over a full-screen ad; the question card over the panel.
-static_assert(SharePanel::kOrder > house::kVideoOrder);
+static_assert(SharePanel::kOrder > overlay_parts::kVideoOrder);
 static_assert(CardDialogs::kDialogOrder > SharePanel::kOrder);
-static_assert(CardDialogs::kMessageOrder > house::kVideoOrder);
+static_assert(CardDialogs::kMessageOrder > overlay_parts::kVideoOrder);
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "world/circles_spawner.h"
 
+#include "platform/core/random.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
-#include "platform/services/random.h"
 #include "world/world_tile_spawner.h"
 
 namespace tvk {

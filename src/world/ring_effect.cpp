@@ -1,8 +1,8 @@
 #include "world/ring_effect.h"
 
+#include "platform/core/random.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
-#include "platform/services/random.h"
 #include "player/player_controller.h"
 
 namespace tvk {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/core/log.h"
+#include "platform/core/random.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/render/renderers.h"
-#include "platform/services/log.h"
-#include "platform/services/random.h"
 #include "player/player_controller.h"
 #include "world/circles_spawner.h"
 #include "world/level_separator.h"

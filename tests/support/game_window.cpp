@@ -1,8 +1,8 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include "support/game_window.h"
 
+#include "platform/core/memory_log.h"
 #include "platform/prefs/sqlite_prefs_store.h"
-#include "platform/services/memory_log.h"
 
 #include <signal.h>
 #include <stb/stb_image.h>

@@ -4,12 +4,12 @@
 #include <string_view>
 
 #include "app/runtime.h"
+#include "platform/core/clock.h"
+#include "platform/core/memory_log.h"
+#include "platform/core/random.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/prefs/memory_prefs_store.h"
-#include "platform/services/clock.h"
-#include "platform/services/memory_log.h"
-#include "platform/services/random.h"
 #include "platform/services/recorded_url_opener.h"
 #include "platform/services/simulated_ads_client.h"
 #include "platform/services/simulated_video_client.h"

@@ -11,7 +11,7 @@
 #ifndef __EMSCRIPTEN__
 #include "platform/compat/loaded_library.h"
 #endif
-#include "platform/services/log.h"
+#include "platform/core/log.h"
 
 #if TAVRIK_HAVE_ALSA
 #include <alsa/asoundlib.h>

@@ -101,7 +101,7 @@ T* componentCast(Component* c) {
     return t;
 }
 
-// Gives a component its copy operation: `class Hook : public Behaviour<Hook> {...}`.
+// Gives a component its copy operation: `class Spinner : public Behaviour<Spinner> {...}`.
 template <class Derived, class Base = Component>
 class Behaviour : public Base {
   public:

@@ -12,7 +12,7 @@ namespace tvk {
 // when no body is connected. It is built the moment it is added or its connected body
 // changes, and removed the moment it is disabled or destroyed, so a joint made inside a
 // physics step already acts in that step's simulation. When code moves the body of a joint
-// to the world, the world side moves with it (a hook pinned where it is flown to); a joint
+// to the world, the world side moves with it (an anchor pinned where it is carried to); a joint
 // between two bodies keeps holding them as they were.
 class Joint : public Component {
   public:

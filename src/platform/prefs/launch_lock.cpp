@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/services/log.h"
+#include "platform/core/log.h"
 
 namespace fs = std::filesystem;
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/log.h"
 #include "platform/prefs/prefs_store.h"
-#include "platform/services/log.h"
 
 namespace tvk {
 

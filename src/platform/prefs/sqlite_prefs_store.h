@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/log.h"
 #include "platform/prefs/prefs_store.h"
-#include "platform/services/log.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "platform/core/log.h"
 #include "platform/engine/game_object.h"
-#include "platform/services/log.h"
 
 namespace tvk {
 
@@ -341,7 +341,7 @@ void GlRenderer::drawWorld() {
     upload(meshInstances_, meshCapacity_, frame_.meshes.data(),
            frame_.meshes.size() * sizeof(MeshInstance));
 
-    // Opaque shapes, then the rope, then what blends: sprites, see-through shapes, particles.
+    // Opaque shapes, then the lines, then what blends: sprites, see-through shapes, particles.
     auto firstBlended = std::find_if(frame_.meshGroups.begin(), frame_.meshGroups.end(),
                                      [](const MeshGroup& g) { return g.blended; });
     size_t split = size_t(firstBlended - frame_.meshGroups.begin());

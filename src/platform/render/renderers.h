@@ -52,7 +52,7 @@ class SpriteRenderer : public Behaviour<SpriteRenderer> {
     Bounds bounds() const;
 };
 
-// A line through its points in world space; the rope uses two.
+// A line through its points in world space (two make a straight one).
 class LineRenderer : public Behaviour<LineRenderer> {
   public:
     std::array<Vec3, 2> positions{};

@@ -4,8 +4,8 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "platform/core/output_file.h"
 #include "platform/render/gl_api.h"
-#include "platform/services/output_file.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "platform/services/card_widgets.h"
 
+#include "platform/core/localization.h"
 #include "platform/engine/game_object.h"
-#include "platform/services/localization.h"
 #include "platform/ui/canvas.h"
 
 namespace tvk::cards {

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "platform/services/log.h"
+#include "platform/core/log.h"
 #include "platform/services/page_share.h"
 #include "platform/services/picture_share.h"
 

@@ -1,6 +1,6 @@
 #include <emscripten.h>
 
-#include "platform/services/log.h"
+#include "platform/core/log.h"
 #include "platform/services/page_url_opener.h"
 
 namespace tvk {

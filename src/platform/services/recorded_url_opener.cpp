@@ -1,6 +1,6 @@
 #include "platform/services/recorded_url_opener.h"
 
-#include "platform/services/log.h"
+#include "platform/core/log.h"
 
 namespace tvk {
 

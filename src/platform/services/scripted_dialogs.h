@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/random.h"
 #include "platform/engine/engine.h"
 #include "platform/services/dialog_service.h"
-#include "platform/services/random.h"
 
 namespace tvk {
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/engine/engine.h"
-#include "platform/services/house_overlay.h"
+#include "platform/ui/overlay_parts.h"
 
 namespace tvk {
 
@@ -17,7 +17,7 @@ GameObject* ServiceOverlay::object() const {
 }
 
 GameObject* ServiceOverlay::build(const char* name, int sortOrder, bool fullScreen) {
-    GameObject* root = house::overlay(engine_, name, sortOrder, fullScreen);
+    GameObject* root = overlay_parts::overlay(engine_, name, sortOrder, fullScreen);
     adopt(root);
     return root;
 }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/random.h"
 #include "platform/services/ads_client.h"
-#include "platform/services/random.h"
 #include "platform/services/service_overlay.h"
 
 namespace tvk {

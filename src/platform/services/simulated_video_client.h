@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/services/random.h"
+#include "platform/core/random.h"
 #include "platform/services/service_overlay.h"
 #include "platform/services/video_client.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/services/log.h"
+#include "platform/core/log.h"
 
 extern char** environ;
 

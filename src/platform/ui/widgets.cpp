@@ -1,7 +1,7 @@
 #include "platform/ui/widgets.h"
 
+#include "platform/core/localization.h"
 #include "platform/engine/engine.h"
-#include "platform/services/localization.h"
 #include "platform/ui/animation_clips.h"
 
 namespace tvk {

@@ -1,4 +1,4 @@
-#include "platform/services/localization.h"
+#include "platform/core/localization.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "platform/services/device_language.h"
+#include "platform/core/device_language.h"
 
 #include <algorithm>
 #include <array>

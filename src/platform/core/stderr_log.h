@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/services/tee_log.h"
+#include "platform/core/tee_log.h"
 
 namespace tvk {
 

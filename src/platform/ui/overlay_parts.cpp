@@ -1,11 +1,11 @@
-#include "platform/services/house_overlay.h"
+#include "platform/ui/overlay_parts.h"
 
+#include "platform/core/localization.h"
 #include "platform/engine/engine.h"
-#include "platform/services/localization.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/widgets.h"
 
-namespace tvk::house {
+namespace tvk::overlay_parts {
 
 namespace {
 constexpr int kUiLayer = 5;
@@ -92,4 +92,4 @@ void placeInLandscape(GameObject* o, Vec2 anchor, Vec2 size, Vec2 offset) {
     r->landscape = at;
 }
 
-}  // namespace tvk::house
+}  // namespace tvk::overlay_parts

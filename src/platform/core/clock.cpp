@@ -1,4 +1,4 @@
-#include "platform/services/clock.h"
+#include "platform/core/clock.h"
 
 #include <chrono>
 #include <ctime>

@@ -16,9 +16,9 @@ class RectTransform;
 class TextLabel;
 struct Sprite;
 
-// Small helpers that build the house ads' screens with the UI layer: each overlay is a
+// Small helpers that build overlays with the UI layer (the ads, videos and cards): each is a
 // canvas of its own above every screen of the game, kept across scene loads.
-namespace house {
+namespace overlay_parts {
 
 // Sort orders: the banner over the game's screens, the full-screen ads over everything.
 inline constexpr int kBannerOrder = 900;
@@ -51,5 +51,5 @@ void place(GameObject* o, Vec2 at);
 // point, size and offset there.
 void placeInLandscape(GameObject* o, Vec2 anchor, Vec2 size, Vec2 offset = {});
 
-}  // namespace house
+}  // namespace overlay_parts
 }  // namespace tvk

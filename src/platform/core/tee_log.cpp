@@ -1,4 +1,4 @@
-#include "platform/services/tee_log.h"
+#include "platform/core/tee_log.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "platform/services/memory_log.h"
+#include "platform/core/memory_log.h"
 
 #include <algorithm>
 

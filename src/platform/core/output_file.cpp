@@ -1,4 +1,4 @@
-#include "platform/services/output_file.h"
+#include "platform/core/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/services/log.h"
+#include "platform/core/log.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "platform/services/device_language.h"
+#include "platform/core/device_language.h"
 
 namespace tvk {
 

@@ -1,4 +1,4 @@
-#include "platform/services/random.h"
+#include "platform/core/random.h"
 
 #include <unistd.h>
 

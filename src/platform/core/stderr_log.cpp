@@ -1,4 +1,4 @@
-#include "platform/services/stderr_log.h"
+#include "platform/core/stderr_log.h"
 
 #include <string>
 

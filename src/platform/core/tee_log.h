@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "platform/core/log.h"
 #include "platform/engine/trace.h"
-#include "platform/services/log.h"
 
 namespace tvk {
 

@@ -1,6 +1,6 @@
 #include <emscripten.h>
 
-#include "platform/services/device_language.h"
+#include "platform/core/device_language.h"
 
 namespace tvk {
 namespace {
