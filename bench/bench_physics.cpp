@@ -1,7 +1,9 @@
 // What the physics of the real game costs: the whole headless game with the bot playing
 // (its corridor of 4-unit tiles, the moving rings and their triggers, a separator, the
 // ball, the hook and its hinge), per physics step, against Box2D alone stepping the same
-// world, copied from the game at moments of a run, in the same run.
+// world, copied from the game at moments of a run, in the same run. A second Box2D alone
+// steps the world laid out as the game once built it: every static shape on a static body
+// of its own, and the forces cleared after every step.
 //
 // The ratio printed at the end comes from short turns of the two, back to back, many times
 // over: a machine busy with other work weighs on both turns of a pair alike, and the median
@@ -49,14 +51,20 @@ b2Filter filterOf(const PhysicsWorld& world, b2Fixture& f) {
     return filter;
 }
 
+enum class Layout {
+    AsInGame,
+    OneBodyEach,  // each static shape on a static body of its own
+};
+
 // A copy of the game's Box2D world: bodies with their fixtures, mass and motion, and the
 // revolute and weld joints.
 struct WorldCopy {
     std::unique_ptr<b2World> world;
 
-    WorldCopy(PhysicsWorld& game) {
+    WorldCopy(PhysicsWorld& game, Layout layout = Layout::AsInGame) {
         b2World& from = game.box2d();
         world = std::make_unique<b2World>(from.GetGravity());
+        world->SetAutoClearForces(layout == Layout::OneBodyEach || from.GetAutoClearForces());
         std::map<const b2Body*, b2Body*> bodies;
         for (b2Body* b = from.GetBodyList(); b; b = b->GetNext()) {
             b2BodyDef def;
@@ -74,7 +82,11 @@ struct WorldCopy {
             def.allowSleep = b->IsSleepingAllowed();
             def.enabled = b->IsEnabled();
             b2Body* copy = world->CreateBody(&def);
+            bool split = layout == Layout::OneBodyEach && def.type == b2_staticBody;
             for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+                // A body for the shape, where the shared one stands; the shared one stays
+                // for the joints.
+                b2Body* to = split ? world->CreateBody(&def) : copy;
                 b2FixtureDef fd;
                 fd.shape = f->GetShape();
                 fd.density = f->GetDensity();
@@ -82,7 +94,7 @@ struct WorldCopy {
                 fd.restitution = f->GetRestitution();
                 fd.isSensor = f->IsSensor();
                 fd.filter = filterOf(game, *f);
-                copy->CreateFixture(&fd);
+                to->CreateFixture(&fd);
             }
             if (def.type == b2_dynamicBody) {
                 b2MassData md;
@@ -121,7 +133,7 @@ struct WorldCopy {
 // is stepped for a while, then the next, then fresh copies are taken.
 class AloneWorlds {
   public:
-    AloneWorlds() { takeCopies(); }
+    explicit AloneWorlds(Layout layout) : layout_(layout) { takeCopies(); }
 
     // Whether the step used up the copies, so that fresh ones must be taken.
     bool step() {
@@ -141,12 +153,13 @@ class AloneWorlds {
         for (int c = 0; c < 20; ++c) {
             for (int f = 0; f < 120; ++f)
                 source.frame();
-            copies_.push_back(std::make_unique<WorldCopy>(worldOf(source)));
+            copies_.push_back(std::make_unique<WorldCopy>(worldOf(source), layout_));
         }
     }
     int bodies() const { return copies_[0]->world->GetBodyCount(); }
 
   private:
+    Layout layout_;
     std::vector<std::unique_ptr<WorldCopy>> copies_;
     size_t copy_ = 0;
     int stepsLeft_ = kStepsPerCopy;
@@ -167,8 +180,8 @@ void BM_HeadlessGame(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessGame)->MinTime(2);
 
-void BM_Box2DAlone(benchmark::State& state) {
-    AloneWorlds alone;
+void BM_Box2DAlone(benchmark::State& state, Layout layout) {
+    AloneWorlds alone(layout);
     for (auto _ : state) {
         if (alone.step()) {
             state.PauseTiming();
@@ -178,7 +191,8 @@ void BM_Box2DAlone(benchmark::State& state) {
     }
     state.counters["bodies"] = alone.bodies();
 }
-BENCHMARK(BM_Box2DAlone)->MinTime(2);
+BENCHMARK_CAPTURE(BM_Box2DAlone, as_in_game, Layout::AsInGame)->MinTime(2);
+BENCHMARK_CAPTURE(BM_Box2DAlone, one_body_each, Layout::OneBodyEach)->MinTime(2);
 
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
@@ -189,13 +203,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
             if (name.rfind("BM_HeadlessGame", 0) == 0) {
                 auto it = r.counters.find("steps_per_frame");
                 if (it != r.counters.end() && it->second.value > 0) gameStep = t / it->second.value;
-            } else if (name.rfind("BM_Box2DAlone", 0) == 0) {
+            } else if (name.rfind("BM_Box2DAlone/as_in_game", 0) == 0) {
                 aloneStep = t;
+            } else if (name.rfind("BM_Box2DAlone/one_body_each", 0) == 0) {
+                oneBodyEachStep = t;
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    double gameStep = 0, aloneStep = 0;  // nanoseconds per physics step
+    double gameStep = 0, aloneStep = 0, oneBodyEachStep = 0;  // nanoseconds per physics step
 };
 
 double threadSeconds() {
@@ -211,7 +227,9 @@ double median(std::vector<double> v) {
 }
 
 struct Ratio {
-    double gameStep = 0, aloneStep = 0, ratio = 0;  // seconds per physics step
+    // Seconds per physics step, and the game's time over each Box2D alone's.
+    double gameStep = 0, aloneStep = 0, oneBodyEachStep = 0;
+    double ratio = 0, oneBodyEachRatio = 0;
 };
 
 // One game plays on through all the turns; its world is copied every 120 frames of its turn
@@ -223,10 +241,11 @@ Ratio interleaved(int pairs) {
     HeadlessGame g(buildGameScene);
     for (int i = 0; i < 600; ++i)
         g.frame();  // into a run
-    std::vector<double> game, box2d, ratios;
-    std::vector<std::unique_ptr<WorldCopy>> copies;
+    std::vector<double> game, box2d, oneBodyEach, ratios, oneBodyEachRatios;
+    std::vector<std::unique_ptr<WorldCopy>> copies, splitCopies;
     for (int p = 0; p < pairs; ++p) {
         copies.clear();
+        splitCopies.clear();
         uint64_t steps = g.rt.engine.time().physicsSteps;
         double gameSeconds = 0;
         for (int c = 0; c < kCopies; ++c) {
@@ -235,6 +254,7 @@ Ratio interleaved(int pairs) {
                 g.frame();
             gameSeconds += threadSeconds() - t0;
             copies.push_back(std::make_unique<WorldCopy>(worldOf(g)));
+            splitCopies.push_back(std::make_unique<WorldCopy>(worldOf(g), Layout::OneBodyEach));
         }
         auto gameSteps = double(g.rt.engine.time().physicsSteps - steps);
         int perCopy = int(gameSteps) / kCopies;
@@ -244,13 +264,23 @@ Ratio interleaved(int pairs) {
                 copy->world->Step(kStep, 8, 3);
         }
         double aloneSeconds = threadSeconds() - t1;
+        double t2 = threadSeconds();
+        for (auto& copy : splitCopies) {
+            for (int s = 0; s < perCopy; ++s)
+                copy->world->Step(kStep, 8, 3);
+        }
+        double splitSeconds = threadSeconds() - t2;
         double perGameStep = gameSeconds / gameSteps;
         double perAloneStep = aloneSeconds / double(perCopy * kCopies);
+        double perSplitStep = splitSeconds / double(perCopy * kCopies);
         game.push_back(perGameStep);
         box2d.push_back(perAloneStep);
+        oneBodyEach.push_back(perSplitStep);
         ratios.push_back(perGameStep / perAloneStep);
+        oneBodyEachRatios.push_back(perGameStep / perSplitStep);
     }
-    return {median(game), median(box2d), median(ratios)};
+    return {median(game), median(box2d), median(oneBodyEach), median(ratios),
+            median(oneBodyEachRatios)};
 }
 
 }  // namespace
@@ -269,12 +299,21 @@ int main(int argc, char** argv) {
                     reporter.gameStep / 1000, reporter.aloneStep / 1000,
                     reporter.gameStep / reporter.aloneStep);
     }
+    if (reporter.gameStep > 0 && reporter.oneBodyEachStep > 0) {
+        std::printf(
+            "per physics step: whole headless game %.2f us, Box2D alone with one body "
+            "per static shape %.2f us: %.2fx\n",
+            reporter.gameStep / 1000, reporter.oneBodyEachStep / 1000,
+            reporter.gameStep / reporter.oneBodyEachStep);
+    }
     if (!filtered) {
         tvk::Ratio r = tvk::interleaved(200);
         std::printf(
             "per physics step, median of 200 interleaved turns: whole headless game "
-            "%.2f us, Box2D alone %.2f us: %.2fx\n",
-            r.gameStep * 1e6, r.aloneStep * 1e6, r.ratio);
+            "%.2f us, Box2D alone %.2f us: %.2fx; with one body per static shape %.2f us: "
+            "%.2fx\n",
+            r.gameStep * 1e6, r.aloneStep * 1e6, r.ratio, r.oneBodyEachStep * 1e6,
+            r.oneBodyEachRatio);
     }
     benchmark::Shutdown();
     return 0;

@@ -219,29 +219,35 @@ TEST_F(PhysicsTest, AFloorOnALayerThatMeetsNothingHoldsOnceItMeetsTheBall) {
 }
 
 // Which body carries a collider is looked up again only after a parent or a body changed;
-// a collider that has its own static body counts as one more body in the world.
+// static colliders are shapes of the one static world and add no body of their own.
 TEST_F(PhysicsTest, AColliderChangesBodyWhenItOrAnAncestorIsReparented) {
     for (bool viaAncestor : {false, true}) {
         SCOPED_TRACE(viaAncestor ? "its tile is reparented" : "it is reparented");
         load([](Engine& e) {
             GameObject* tile = e.createObject("tile");
             makeBox(e, "plate", {5, 0, 0}, {1, 1, 1}, false, tile);
+            makeBox(e, "other plate", {-5, 0, 0}, {1, 1, 1}, false, tile);
             GameObject* carrier = makeBall(e, "carrier", {0, 0, 0});
             carrier->getComponent<Rigidbody>()->gravityScale = 0;
         });
         steps(2);
-        const int alone = world->bodyCount();
+        EXPECT_EQ(world->bodyCount(), 1);
+        auto* plate = engine.find("plate")->getComponent<BoxCollider>();
+        auto* carrier = engine.find("carrier")->getComponent<Rigidbody>();
+        EXPECT_EQ(plate->attachedRigidbody(), nullptr);
         GameObject* moved = engine.find(viaAncestor ? "tile" : "plate");
         moved->setParent(engine.find("carrier"));
         steps(1);
-        EXPECT_EQ(world->bodyCount(), alone - 1);  // the carrier's own fixture now
+        EXPECT_EQ(plate->attachedRigidbody(), carrier);
         // Moving it about under the same body keeps it there.
         moved->setPosition({6, 1, 0});
         steps(1);
-        EXPECT_EQ(world->bodyCount(), alone - 1);
+        EXPECT_EQ(plate->attachedRigidbody(), carrier);
         moved->setParent(nullptr);
         steps(1);
-        EXPECT_EQ(world->bodyCount(), alone);
+        EXPECT_EQ(plate->attachedRigidbody(), nullptr);
+        EXPECT_TRUE(plate->inWorld());
+        EXPECT_EQ(world->bodyCount(), 1);
     }
 }
 
@@ -511,6 +517,20 @@ TEST_F(PhysicsTest, AFixedJointActsAndGoesInTheStepItIsMadeAndDestroyed) {
 // The scene's set-up for the swing: a body pinned by a hinge at the catch point, the ball
 // fixed to it. With or without the ball's rotation frozen, it swings on a rope of fixed
 // length.
+// Pinned to the world, a body still meets the static world: a hinged ball swings down onto
+// a floor under its pivot and rests there, not through it.
+TEST_F(PhysicsTest, ABodyHingedToTheWorldLandsOnAFloorUnderItsPivot) {
+    load([](Engine& e) {
+        makeBox(e, "floor", {0.5f, -1.1f, 0}, {4, 1, 1}, false);
+        GameObject* ball = makeBall(e, "ball", {1, 0, 0});
+        ball->addComponent<HingeJoint>()->anchor = {-1, 0, 0};
+    });
+    steps(150);
+    GameObject* ball = engine.find("ball");
+    EXPECT_GT(ball->position().y, -0.2f);
+    EXPECT_NEAR(distance(ball->position(), Vec3{}), 1, 0.05f);
+}
+
 TEST_F(PhysicsTest, ABallFixedToAHingedBodySwingsAtRopeLength) {
     for (bool freeze : {false, true}) {
         SCOPED_TRACE(freeze ? "frozen rotation" : "free rotation");

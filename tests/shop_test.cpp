@@ -561,6 +561,42 @@ TEST_F(GameShopTest, TooFewPointsBuyNothingAndThePressSaysHowManyAreMissing) {
     EXPECT_FALSE(h.prefs().hasKey("SHOPITEMTOUSE"));
 }
 
+// While the shop is hidden its row is left alone, through the menu and a run's presses;
+// opened, it still settles on the design in use.
+TEST_F(GameShopTest, AHiddenShopLeavesItsRowAlone) {
+    auto versions = [&] {
+        std::vector<uint64_t> v{ShopItemContainer::instance->gameObject().transformVersion()};
+        for (const Ref<ShopItem>& item : ShopHandler::instance->shopItems)
+            v.push_back(item->gameObject().transformVersion());
+        return v;
+    };
+    const std::vector<uint64_t> before = versions();
+    h.step(30);
+    button("MainMenuGUI", "PlayButton")->click();
+    for (int press = 0; press < 3; ++press) {
+        h.pointer().press(360, 900);
+        h.step(10);
+        h.pointer().release();
+        h.step(10);
+    }
+    EXPECT_EQ(versions(), before);
+    ASSERT_FALSE(screen().activeInHierarchy());
+
+    TavrikGameManager::instance->GameOver(0);
+    ASSERT_TRUE(h.stepUntil(
+        [] {
+            GameOverGUI* over = GameOverGUI::instance.get();
+            return over && over->gameObject().activeSelf();
+        },
+        600));
+    h.find("GameOverGUI")->findChild("ShopButton")->getComponent<Button>()->click();
+    h.step(30);
+    EXPECT_EQ(ShopHandler::instance->selectedItem.get(),
+              ShopHandler::instance->shopItemToUse.get());
+    EXPECT_NEAR(catalogue(0).gameObject().position().x, ShopHandler::instance->centerScreen.x,
+                0.01f);
+}
+
 // After a relaunch the shop opens on the design in use, marked so, wherever a visit before
 // left the row: PLAY keeps the choice instead of taking the first design back.
 TEST_F(GameShopTest, TheShopOpensOnTheDesignInUseAndPlayKeepsIt) {

@@ -16,6 +16,7 @@
 #include "platform/render/screenshot.h"
 #include "platform/ui/press_router.h"
 #include "platform/ui/widgets.h"
+#include "platform/window/software_gl.h"
 #include "scene/game_scene.h"
 #include "scene/sound_table.h"
 #include "shop/shop_gui.h"
@@ -73,6 +74,9 @@ std::unique_ptr<WindowedSession> WindowedSession::open(Runtime& rt, const Option
     std::unique_ptr<WindowedSession> s(new WindowedSession(rt, options, report));
     Log& log = *rt.log;
     std::string error;
+    // Before any other thread runs: it sets the environment.
+    if (std::string threads = chooseSoftwareRasterizerThreads(wo); !threads.empty())
+        log.debug("window: software GL, " + threads + " extra rasterizer threads");
     // What needs no window is made while the window and its GL context are: the sounds and
     // the fonts the screens find. Nothing else touches them until the worker is joined.
     struct Made {

@@ -225,6 +225,9 @@ void ShopHandler::computeCenterScreen() {
 }
 
 void ShopHandler::onFrame() {
+    // Hidden, the row has nothing to show and nothing to follow: the shop sets it right
+    // when it opens (showItemInUse).
+    if (!shown()) return;
     const Pointer& pointer = engine().input().pointer();
     ScrollHandler* scroll = ScrollHandler::instance.get();
     ShopItemContainer* container = ShopItemContainer::instance.get();
@@ -258,6 +261,13 @@ void ShopHandler::onFrame() {
         moveNearestItemToCenter();
         enlargeSelectedItem();
     }
+}
+
+bool ShopHandler::shown() const {
+    GUIManager* gui = GUIManager::instance.get();
+    ShopGUI* screen = gui ? gui->shopGUI.get() : nullptr;
+    // A row with no screen to show it on (a bare catalogue) is always live.
+    return !screen || screen->gameObject().activeInHierarchy();
 }
 
 // Ties go to the earlier item: a later one must be strictly nearer.

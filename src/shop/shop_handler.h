@@ -58,6 +58,7 @@ class ShopHandler : public Behaviour<ShopHandler> {
     void enlargeSelectedItem();
 
   private:
+    bool shown() const;
     void computeCenterScreen();
     void showItemInUse();
     void steer();

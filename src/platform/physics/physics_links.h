@@ -63,8 +63,8 @@ struct FixtureKey {
 
 struct ColliderLink {
     PhysicsWorld* world = nullptr;
-    b2Body* ownBody = nullptr;   // the static body of a collider that no rigid body carries
-    bool ownBodyBehind = false;  // out of the broad-phase, it was left where it stood
+    // On the carrier's body; without a carrier on the world's anchor, placed where the
+    // object stands.
     b2Fixture* fixture = nullptr;
     Rigidbody* carrier = nullptr;
     uint32_t index = 0;

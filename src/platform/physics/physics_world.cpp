@@ -25,8 +25,12 @@ PhysicsWorld::PhysicsWorld()
       world_(std::make_unique<b2World>(b2Vec2(0.f, -9.81f))) {
     world_->SetDestructionListener(listener_.get());
     world_->SetContactFilter(listener_.get());
+    // Nothing pushes a body: forces are never applied, so there are none to clear.
+    world_->SetAutoClearForces(false);
     b2BodyDef def;
     anchor_ = world_->CreateBody(&def);
+    def.enabled = false;
+    parked_ = world_->CreateBody(&def);
     matrix_.fill(~0u);
 }
 
@@ -78,7 +82,7 @@ bool PhysicsWorld::layersCollide(int a, int b) const {
 }
 
 int PhysicsWorld::bodyCount() const {
-    return world_->GetBodyCount() - 1;
+    return world_->GetBodyCount() - 2;
 }
 
 int PhysicsWorld::jointCount() const {

@@ -27,8 +27,9 @@ class Rigidbody;
 //
 // One step: the transforms that code changed since the last step are pushed into their
 // bodies (a teleport), colliders whose object, layer or fields changed are rebuilt where
-// their shape or place did, Box2D steps, the dynamic bodies' positions and rotations are written
-// back to their objects (z kept), and trigger overlaps are reported.
+// their shape or place did (a static collider is a fixture of the one static body, so
+// moving one rebuilds its fixture), Box2D steps, the dynamic bodies' positions and rotations are
+// written back to their objects (z kept), and trigger overlaps are reported.
 //
 // Install it before the scene is loaded: components find the world when they are enabled.
 class PhysicsWorld final : public PhysicsSystem {
@@ -57,7 +58,7 @@ class PhysicsWorld final : public PhysicsSystem {
     void interpolate(float fraction) override;
 
     // What the world holds, for tests and diagnostics.
-    int bodyCount() const;  // the hidden anchor body of world joints not counted
+    int bodyCount() const;  // the hidden static bodies not counted
     int jointCount() const;
     size_t triggerPairCount() const { return triggers_.pairCount(); }
     // The simulation itself, for benchmarks that step a copy of it.
@@ -99,7 +100,8 @@ class PhysicsWorld final : public PhysicsSystem {
     void buildFixture(Collider& c, b2Body& body);
     void applyFilter(Collider& c);
     void applyPresence(Collider& c);
-    void placeOwnBody(Collider& c);
+    b2Body& staticBodyFor(const Collider& c) const;
+    void rebuildFixture(Collider& c, b2Body& body);
     void countNonDynamic(Collider& c);
     void listSensor(Collider& c);
     void unlistSensor(Collider& c);
@@ -116,7 +118,11 @@ class PhysicsWorld final : public PhysicsSystem {
 
     std::unique_ptr<Listener> listener_;
     std::unique_ptr<b2World> world_;
-    b2Body* anchor_ = nullptr;  // the world side of joints without a connected body
+    // The one static body of the static world: every collider no rigid body carries is a
+    // fixture on it, and it is the world side of joints without a connected body.
+    b2Body* anchor_ = nullptr;
+    // Static shapes whose layer meets no layer wait here, out of the broad-phase.
+    b2Body* parked_ = nullptr;
     std::array<uint32_t, kLayerCount> matrix_{};
     uint32_t matrixVersion_ = 1;
     std::vector<Rigidbody*> bodies_;

@@ -29,8 +29,10 @@ class OverlapQuery final : public b2QueryCallback {
 
     bool ReportFixture(b2Fixture* f) override {
         const b2Body* body = f->GetBody();
-        // Pairs with a dynamic body are Box2D's own contacts.
-        if (body == self_.GetBody() || body->GetType() == b2_dynamicBody) return true;
+        // Pairs with a dynamic body are Box2D's own contacts. The static world is one body,
+        // whose shapes do meet each other; a kinematic body's shapes do not.
+        if (f == &self_ || body->GetType() == b2_dynamicBody) return true;
+        if (body == self_.GetBody() && body->GetType() != b2_staticBody) return true;
         Collider* a = colliderOf(&self_);
         Collider* b = colliderOf(f);
         if (!a || !b || !layersMeet(a->link_, b->link_)) return true;

@@ -74,15 +74,8 @@ void PhysicsWorld::attach(Collider& c) {
     if (l.carrier) {
         body = l.carrier->link_.body;
     } else {
-        Pose2 p = planarPose(o);
-        b2BodyDef def;
-        def.type = b2_staticBody;
-        def.position = {p.x, p.y};
-        def.angle = p.angle;
-        l.ownBody = world_->CreateBody(&def);
-        body = l.ownBody;
         applyFilter(c);
-        applyPresence(c);
+        body = &staticBodyFor(c);
     }
     l.key = fixtureKey(c);
     l.keyScale = o.lossyScale();
@@ -93,16 +86,14 @@ void PhysicsWorld::attach(Collider& c) {
 void PhysicsWorld::detach(Collider& c, bool updateMass) {
     ColliderLink& l = c.link_;
     Rigidbody* carrier = l.carrier;
-    if (l.ownBody) {
-        wakeTouching(l.ownBody);
-        world_->DestroyBody(l.ownBody);
+    if (l.fixture && !carrier) {
+        wakeTouching(l.fixture);
+        l.fixture->GetBody()->DestroyFixture(l.fixture);
     } else if (l.fixture && carrier && carrier->link_.body) {
         wakeTouching(carrier->link_.body);
         carrier->link_.body->DestroyFixture(l.fixture);
     }
     unlistSensor(c);
-    l.ownBody = nullptr;
-    l.ownBodyBehind = false;
     l.fixture = nullptr;
     l.carrier = nullptr;
     countNonDynamic(c);
@@ -162,30 +153,34 @@ void PhysicsWorld::syncCollider(Collider& c) {
     l.shape = shape;
     l.center = c.center_;
     l.isTrigger = c.isTrigger_;
-    if (b2Body* own = l.ownBody) {
-        // Out of the broad-phase a shape touches nothing and reports nothing: its body is
-        // put in place when it takes part again.
-        if (own->IsEnabled()) {
-            placeOwnBody(c);
-        } else {
-            l.ownBodyBehind = true;
-        }
-    }
+    // Out of the broad-phase a static shape touches nothing and reports nothing: it is put
+    // in place when it takes part again.
+    if (!l.carrier && l.fixture->GetBody() == parked_ && !fieldsChanged) return;
     // A shape on its own body's object keeps its place in that body as the object moves:
     // only a new scale (or new fields) can change it.
-    bool onOwnObject = !l.carrier || &l.carrier->gameObject() == &o;
+    bool onOwnObject = l.carrier && &l.carrier->gameObject() == &o;
     Vec3 scale = o.lossyScale();
     if (onOwnObject && !fieldsChanged && scale == l.keyScale) return;
     l.keyScale = scale;
     FixtureKey key = fixtureKey(c);
-    if (sameFixture(key, l.key)) return;
-    b2Body* body = l.ownBody ? l.ownBody : l.carrier->link_.body;
-    wakeTouching(body);
-    body->DestroyFixture(l.fixture);
+    // A static shape's place comes straight from its object's transform, with no drift to
+    // allow for.
+    if (l.carrier ? sameFixture(key, l.key) : key == l.key) return;
+    l.key = key;
+    rebuildFixture(c, *l.fixture->GetBody());
+}
+
+void PhysicsWorld::rebuildFixture(Collider& c, b2Body& body) {
+    ColliderLink& l = c.link_;
+    if (l.carrier) {
+        wakeTouching(&body);
+    } else {
+        wakeTouching(l.fixture);
+    }
+    l.fixture->GetBody()->DestroyFixture(l.fixture);
     unlistSensor(c);
     l.fixture = nullptr;
-    l.key = key;
-    buildFixture(c, *body);
+    buildFixture(c, body);
     if (l.carrier) applyMass(*l.carrier);
 }
 
@@ -193,9 +188,9 @@ FixtureKey PhysicsWorld::fixtureKey(const Collider& c) const {
     const GameObject& o = c.gameObject();
     Vec3 s = o.lossyScale();
     s = {std::abs(s.x), std::abs(s.y), std::abs(s.z)};
-    // The collider's place in the frame of the body it is part of; its own static body
-    // stands where its object does.
-    Pose2 rel;
+    // The collider's place in the frame of the body it is part of; the static body stands
+    // at the origin.
+    Pose2 rel = planarPose(o);
     if (Rigidbody* carrier = c.link_.carrier) {
         Pose2 bp = planarPose(carrier->gameObject());
         Pose2 cp = planarPose(o);
@@ -245,26 +240,21 @@ void PhysicsWorld::buildFixture(Collider& c, b2Body& body) {
     countNonDynamic(c);
 }
 
-void PhysicsWorld::applyPresence(Collider& c) {
+b2Body& PhysicsWorld::staticBodyFor(const Collider& c) const {
     // A static shape whose layer meets no layer can touch nothing and report nothing: it
     // stays out of the broad-phase, where moving it would cost a search for new pairs.
-    b2Body* own = c.link_.ownBody;
-    bool meets = c.link_.mask != 0;
-    if (own && own->IsEnabled() != meets) {
-        if (meets && c.link_.ownBodyBehind) placeOwnBody(c);
-        own->SetEnabled(meets);
-    }
+    return c.link_.mask != 0 ? *anchor_ : *parked_;
 }
 
-void PhysicsWorld::placeOwnBody(Collider& c) {
-    b2Body* own = c.link_.ownBody;
-    c.link_.ownBodyBehind = false;
-    Pose2 p = planarPose(c.gameObject());
-    b2Vec2 at = own->GetPosition();
-    if (p.x != at.x || p.y != at.y || !sameAngle(p.angle, own->GetAngle())) {
-        wakeTouching(own);
-        own->SetTransform({p.x, p.y}, p.angle);
-    }
+void PhysicsWorld::applyPresence(Collider& c) {
+    ColliderLink& l = c.link_;
+    if (l.carrier || !l.fixture) return;
+    b2Body& body = staticBodyFor(c);
+    if (l.fixture->GetBody() == &body) return;
+    // Where it stands now: a parked shape was left where it was.
+    l.keyScale = c.gameObject().lossyScale();
+    l.key = fixtureKey(c);
+    rebuildFixture(c, body);
 }
 
 void PhysicsWorld::listSensor(Collider& c) {

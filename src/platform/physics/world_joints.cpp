@@ -54,6 +54,9 @@ bool PhysicsWorld::buildJoint(Joint& j) {
         b = other->link_.body;
     }
     auto userData = reinterpret_cast<uintptr_t>(&j);
+    // The anchor also carries the static world's shapes: a body pinned to the world still
+    // collides with them.
+    bool collide = b == anchor_;
     if (j.kind() == Joint::Kind::Fixed) {
         // A weld would also lock the other body's turning to one that cannot turn, and a
         // body held at a hinged one could then not swing; such a joint holds the offset.
@@ -61,11 +64,13 @@ bool PhysicsWorld::buildJoint(Joint& j) {
         if (holdAngle) {
             b2WeldJointDef def;
             def.Initialize(a, b, a->GetPosition());
+            def.collideConnected = collide;
             def.userData.pointer = userData;
             l.joint = world_->CreateJoint(&def);
         } else {
             b2RevoluteJointDef def;
             def.Initialize(a, b, a->GetPosition());
+            def.collideConnected = collide;
             def.userData.pointer = userData;
             l.joint = world_->CreateJoint(&def);
         }
@@ -74,6 +79,7 @@ bool PhysicsWorld::buildJoint(Joint& j) {
         Vec3 at = o.position() + o.rotation().rotate(hinge.anchor.scaled(o.lossyScale()));
         b2RevoluteJointDef def;
         def.Initialize(a, b, {at.x, at.y});
+        def.collideConnected = collide;
         def.userData.pointer = userData;
         l.joint = world_->CreateJoint(&def);
     }

@@ -52,6 +52,14 @@ inline void wakeTouching(b2Body* b) {
         e->other->SetAwake(true);
 }
 
+// The same for one static shape: what rests on the shape, not on the rest of the world.
+inline void wakeTouching(b2Fixture* f) {
+    for (b2ContactEdge* e = f->GetBody()->GetContactList(); e; e = e->next) {
+        if (e->contact->GetFixtureA() == f || e->contact->GetFixtureB() == f)
+            e->other->SetAwake(true);
+    }
+}
+
 inline Rigidbody* ownerOf(b2Body* b) {
     return reinterpret_cast<Rigidbody*>(b->GetUserData().pointer);
 }
