@@ -126,7 +126,7 @@ TEST(Clock, SystemClockIsNowAndLocalIsUtcPlusOffset) {
     EXPECT_GT(utc, 1700000000);  // after November 2023
     int64_t offset = clock.utcOffsetSeconds();
     EXPECT_LE(std::abs(offset), 14 * 3600);
-    EXPECT_NEAR(clock.localSeconds() - utc, offset, 2);
+    EXPECT_NEAR(double(clock.localSeconds() - utc), double(offset), 2);
 }
 
 TEST(Clock, FakeClockMovesOnlyWhenTold) {

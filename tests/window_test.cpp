@@ -639,7 +639,8 @@ TEST_F(WindowTest, DrawsTheWorldThenTheUiOverIt) {
         ASSERT_EQ(img.width, window->pixelWidth());
         ASSERT_EQ(img.height, window->pixelHeight());
 
-        expectColour(at(img, img.width - 5, img.height - 5), kBackground, "background");
+        expectColour(at(img, float(img.width - 5), float(img.height - 5)), kBackground,
+                     "background");
         Vec3 red = pixelOf({-3, 0, 0});
         expectColour(at(img, red.x, red.y), kRed, "unlit box");
         // Lit, it must be darker than its colour and brighter than the ambient share: a face
@@ -704,8 +705,8 @@ TEST_F(WindowTest, CamerasDrawInDepthOrderEachIntoItsViewport) {
     expectColour(at(img, 5, 5), kBackground, "the main camera's half");
     Vec3 hidden = pixelOf({-3, 3, 0});
     expectColour(at(img, hidden.x, hidden.y), kBackground, "layer 3 is not the main camera's");
-    expectColour(at(img, img.width - 5, 5), kSecond, "the second camera's own clear");
-    expectColour(at(img, img.width * 0.75f, img.height * 0.5f), kYellow,
+    expectColour(at(img, float(img.width - 5), 5), kSecond, "the second camera's own clear");
+    expectColour(at(img, float(img.width) * 0.75f, float(img.height) * 0.5f), kYellow,
                  "layer 3 at the middle of the second camera's viewport");
 
     // A camera that fills the window with its colour hides those below: they are not drawn.

@@ -127,7 +127,7 @@ Paint metal(const BandPoint& b, Colour dark, Colour light) {
     float ridge = 1 - b.across * b.across;
     float lamp = 0.5f + 0.5f * std::cos((b.angle - 0.375f) * 2 * kPi);
     Colour c = mix(dark, light, 0.25f + 0.55f * ridge * (0.5f + 0.5f * lamp));
-    float spark = std::pow(std::max(0.f, ridge), 6) * std::pow(lamp, 8);
+    float spark = float(std::pow(std::max(0.f, ridge), 6) * std::pow(lamp, 8));
     return {mix(c, {1, 1, 1}, spark)};
 }
 
@@ -173,7 +173,7 @@ const std::vector<RingDesign> kDesigns = {
              float t = 0.5f + 0.5f * b.across;
              float ripple = 0.5f + 0.5f * std::sin(b.angle * 2 * kPi * 9 + b.across * 2);
              Colour c = mix({0.05f, 0.2f, 0.6f}, {0.2f, 0.85f, 0.9f}, t);
-             return Paint{mix(c, {0.9f, 1, 1}, std::pow(t, 6) * ripple)};
+             return Paint{mix(c, {0.9f, 1, 1}, float(std::pow(t, 6) * ripple))};
          });
      }},
     // Light dots on a violet band, evenly round the ring.

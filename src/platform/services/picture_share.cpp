@@ -77,8 +77,7 @@ std::vector<uint8_t> encodePngWithText(const PixelImage& image, const std::strin
     std::vector<uint8_t> body = {'i', 'T', 'X', 't'};
     body.insert(body.end(), keyword.begin(), keyword.end());
     // keyword NUL, not compressed, method 0, no language tag, no translated keyword
-    for (uint8_t b : {0, 0, 0, 0, 0})
-        body.push_back(b);
+    body.insert(body.end(), 5, uint8_t{0});
     body.insert(body.end(), text.begin(), text.end());
     std::vector<uint8_t> chunk;
     putBigEndian(chunk, uint32_t(body.size() - 4));

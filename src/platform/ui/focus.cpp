@@ -154,7 +154,7 @@ void FocusNavigator::appendFocusRing(UiDrawList& list) const {
     if (i < 0) return;
     const UiRect& r = rects_[size_t(i)];
     // Thick enough to read on a phone-sized window, with a dark edge so it shows on any colour.
-    float w = std::max(3.f, std::round(std::min(list.width, list.height) / 180.f));
+    float w = std::max(3.f, std::round(float(std::min(list.width, list.height)) / 180.f));
     auto frame = [&list](UiRect o, float t, Rgba c) {
         UiBatch b;
         auto quad = [&b, c](float x0, float y0, float x1, float y1) {
