@@ -84,6 +84,7 @@ format-check:
 # database. GCC's own warning options there are unknown to clang and are not reported.
 tidy: deps
 	@cmake --preset debug >/dev/null
+	@cmake --build --preset debug --target game_text_tables >/dev/null
 	@run-clang-tidy -p build/debug -j $(JOBS) -quiet -extra-arg=-Wno-unknown-warning-option \
 	  "$(CURDIR)/src/"
 

@@ -381,6 +381,7 @@ std::vector<float> music() {
     const double barSeconds = 4 * kBeat;
     auto accompaniment = [&](const Chord& c) {
         std::vector<Note> notes;
+        notes.reserve(2 + 8 + 3);  // the bass, the arpeggio and the pad
         for (int half = 0; half < 2; ++half)
             notes.push_back({.start = half * 2 * kBeat,
                              .length = 2 * kBeat,
@@ -487,6 +488,7 @@ std::shared_ptr<const AudioClip> synthesizeClip(std::string_view name) {
 
 std::vector<std::shared_ptr<const AudioClip>> synthesizeGameSounds() {
     std::vector<std::shared_ptr<const AudioClip>> out;
+    out.reserve(kGameSoundNames.size());
     for (std::string_view name : kGameSoundNames)
         out.push_back(synthesizeClip(name));
     return out;

@@ -84,13 +84,14 @@ void HouseAdsClient::buildInterstitial() {
     overlay_parts::placeInLandscape(&title->gameObject(), {0.5f, 0.5f}, {700, 240}, {400, 180});
     cardRings_.clear();
     for (size_t i = 0; i < look_.rings.size() && i < 6; ++i) {
-        float x = 0.22f + 0.28f * float(i % 3);
-        float y = 0.62f - 0.2f * float(i / 3);
+        const size_t row = i / 3, column = i % 3;  // two rows of three
+        float x = 0.22f + 0.28f * float(column);
+        float y = 0.62f - 0.2f * float(row);
         GameObject* ring = &overlay_parts::image(e, card, "Ring", {x, y}, {x, y}, {250, 250},
                                                  look_.rings[i], {1, 1, 1, 1})
                                 ->gameObject();
         overlay_parts::placeInLandscape(ring, {0.5f, 0.5f}, {230, 230},
-                                        {-630 + 260 * float(i % 3), 120 - 270 * float(i / 3)});
+                                        {-630 + 260 * float(column), 120 - 270 * float(row)});
         cardRings_.push_back(ring);
     }
     TextLabel* text = overlay_parts::label(e, card, "Text", {0.5f, 0.2f}, {0.5f, 0.2f}, {900, 220},

@@ -111,7 +111,8 @@ void HouseVideoClient::frame(float /*realSeconds*/) {
         GameObject* p = pillars_[i].get();
         auto* r = p ? p->getComponent<RectTransform>() : nullptr;
         if (!r) continue;
-        float x = std::fmod(float(i / 2) / 3.f + 0.15f * float(i % 2) - t * 0.12f + 3.f, 1.f);
+        const size_t pair = i / 2;  // two rings to a column
+        float x = std::fmod(float(pair) / 3.f + 0.15f * float(i % 2) - t * 0.12f + 3.f, 1.f);
         r->anchorMin.x = r->anchorMax.x = x * 1.2f - 0.1f;
     }
     float bx = 0.08f + 0.84f * phase;

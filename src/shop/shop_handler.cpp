@@ -219,7 +219,9 @@ void ShopHandler::computeCenterScreen() {
     if (!camera) return;
     const Input& input = engine().input();
     int w = input.screenWidth(), h = input.screenHeight();
-    Vec3 screen{float(w / 2), float(h / 2), camera->nearClip};
+    // The middle pixel, as whole pixels.
+    const int midX = w / 2, midY = h / 2;
+    Vec3 screen{float(midX), float(midY), camera->nearClip};
     centerScreen = camera->ScreenToWorldPoint(screen, w, h);
     centerScreen.x += camera->gameObject().localPosition().x;
 }

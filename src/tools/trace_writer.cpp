@@ -80,7 +80,7 @@ void TraceWriter::emit(std::string_view ev, nlohmann::json fields) {
         for (auto& [key, value] : fields.items())
             line.emplace(key, std::move(value));
     } else if (!fields.is_null()) {
-        line["value"] = std::move(fields);
+        line["value"] = fields;  // another json type: a copy either way
     }
     // Replace bad UTF-8 rather than throw: a stray byte in a logged name must not stop
     // the game, and the line stays valid JSON.

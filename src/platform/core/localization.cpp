@@ -7,8 +7,8 @@ namespace tvk {
 void Localization::addTable(std::string language,
                             std::unordered_map<std::string, std::string> entries) {
     Table& table = tables_[std::move(language)];
-    for (auto& [key, text] : entries)
-        table.insert_or_assign(key, std::move(text));
+    for (auto& entry : entries)
+        table.insert_or_assign(entry.first, std::move(entry.second));
 }
 
 bool Localization::addTables(const nlohmann::json& tables, std::string* error) {

@@ -238,7 +238,8 @@ std::string describeOdd(const char* type) {
 std::string fileUri(const std::string& absolutePath, const char* query) {
     static const char* hex = "0123456789abcdef";
     std::string uri = "file:";
-    for (unsigned char c : absolutePath) {
+    for (char ch : absolutePath) {
+        const auto c = static_cast<unsigned char>(ch);
         if (c == '%' || c == '?' || c == '#' || c < 0x21 || c >= 0x7f) {
             uri += '%';
             uri += hex[c >> 4];
@@ -377,7 +378,7 @@ void SqlitePrefsStore::prepareStore(Attempt& a, bool onDisk, bool newer) {
         // the store before this finds it complete in the rollback journal's mode.
         h.journalMode = queryFirst(h.db, "PRAGMA journal_mode = WAL", rc);
         if (rc != SQLITE_OK) return fail(rc, describe(h.db, rc));
-        for (std::string pragma :
+        for (const std::string& pragma :
              {std::string("PRAGMA synchronous = NORMAL"),
               "PRAGMA wal_autocheckpoint = " + std::to_string(kCheckpointPages),
               "PRAGMA journal_size_limit = " + std::to_string(kWalBytesKept)}) {

@@ -18,10 +18,10 @@ using HttpCallback = std::function<void(const HttpResult&)>;
 
 // Limits every request keeps; the defaults are the game's.
 struct HttpLimits {
-    long connectTimeoutMs = 5000;     // to open the connection
-    long totalTimeoutMs = 10000;      // for the whole request, redirects included
-    size_t maxBodyBytes = 64 * 1024;  // a larger body is an error, never a cut answer
-    long maxRedirects = 3;            // each to http or https only
+    long connectTimeoutMs = 5000;             // to open the connection
+    long totalTimeoutMs = 10000;              // for the whole request, redirects included
+    size_t maxBodyBytes = size_t{64} * 1024;  // a larger body is an error, never a cut answer
+    long maxRedirects = 3;                    // each to http or https only
 };
 
 // HTTP GET without blocking the frame loop. The callback runs once, on the main thread, in a

@@ -26,7 +26,7 @@ bool isControl(char32_t cp) {
 
 FontLibrary::FontLibrary() : FontLibrary(Options{}) {}
 
-FontLibrary::FontLibrary(Options options) : atlas_(options.pageSize, options.maxPages) {
+FontLibrary::FontLibrary(const Options& options) : atlas_(options.pageSize, options.maxPages) {
     // TTF_Init counts its callers and needs no video subsystem.
     if (TTF_Init() != 0) return;
     ttfStarted_ = true;
@@ -107,7 +107,8 @@ bool FontLibrary::rasterize(int pixelSize, char32_t cp, GlyphInfo& g) {
         if (!surface) return true;
     }
     auto alphaAt = [surface](int x, int y) {
-        const auto* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+        const auto* row =
+            static_cast<const uint8_t*>(surface->pixels) + ptrdiff_t(y) * surface->pitch;
         return uint8_t(reinterpret_cast<const uint32_t*>(row)[x] >> 24);
     };
     // The bitmap is cropped to its ink; the box is kept relative to the pen.

@@ -8,7 +8,7 @@
 
 #include "platform/ui/glyph_atlas.h"
 
-struct _TTF_Font;
+struct _TTF_Font;  // NOLINT(bugprone-reserved-identifier): the font library's own name
 
 namespace tvk {
 
@@ -61,7 +61,7 @@ class FontLibrary {
     static constexpr int kMaxPixelSize = 256;
 
     FontLibrary();
-    explicit FontLibrary(Options options);
+    explicit FontLibrary(const Options& options);
     ~FontLibrary();
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;

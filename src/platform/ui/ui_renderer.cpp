@@ -124,7 +124,7 @@ class UiRenderer::Emitter final : public UiVisitor {
             return;
         }
         // Room for a few lines of text from the start, so that it seldom grows mid-game.
-        out_.batches.emplace_back().vertices.reserve(6 * 64);
+        out_.batches.emplace_back().vertices.reserve(size_t{6} * 64);
     }
 
     UiRenderer& r_;

@@ -4,6 +4,7 @@
 #include "platform/window/window_manager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tvk {
 
@@ -207,7 +208,7 @@ void SdlWindow::swap(int targetFrameRate) {
 }
 
 void SdlWindow::waitForEvents(double maxSeconds) {
-    int ms = int(std::clamp(maxSeconds, 0.0, 3600.0) * 1000.0 + 0.5);
+    int ms = int(std::lround(std::clamp(maxSeconds, 0.0, 3600.0) * 1000.0));
     SDL_WaitEventTimeout(nullptr, std::max(ms, 1));
 }
 

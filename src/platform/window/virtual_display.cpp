@@ -47,6 +47,7 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::start(int width, int height, std
     std::vector<std::string> args = {"Xvfb", "-displayfd", fd,    "-screen",  "0",
                                      screen, "-nolisten",  "tcp", "-noreset", "-nocursor"};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
