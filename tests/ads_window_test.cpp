@@ -91,6 +91,10 @@ class AdsWindowTest : public tvk::testing::WindowedGame {
         auto [w, h] = GetParam();
         click(w / 2, h / 2);
         std::this_thread::sleep_for(500ms);
+        die();
+    }
+    // In a run: one short swing, then the fall.
+    void die() {
         xdo("mousedown --window " + wid_ + " 1");
         std::this_thread::sleep_for(300ms);
         xdo("mouseup --window " + wid_ + " 1");
@@ -151,12 +155,12 @@ TEST_P(AdsWindowTest, BannerInterstitialAndRewardedVideo) {
     EXPECT_LT(coins, 100);
     EXPECT_EQ(storedPoints(), before + coins);
 
-    // Again, and this time the player closes the video early: skipped, nothing paid.
+    // Again, straight into the next run, and this time the player closes the video early:
+    // skipped, nothing paid.
     click(playAgainAt().first, playAgainAt().second);
-    ASSERT_TRUE(cameTo(
-        [&](const Picture& p) { return p.rowHas(0.5f, isPlayYellow) && !gameOverShown()(p); },
-        10s));
-    playAndDie();
+    ASSERT_TRUE(cameTo([](const Picture& p) { return p.rowHas(0.995f, isBannerBlue); }, 10s))
+        << "play again starts the run, with its banner";
+    die();
     ASSERT_TRUE(cameTo([&](const Picture& p) { return closeButtonUp(p); }, 25s));
     click(cx, cy);
     ASSERT_TRUE(cameTo(gameOverShown(), 10s));

@@ -414,14 +414,16 @@ TEST_F(GameFlowTest, AReloadDuringTheGameOverWaitEndsIt) {
 
 TEST_F(GameFlowTest, EveryRunShowsTheBannerAndEveryGameOverHidesIt) {
     load();
+    // The first run from the menu, the next two from play again, which starts them at once.
+    scene.menu->OnPlayButtonClick();
     for (int run = 0; run < 3; ++run) {
-        scene.menu->OnPlayButtonClick();
         EXPECT_TRUE(AdNetworks::instance->bannerShown()) << run;
         scene.events->Death();
         ASSERT_TRUE(h.stepUntil([&] { return gameOverShown(); }, 120));
         EXPECT_FALSE(AdNetworks::instance->bannerShown()) << run;
+        if (run == 2) break;
         scene.gameOver->OnPlayButtonClick();
-        h.step();
+        ASSERT_TRUE(h.stepUntil([] { return AdNetworks::instance->bannerShown(); }, 5)) << run;
     }
     EXPECT_EQ(ads.count("call", "ShowBanner"), 3);
     EXPECT_EQ(ads.count("call", "HideBanner"), 3);

@@ -84,10 +84,29 @@ TEST_F(GameSceneTest, ABallLeftToFallDiesAndTheGameOverScreenFollows) {
     ASSERT_TRUE(h.stepUntil([&] { return h.find("GameOverGUI")->activeInHierarchy(); }, 200));
     EXPECT_NEAR(h.engine().time().time - diedAt, 1.0, 0.03);
 
+    // Play again: the next run in a fresh world, at once, the ball waiting for its first touch.
     pressPlay("GameOverGUI");
     h.step(2);
+    EXPECT_EQ(h.prefs().getInt("NUMBEROFGAMES"), 2);  // counted as the second run starts
+    for (const char* screen : {"MainMenuGUI", "GameOverGUI"})
+        EXPECT_FALSE(h.find(screen)->activeInHierarchy()) << screen;
+    EXPECT_TRUE(h.find("InGameGUI")->activeInHierarchy());
+    EXPECT_FALSE(GameEventsCollection::instance->isDead());
+    Vec3 start = ball().position();
+    h.step(120);
+    EXPECT_EQ(ball().position(), start);
+    EXPECT_FALSE(PlayerController::instance->gameStart);
+    h.pointer().press();
+    h.step(2);
+    EXPECT_TRUE(PlayerController::instance->gameStart);
+
+    // Home, from the next game over: the main menu, with no run started.
+    h.pointer().release();
+    ASSERT_TRUE(h.stepUntil([&] { return h.find("GameOverGUI")->activeInHierarchy(); }, 900));
+    h.find("GameOverGUI")->findChild("HomeButton")->getComponent<Button>()->click();
+    h.step(2);
     EXPECT_TRUE(h.find("MainMenuGUI")->activeInHierarchy());
-    EXPECT_EQ(h.prefs().getInt("NUMBEROFGAMES"), 1);
+    EXPECT_EQ(h.prefs().getInt("NUMBEROFGAMES"), 2);
 }
 
 // A new profile: the tutorial opens over the first run with the ball waiting; got it, the

@@ -376,14 +376,23 @@ TEST_F(ScreensTest, GameOverScreenShowsTheResultsAndPlayReloads) {
     h.step();
     EXPECT_EQ(text("Diamonds").text, "83");
 
+    // Play again reloads and starts the run; home reloads onto the main menu.
     Ref<GameOverGUI> old = scene.gameOver;
     sounds.played.clear();
     scene.gameOver->OnPlayButtonClick();
-    h.step();
+    h.step(2);
+    EXPECT_FALSE(old);
+    EXPECT_FALSE(scene.gameOver->gameObject().activeSelf());
+    EXPECT_FALSE(scene.menu->gameObject().activeSelf());
+    EXPECT_EQ(scene.manager->gameState, TavrikGameManager::GameState::game);
+    scene.gui->ShowGameOverGUI();
+    old = scene.gameOver;
+    scene.gameOver->OnHomeButtonClick();
+    h.step(2);
     EXPECT_FALSE(old);
     EXPECT_FALSE(scene.gameOver->gameObject().activeSelf());
     EXPECT_TRUE(scene.menu->gameObject().activeSelf());
-    EXPECT_TRUE(sounds.played.empty());
+    EXPECT_EQ(scene.manager->gameState, TavrikGameManager::GameState::menu);
 
     scene.gui->ShowGameOverGUI();
     scene.gameOver->Deactivate();

@@ -324,6 +324,10 @@ GameOverGUI* buildGameOver(Engine& e) {
         landscape(b.button("FreeGameButton", "gameover.freegame", {{0.3f, 0.10f}, {380, 130}}, 40,
                            kButton, 10, "gameover.row"),
                   mid({275, -425}, {380, 130}));
+    // In a top corner, away from the results and from play again: back to the main menu.
+    Button* home = landscape(
+        b.button("HomeButton", "gameover.home", {{0.15f, 0.93f}, {260, 130}}, 40, kButton, 12),
+        top(0, {170, -100}, {260, 130}));
     Button* board =
         landscape(b.button("LeaderboardButton", "gameover.leaderboard", {{0.7f, 0.10f}, {380, 130}},
                            40, kButton, 11, "gameover.row"),
@@ -348,6 +352,7 @@ GameOverGUI* buildGameOver(Engine& e) {
     onClick(share, gameOver, &GameOverGUI::OnShareButtonClick);
     onClick(overFree, gameOver, &GameOverGUI::OnFreeGameButtonClick);
     onClick(board, gameOver, &GameOverGUI::OnLeaderboardButtonClick);
+    onClick(home, gameOver, &GameOverGUI::OnHomeButtonClick);
     over->setActive(false);
     return gameOver;
 }

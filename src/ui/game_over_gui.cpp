@@ -11,6 +11,7 @@
 #include "platform/ui/widgets.h"
 #include "services/ad_networks.h"
 #include "ui/gui_manager.h"
+#include "ui/main_menu_gui.h"
 
 namespace tvk {
 
@@ -117,8 +118,16 @@ void GameOverGUI::OnLeaderboardButtonClick() {
     playMenuButtonSound();
 }
 
-// A new run is a fresh scene: the reload brings everything back to the main menu.
+// Another run in one touch: a fresh load of the scene, where the run starts at once, the
+// ball waiting for its first touch as after the menu's Play.
 void GameOverGUI::OnPlayButtonClick() {
+    MainMenuGUI::startRunOnNextLoad();
+    engine().reloadScene();
+}
+
+// Back to the main menu: a fresh load of the scene opens on it.
+void GameOverGUI::OnHomeButtonClick() {
+    playMenuButtonSound();
     engine().reloadScene();
 }
 

@@ -19,7 +19,7 @@ class NoticeLine;
 // video and its reward come from VideoRewardAds; `notice`, the line near the coin button that
 // says why a press brought no coins. Buttons: coin -> OnGetCoinButtonClick,
 // shop -> OnBallShopClick, share -> OnShareButtonClick, free game -> OnFreeGameButtonClick,
-// leaderboard -> OnLeaderboardButtonClick, play -> OnPlayButtonClick.
+// leaderboard -> OnLeaderboardButtonClick, play -> OnPlayButtonClick, home -> OnHomeButtonClick.
 class GameOverGUI : public Behaviour<GameOverGUI> {
   public:
     static Ref<GameOverGUI> instance;
@@ -45,6 +45,7 @@ class GameOverGUI : public Behaviour<GameOverGUI> {
     void OnFreeGameButtonClick();
     void OnLeaderboardButtonClick();
     void OnPlayButtonClick();
+    void OnHomeButtonClick();
     void Deactivate();
 
   private:

@@ -33,11 +33,14 @@ void GUIManager::onCreate() {
     instance = this;
 }
 
-// Every load starts at the menu, which shows no banner: one that a run left up (home from
-// the pause screen or the tutorial) goes, and the menu is laid out over the whole window.
+// A load starts at the menu, which shows no banner: one that a run left up (home from the
+// pause screen or the tutorial) goes, and the menu is laid out over the whole window. A load
+// that play again started its run in keeps the run's banner, whichever starts first.
 void GUIManager::onStart() {
     AdNetworks* ads = AdNetworks::instance.get();
-    if (ads && ads->bannerShown()) ads->HideBanner();
+    TavrikGameManager* manager = TavrikGameManager::instance.get();
+    const bool running = manager && manager->gameState == TavrikGameManager::GameState::game;
+    if (ads && ads->bannerShown() && !running) ads->HideBanner();
 }
 
 void GUIManager::remapRefs(const RefMap& map) {
