@@ -72,6 +72,8 @@ void makeHeadlessServices(Runtime& rt, const Options& options, const AppIdentity
     }
 }
 
+namespace {
+
 std::unique_ptr<AdsClient> makeWindowAds(const Options& options, Engine& engine, uint64_t seed) {
     SimulatedAdsConfig config = adsConfig(options, seed);
     config.loadSeconds = 1.2f;
@@ -87,6 +89,19 @@ std::unique_ptr<VideoClient> makeWindowVideo(const Options& options, Engine& eng
     if (auto forced = outcomeNamed(options.videoOutcome))
         house->failure = *forced == VideoOutcome::Failed ? 1 : 0;
     return preloaded(options, std::move(house));
+}
+
+}  // namespace
+
+bool makeSharedSessionServices(Runtime& rt, const Options& options, const AppIdentity& app,
+                               uint64_t seed) {
+    if (options.headless) {
+        makeHeadlessServices(rt, options, app, seed);
+        return true;
+    }
+    rt.ads = makeWindowAds(options, rt.engine, seed);
+    rt.video = makeWindowVideo(options, rt.engine, seed);
+    return false;
 }
 
 std::unique_ptr<CardDialogs> makeCardDialogs(Runtime& rt) {

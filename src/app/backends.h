@@ -61,9 +61,11 @@ WindowServices makeWindowServices(Runtime& rt, const Options& options, const App
 // and video are simulated, their dialogs answer as the options or the seed say.
 void makeHeadlessServices(Runtime& rt, const Options& options, const AppIdentity& app,
                           uint64_t seed);
-// The ads and the video of a window: the house's, loading a moment as a network does.
-std::unique_ptr<AdsClient> makeWindowAds(const Options& options, Engine& engine, uint64_t seed);
-std::unique_ptr<VideoClient> makeWindowVideo(const Options& options, Engine& engine, uint64_t seed);
+// What a session has the same on every kind of build: headless, every outside service (and
+// true, the session is complete); in a window, the house's ads and video, loading a moment
+// as a network does (and false: the build adds its own opener and HTTP client).
+bool makeSharedSessionServices(Runtime& rt, const Options& options, const AppIdentity& app,
+                               uint64_t seed);
 // The window's dialogs: cards in the interface language.
 std::unique_ptr<CardDialogs> makeCardDialogs(Runtime& rt);
 

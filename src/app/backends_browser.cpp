@@ -37,12 +37,7 @@ bool makeSessionServices(Runtime& rt, const Options& options, const AppIdentity&
         // saved by an asynchronous sync that a reload or a closed tab can cut short.
         rt.prefs = LocalStoragePrefsStore::open(*rt.log, app.name + ".");
     }
-    if (options.headless) {
-        makeHeadlessServices(rt, options, app, seed);
-        return true;
-    }
-    rt.ads = makeWindowAds(options, rt.engine, seed);
-    rt.video = makeWindowVideo(options, rt.engine, seed);
+    if (makeSharedSessionServices(rt, options, app, seed)) return true;
     // Addresses open in a new tab; requests go through the page's fetch.
     rt.urlOpener = std::make_unique<PageUrlOpener>(*rt.log);
     rt.http = std::make_unique<FetchHttpClient>();

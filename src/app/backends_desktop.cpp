@@ -36,12 +36,7 @@ bool makeSessionServices(Runtime& rt, const Options& options, const AppIdentity&
         rt.prefs = SqlitePrefsStore::open(file, *rt.log, refusal);
         if (!rt.prefs) return false;
     }
-    if (options.headless) {
-        makeHeadlessServices(rt, options, app, seed);
-        return true;
-    }
-    rt.ads = makeWindowAds(options, rt.engine, seed);
-    rt.video = makeWindowVideo(options, rt.engine, seed);
+    if (makeSharedSessionServices(rt, options, app, seed)) return true;
     // Addresses open in the desktop's opener; requests go over libcurl.
     rt.urlOpener = std::make_unique<SpawnUrlOpener>(*rt.log);
     rt.http = std::make_unique<CurlHttpClient>();
