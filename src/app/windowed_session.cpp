@@ -194,6 +194,12 @@ WindowedSession::~WindowedSession() {
     rt_.wireServices();
 }
 
+bool WindowedSession::backLeaves() const {
+    MainMenuGUI* menu = MainMenuGUI::instance.get();
+    return menu && menu->gameObject().activeInHierarchy() &&
+           !(dialogCards_ && dialogCards_->dialogOpen()) && !(sharePanel_ && sharePanel_->open());
+}
+
 // Sound is welcome but never required: without a device the game runs silent. Looked for
 // at the start of each frame until the opening is over, so no frame waits for it; the
 // sources that play meanwhile are heard from the moment it comes.

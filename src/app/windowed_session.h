@@ -52,6 +52,8 @@ class WindowedSession {
     // The last back press found no way back on the shown screen (the main menu): the page
     // is to be left, as the browser would. Read once.
     bool takeUnusedBack() { return std::exchange(backUnused_, false); }
+    // The main menu shows with nothing over it: the back button would leave.
+    bool backLeaves() const;
 
   private:
     using WallClock = std::chrono::steady_clock;

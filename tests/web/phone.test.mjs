@@ -458,9 +458,12 @@ test("the phone's back button, full screen, vibration and the screen kept on dur
     assert.ok(tab.url().startsWith(base), "still on the page");
     assert.equal((await asked()).fullscreen, 1, "asked once");
 
-    // On the main menu back leaves the page, as the browser would.
+    // On the main menu back leaves the page, as the browser would: the page's own entry is
+    // gone (the one a reload keeps too).
     await tab.reload();
     await menu(tab);
+    await frames(tab, 10);
+    assert.equal(await tab.evaluate(() => history.state), null);
     await back();
     const deadline = Date.now() + 10000;
     while (!tab.url().startsWith("about:blank") && Date.now() < deadline) await sleep(50);
