@@ -293,7 +293,8 @@ test("after one visit the game starts and plays a run offline; the network's cal
     await cdp.send("Network.enable");
     await cdp.send("Network.emulateNetworkConditions", { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
     await tab.reload();
-    await menu(tab);
+    const started = await menu(tab);
+    console.log(`offline, from the worker's cache: first frame ${(started.firstFrameMs / 1000).toFixed(2)} s`);
     const g = await playRun(tab);
     assert.equal(g.games, 1);
     await shoot(tab, "gameover-offline.png");
@@ -328,6 +329,33 @@ async function pageState(tab) {
              html: await (await fetch("index.html")).text() };
   });
 }
+
+test("a file that cannot be downloaded is said on the page, in the browser's language", async () => {
+  const dir = copyOfPage();
+  fs.rmSync(path.join(dir, "index.wasm"));
+  const base = await serve(dir);
+  const context = await browser.createBrowserContext();
+  try {
+    const tab = await openTab(context);
+    await tab.evaluateOnNewDocument(() => Object.defineProperty(navigator, "languages", { get: () => ["fr-FR"] }));
+    await tab.goto(base + kPage);
+    const deadline = Date.now() + 20000;
+    let said = null;
+    while (!said && Date.now() < deadline) {
+      said = await tab.evaluate(() => {
+        const box = document.getElementById("status");
+        return box.dataset.message === "download-failed" && !box.hidden
+          ? { text: box.querySelector(".text").textContent, detail: box.querySelector(".detail").textContent } : null;
+      });
+      await sleep(100);
+    }
+    assert.ok(said, "no message\n" + logs.slice(-20).join("\n"));
+    assert.match(said.text, /^Le jeu n'a pas pu être téléchargé/);
+    assert.match(said.detail, /index\.wasm: HTTP status 404/);
+  } finally {
+    await context.close();
+  }
+});
 
 test("a new build served in place is taken at the next start, with the saves kept", async () => {
   const dir = copyOfPage();
