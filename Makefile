@@ -64,7 +64,8 @@ web-test: web-deps
 	@scripts/offline cmake --build --preset web -j $(JOBS)
 	@scripts/offline ctest --preset web --no-tests=error
 
-# The page in headless Chromium as a phone: a run by touch, a reload, both orientations.
+# The page in headless Chromium as a phone: a run by touch, a reload, both orientations; then
+# as an installed app (tests/web/phone.test.mjs): offline, an update, the back button, the notch.
 web-e2e: web
 	@cd tests/web && node --test e2e.test.mjs phone.test.mjs
 
