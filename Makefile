@@ -64,14 +64,16 @@ web-test: web-deps
 	@scripts/offline cmake --build --preset web -j $(JOBS)
 	@scripts/offline ctest --preset web --no-tests=error
 
-# The page in headless Chromium as a phone: a run by touch, a reload, both orientations.
+# The page in headless Chromium as a phone: a run by touch, a reload, both orientations; then
+# as an installed app (tests/web/phone.test.mjs): offline, an update, the back button, the notch.
 web-e2e: web
-	@cd tests/web && node --test e2e.test.mjs
+	@cd tests/web && node --test e2e.test.mjs phone.test.mjs
 
+# The page served compressed on this machine; HOST=0.0.0.0 for a phone on the same network.
 WEB_PORT ?= 8080
+HOST ?= 127.0.0.1
 serve-web: web
-	@echo "serving build/web on http://localhost:$(WEB_PORT)/"
-	@python3 -m http.server --bind 127.0.0.1 --directory build/web $(WEB_PORT)
+	@scripts/serve-web --host $(HOST) --port $(WEB_PORT)
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

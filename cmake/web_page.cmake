@@ -10,3 +10,22 @@ target_link_options(tavrik PRIVATE ${WEB_LINK_FLAGS}
 set_property(TARGET tavrik APPEND PROPERTY LINK_DEPENDS
   "${PROJECT_SOURCE_DIR}/web/shell.html" "${PROJECT_SOURCE_DIR}/web/page_library.js"
   ${WEB_FONT_FILES})
+
+# An installable page that plays offline: the manifest, the icons drawn by the game's own
+# picture code (the icon tool run under node), then the file sizes for the loading bar and
+# the service worker with the build's version, both from the files just linked.
+add_executable(tavrik-page-icon src/tools/icon_main.cpp)
+target_link_libraries(tavrik-page-icon PRIVATE tavrik_game)
+target_link_options(tavrik-page-icon PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node
+  -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+add_dependencies(tavrik tavrik-page-icon)
+add_custom_command(TARGET tavrik POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy "${PROJECT_SOURCE_DIR}/web/manifest.webmanifest"
+    "${TAVRIK_WEB_PAGE}/manifest.webmanifest"
+  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} "$<TARGET_FILE:tavrik-page-icon>" --page "${TAVRIK_WEB_PAGE}/icons"
+  COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/web/offline_files.py" "${TAVRIK_WEB_PAGE}"
+    "${PROJECT_SOURCE_DIR}/web/service_worker.js"
+  COMMENT "Writing the page's manifest, icons and service worker")
+set_property(TARGET tavrik APPEND PROPERTY LINK_DEPENDS
+  "${PROJECT_SOURCE_DIR}/web/manifest.webmanifest" "${PROJECT_SOURCE_DIR}/web/service_worker.js"
+  "${PROJECT_SOURCE_DIR}/web/offline_files.py")

@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "app/runtime.h"
 #include "platform/services/card_dialogs.h"
+#include "platform/services/haptics.h"
 #include "platform/services/share_service.h"
 #include "platform/ui/draw_list.h"
 
@@ -49,6 +50,7 @@ struct WindowServices {
     std::function<bool()> wantsFrame;                  // a share waits for a drawn frame
     std::function<void(const PixelImage&)> takeFrame;  // the frame, as shown
     std::unique_ptr<CardDialogs> dialogs;
+    std::unique_ptr<Haptics> haptics;  // the phone's motor, a gamepad's rumble
 };
 
 // The frame functions reach the share through a pointer: keep it alive as long as them.

@@ -8,6 +8,7 @@
 #include "platform/services/fetch_http_client.h"
 #include "platform/services/page_share.h"
 #include "platform/services/page_url_opener.h"
+#include "platform/services/page_vibration.h"
 
 namespace tvk {
 
@@ -50,6 +51,7 @@ WindowServices makeWindowServices(Runtime& rt, const Options&, const AppIdentity
     WindowServices w;
     setWindowShare(w, std::make_unique<PageShare>(*rt.log, app.filePrefix));
     w.dialogs = makeCardDialogs(rt);
+    w.haptics = std::make_unique<PageVibration>();
     return w;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/prefs/sqlite_prefs_store.h"
 #include "platform/render/screenshot.h"
 #include "platform/services/curl_http_client.h"
+#include "platform/services/gamepad_rumble.h"
 #include "platform/services/picture_share.h"
 #include "platform/services/spawn_url_opener.h"
 
@@ -55,6 +56,7 @@ WindowServices makeWindowServices(Runtime& rt, const Options& options, const App
     config.showPanel = std::move(showPanel);
     setWindowShare(w, std::make_unique<PictureShare>(config));
     w.dialogs = makeCardDialogs(rt);
+    w.haptics = std::make_unique<GamepadRumble>();
     return w;
 }
 

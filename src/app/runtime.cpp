@@ -28,6 +28,7 @@ void Runtime::wireServices() {
     s.provide<ShareService>(share.get());
     s.provide<AdsClient>(ads.get());
     s.provide<VideoClient>(video.get());
+    s.provide<Haptics>(haptics.get());
 }
 
 void Runtime::detachTrace() {
@@ -55,6 +56,7 @@ Runtime::~Runtime() {
     s.provide<ShareService>(nullptr);
     s.provide<AdsClient>(nullptr);
     s.provide<VideoClient>(nullptr);
+    s.provide<Haptics>(nullptr);
 }
 
 }  // namespace tvk

@@ -11,6 +11,7 @@
 #include "platform/prefs/prefs_store.h"
 #include "platform/services/ads_client.h"
 #include "platform/services/dialog_service.h"
+#include "platform/services/haptics.h"
 #include "platform/services/http_client.h"
 #include "platform/services/share_service.h"
 #include "platform/services/url_opener.h"
@@ -58,6 +59,7 @@ struct Runtime {
     std::unique_ptr<HttpClient> http;
     std::unique_ptr<DialogService> dialogs;
     std::unique_ptr<ShareService> share;
+    std::unique_ptr<Haptics> haptics;  // none headless: nothing there to feel it
     Localization localization;
     // Made after the engine, as they keep objects in it; may stay null.
     std::unique_ptr<AdsClient> ads;

@@ -79,10 +79,13 @@ EM_JS(void, tellPage, (const char* what, const char* why), {
 // whether the pause screen, the one-more-chance offer or a full-screen ad shows (and whether
 // the ad can be closed yet), the saved best, games count and special points as the game
 // holds them, the frames drawn so far and when the first one was, and the first GL error of
-// the last frame.
+// the last frame; the interface language; whether the back button would leave the game (the
+// main menu with nothing over it). The page hears of each frame (Module.onFrame),
+// with whether a back press it passed on found no way back in the game.
 EM_JS(void, publishState, (const char* state, int paused, int chance, int ad, int adClosable,
                            int best, int games, int points, double frames, double firstFrameMs,
-                           int glError), {
+                           int glError, const char* language, int backUnused,
+                           int backLeaves), {
     var t = Module["tavrik"] || (Module["tavrik"] = {});
     t.state = UTF8ToString(state);
     t.paused = !!paused;
@@ -95,6 +98,9 @@ EM_JS(void, publishState, (const char* state, int paused, int chance, int ad, in
     t.frames = frames;
     t.glError = glError;
     if (firstFrameMs >= 0 && t.firstFrameMs === undefined) t.firstFrameMs = firstFrameMs;
+    t.language = UTF8ToString(language);
+    t.backLeaves = !!backLeaves;
+    if (typeof Module["onFrame"] === "function") Module["onFrame"](t, !!backUnused);
 });
 
 // The answer of a GET that the page asked for, as Module.tavrik.http.
@@ -179,7 +185,7 @@ void browserFrame(void* arg) {
     }
     if (!loop->session->frame()) {
         stopLoop(*loop);
-        publishState("ended", 0, 0, 0, 0, 0, 0, 0, double(loop->frames), -1, 0);
+        publishState("ended", 0, 0, 0, 0, 0, 0, 0, double(loop->frames), -1, 0, "", 0, 0);
         return;
     }
     ++loop->frames;
@@ -195,7 +201,9 @@ void browserFrame(void* arg) {
     publishState(stateName(), paused, chance, ad, adClosable, score ? score->highScore : 0,
                  score ? score->numberOfGames : 0, score ? score->specialPoints : 0,
                  double(loop->frames), loop->frames == 1 ? emscripten_get_now() : -1,
-                 int(loop->session->renderer().lastError()));
+                 int(loop->session->renderer().lastError()),
+                 loop->runtime->localization.language().c_str(), loop->session->takeUnusedBack(),
+                 loop->session->backLeaves());
 }
 
 }  // namespace
@@ -214,6 +222,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tavrik_hand_over() {
     stopSound();
     running = nullptr;
     tellPage("handed-over", "");
+}
+
+// For the page: the phone's back button (the page keeps a history entry of its own to be
+// told of it). The next frame takes it as Escape; where the shown screen has no way back,
+// the page hears so and leaves.
+extern "C" EMSCRIPTEN_KEEPALIVE void tavrik_back() {
+    if (running) running->session->pressBack();
 }
 
 int runWindowed(Runtime& rt, const Options& options, RunReport& report) {

@@ -23,6 +23,7 @@
 #include "shop/shop_handler.h"
 #include "ui/gui_manager.h"
 #include "ui/in_game_gui.h"
+#include "ui/main_menu_gui.h"
 #include "ui/tutorial_gui.h"
 
 namespace tvk {
@@ -156,6 +157,7 @@ std::unique_ptr<WindowedSession> WindowedSession::open(Runtime& rt, const Option
     s->shareTakeFrame_ = std::move(services.takeFrame);
     s->dialogCards_ = services.dialogs.get();
     rt.dialogs = std::move(services.dialogs);
+    rt.haptics = std::move(services.haptics);
     rt.wireServices();
 
     Engine& engine = rt.engine;
@@ -188,7 +190,14 @@ WindowedSession::~WindowedSession() {
     audio_.reset();
     rt_.share.reset();
     rt_.dialogs.reset();
+    rt_.haptics.reset();
     rt_.wireServices();
+}
+
+bool WindowedSession::backLeaves() const {
+    MainMenuGUI* menu = MainMenuGUI::instance.get();
+    return menu && menu->gameObject().activeInHierarchy() &&
+           !(dialogCards_ && dialogCards_->dialogOpen()) && !(sharePanel_ && sharePanel_->open());
 }
 
 // Sound is welcome but never required: without a device the game runs silent. Looked for
@@ -210,6 +219,8 @@ bool WindowedSession::frame() {
     GlRenderer& renderer = *renderer_;
     takeSound();
     WindowEvents ev = window_->pollEvents();
+    const bool back = std::exchange(backPressed_, false);
+    if (back) ev.escape = true;
     if (ev.resized) renderer.setFramebufferSize(ev.width, ev.height);
     if (ev.quit) {
         if (options_.screenshotPath) {
@@ -238,8 +249,10 @@ bool WindowedSession::frame() {
             bool tutorial = gui->tutorialGUI && gui->tutorialGUI->gameObject().activeInHierarchy();
             if (!tutorial && (gui->ClockStoppingScreenShown() || runShown())) {
                 gui->OnEscapeKey();
-            } else {
-                navigation_.back(engine, renderer.width(), renderer.height());
+            } else if (!navigation_.back(engine, renderer.width(), renderer.height())) {
+                // Only the main menu is left by it; elsewhere it does what Escape does.
+                MainMenuGUI* menu = MainMenuGUI::instance.get();
+                backUnused_ = back && menu && menu->gameObject().activeInHierarchy();
             }
         }
         if (ev.nav.start) gui->OnEscapeKey();

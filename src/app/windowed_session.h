@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/navigation_driver.h"
 #include "app/options.h"
@@ -46,6 +47,13 @@ class WindowedSession {
     bool hasSound() const { return audio_ != nullptr; }
     // A picture asked for by --screenshot could not be saved.
     bool shotFailed() const { return shotFailed_; }
+    // The phone's back button: the next frame takes it as Escape.
+    void pressBack() { backPressed_ = true; }
+    // The last back press found no way back on the shown screen (the main menu): the page
+    // is to be left, as the browser would. Read once.
+    bool takeUnusedBack() { return std::exchange(backUnused_, false); }
+    // The main menu shows with nothing over it: the back button would leave.
+    bool backLeaves() const;
 
   private:
     using WallClock = std::chrono::steady_clock;
@@ -76,6 +84,8 @@ class WindowedSession {
     std::unique_ptr<SharePanel> sharePanel_;
     bool firstFrame_ = true;
     bool shotFailed_ = false;
+    bool backPressed_ = false;
+    bool backUnused_ = false;
 };
 
 }  // namespace tvk

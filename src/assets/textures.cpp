@@ -141,28 +141,45 @@ Texel over(Texel bottom, Texel top) {
 
 }  // namespace
 
+namespace {
+
+// The icon's picture at (u, v), with the plate's corners rounded (`rounded`) or filling the
+// whole square, where a phone cuts its own shape out of it.
+Texel iconTexel(float u, float v, float px, bool rounded) {
+    // A rounded square plate, dusk blue at the top to violet at the bottom.
+    float qx = std::max(std::abs(u) - 0.62f, 0.f), qy = std::max(std::abs(v) - 0.62f, 0.f);
+    float plate = rounded ? 1 - smoothstep(-px, px, std::sqrt(qx * qx + qy * qy) - 0.3f) : 1.f;
+    float t = (v + 1) * 0.5f;
+    Texel out{0.30f + 0.10f * t, 0.16f + 0.30f * t, 0.42f + 0.20f * t, plate};
+    // The ring, golden as the default design.
+    Texel ring = ringTexel(u - 0.18f, v + 0.05f, 0.46f, 0.07f + px, 0.05f, {1.f, 0.78f, 0.35f, 1});
+    ring.a *= plate;
+    out = over(out, ring);
+    // The rope from the hook above, and the ball at its end.
+    float rope =
+        1 - smoothstep(0.02f, 0.02f + px, segmentDistance(u, v, -0.55f, 0.95f, -0.1f, -0.05f));
+    out = over(out, Texel{0.92f, 0.92f, 0.96f, rope * plate});
+    float ball = 1 - smoothstep(0.17f - px, 0.17f + px, std::hypot(u + 0.1f, v + 0.05f));
+    float shine = std::exp(-((u + 0.16f) * (u + 0.16f) + (v - 0.01f) * (v - 0.01f)) * 60);
+    out = over(out, Texel{1.f, 0.45f + 0.4f * shine, 0.25f + 0.6f * shine, ball});
+    return out;
+}
+
+}  // namespace
+
 std::shared_ptr<PixelImage> appIcon(int size) {
     // Edges soften over about one pixel whatever the size.
     const float px = 2.f / float(size);
+    return paint(size, [px](float u, float v, int, int) { return iconTexel(u, v, px, true); });
+}
+
+std::shared_ptr<PixelImage> maskableAppIcon(int size) {
+    // Phones keep the circle of 80% of the width whatever shape they cut: the drawing
+    // shrinks into it and the plate runs to the edges.
+    constexpr float kSafe = 0.78f;
+    const float px = 2.f / (float(size) * kSafe);
     return paint(size, [px](float u, float v, int, int) {
-        // A rounded square plate, dusk blue at the top to violet at the bottom.
-        float qx = std::max(std::abs(u) - 0.62f, 0.f), qy = std::max(std::abs(v) - 0.62f, 0.f);
-        float plate = 1 - smoothstep(-px, px, std::sqrt(qx * qx + qy * qy) - 0.3f);
-        float t = (v + 1) * 0.5f;
-        Texel out{0.30f + 0.10f * t, 0.16f + 0.30f * t, 0.42f + 0.20f * t, plate};
-        // The ring, golden as the default design.
-        Texel ring =
-            ringTexel(u - 0.18f, v + 0.05f, 0.46f, 0.07f + px, 0.05f, {1.f, 0.78f, 0.35f, 1});
-        ring.a *= plate;
-        out = over(out, ring);
-        // The rope from the hook above, and the ball at its end.
-        float rope =
-            1 - smoothstep(0.02f, 0.02f + px, segmentDistance(u, v, -0.55f, 0.95f, -0.1f, -0.05f));
-        out = over(out, Texel{0.92f, 0.92f, 0.96f, rope * plate});
-        float ball = 1 - smoothstep(0.17f - px, 0.17f + px, std::hypot(u + 0.1f, v + 0.05f));
-        float shine = std::exp(-((u + 0.16f) * (u + 0.16f) + (v - 0.01f) * (v - 0.01f)) * 60);
-        out = over(out, Texel{1.f, 0.45f + 0.4f * shine, 0.25f + 0.6f * shine, ball});
-        return out;
+        return iconTexel(u / kSafe, v / kSafe, px, false);
     });
 }
 

@@ -35,5 +35,8 @@ const std::vector<std::string_view>& proceduralPictureNames();
 // swinging through a ring, on a rounded dusk-coloured plate. Drawn by the same code as the
 // in-game pictures, so every size is sharp.
 std::shared_ptr<PixelImage> appIcon(int size);
+// The same icon filling its square edge to edge, its drawing inside the middle circle that
+// every phone keeps, for the launchers that cut their own shape.
+std::shared_ptr<PixelImage> maskableAppIcon(int size);
 
 }  // namespace tvk

@@ -1,5 +1,6 @@
 #include "audio/sounds_manager.h"
 
+#include "game/haptic_feedback.h"
 #include "platform/audio/audio.h"
 #include "platform/engine/engine.h"
 
@@ -33,7 +34,9 @@ void SoundsManager::remapRefs(const RefMap& map) {
     fireloop.remap(map);
 }
 
+// Every press of a screen's button plays this: the light buzz goes with it.
 void SoundsManager::PlayMenuButtonSound() {
+    haptic_feedback::feel(engine(), haptic_feedback::kPress);
     playIndex(kMenuButton);
 }
 void SoundsManager::PlayGameOverSound() {

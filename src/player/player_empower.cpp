@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/game_events_collection.h"
+#include "game/haptic_feedback.h"
 #include "platform/render/particles.h"
 #include "ui/increase_text.h"
 
@@ -38,6 +39,7 @@ void PlayerEmpower::IncreaseEmpower() {
     int points = empowerValue + 1;
     if (GameEventsCollection* events = GameEventsCollection::instance.get())
         events->IncreasePoint(points);
+    haptic_feedback::feel(engine(), haptic_feedback::kSmash);
     if (IncreaseText* popup = IncreaseText::instance.get()) popup->ActivateEffect(points);
 }
 

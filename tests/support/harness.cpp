@@ -21,6 +21,7 @@ Harness::Harness(uint64_t seed) {
     rt.video = std::make_unique<SimulatedVideoClient>(rt.engine, video);
     rt.urlOpener = std::make_unique<RecordedUrlOpener>(rt.log.get());
     rt.http = std::make_unique<NullHttpClient>();
+    rt.haptics = std::make_unique<RecordedHaptics>();
     std::string error;
     if (!rt.install("", &error)) {
         std::fprintf(stderr, "harness: %s\n", error.c_str());

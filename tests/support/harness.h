@@ -10,6 +10,7 @@
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/prefs/memory_prefs_store.h"
+#include "platform/services/recorded_haptics.h"
 #include "platform/services/recorded_url_opener.h"
 #include "platform/services/simulated_ads_client.h"
 #include "platform/services/simulated_video_client.h"
@@ -36,6 +37,8 @@ class Harness {
     // Every video loads by the next frame and is watched to the end unless a test says not.
     SimulatedVideoClient& video() { return static_cast<SimulatedVideoClient&>(*rt.video); }
     RecordedUrlOpener& urls() { return static_cast<RecordedUrlOpener&>(*rt.urlOpener); }
+    // Every pulse the game asked the device for.
+    RecordedHaptics& haptics() { return static_cast<RecordedHaptics&>(*rt.haptics); }
     ScriptedPointer& pointer() { return pointer_; }
     FixedFrameClock& frameClock() { return frameClock_; }
     UiPressRouter& pressRouter() { return pressRouter_; }
