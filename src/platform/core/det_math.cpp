@@ -185,11 +185,9 @@ float detAtan2(float y, float x) {
     if (std::isnan(x) || std::isnan(y)) return std::numeric_limits<float>::quiet_NaN();
     bool left = std::signbit(x);
     double a;
-    if (y == 0) {
-        a = left ? kPi : 0.0;
-    } else if (std::isinf(x) && std::isinf(y)) {
+    if (std::isinf(x) && std::isinf(y)) {
         a = left ? 3 * kPi / 4 : kPi / 4;
-    } else if (std::isinf(x)) {
+    } else if (y == 0 || std::isinf(x)) {
         a = left ? kPi : 0.0;
     } else if (std::isinf(y) || x == 0) {
         a = kHalfPi;
