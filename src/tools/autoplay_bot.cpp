@@ -7,6 +7,7 @@
 #include "game/tavrik_game_manager.h"
 #include "house/house_ads_client.h"
 #include "house/house_video_client.h"
+#include "platform/core/det_math.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/widgets.h"
 #include "player/hook.h"
@@ -237,7 +238,7 @@ void AutoplayBot::swing() {
         Hook* hook = Hook::current.get();
         Vec3 h = hook ? hook->gameObject().position() : p;
         Vec3 rel = p - h;
-        float angle = std::atan2(rel.x, -rel.y) * 57.2958f;  // degrees ahead of straight down
+        float angle = detAtan2(rel.x, -rel.y) * 57.2958f;  // degrees ahead of straight down
         bool pastBottom = rel.x > 0 && v.y > 0;
         bool nearCeiling = p.y > ceiling - 3.5f;
         if ((pastBottom && angle > 38) || nearCeiling) pointer_.release();

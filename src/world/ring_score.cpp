@@ -4,6 +4,7 @@
 
 #include "audio/sounds_manager.h"
 #include "game/game_events_collection.h"
+#include "platform/core/det_math.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/physics/collider.h"
@@ -53,7 +54,7 @@ bool RingScore::sample(Side& out) const {
     Quat rotation = gameObject().rotation();
     if (!normalKnown_ || !(rotation == normalFor_)) {
         Vec3 n = rotation.rotate({1, 0, 0});
-        float length = std::hypot(n.x, n.y);
+        float length = detHypot(n.x, n.y);
         normalFlat_ = length < 1e-6f;
         if (!normalFlat_) normal_ = {n.x / length, n.y / length, 0};
         normalFor_ = rotation;
@@ -91,7 +92,7 @@ Routine RingScore::watchCrossing() {
             if (std::abs(along) <= halfHeight) {
                 engine().destroyAfter(&gameObject(), 5);
                 destroyed = true;
-                Judge(std::hypot(along, depth));
+                Judge(detHypot(along, depth));
             }
         }
         last = now;

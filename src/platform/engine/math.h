@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/det_math.h"
+
 namespace tvk {
 
 struct Vec2 {
@@ -83,8 +85,9 @@ struct Quat {
 
 inline Quat Quat::axisAngle(Vec3 axis, float degrees) {
     float half = degrees * 3.14159265358979f / 360.f;
-    float s = std::sin(half);
-    return {axis.x * s, axis.y * s, axis.z * s, std::cos(half)};
+    float s = 0, c = 1;
+    detSinCos(half, s, c);
+    return {axis.x * s, axis.y * s, axis.z * s, c};
 }
 
 inline Quat Quat::fromEuler(Vec3 e) {
@@ -95,14 +98,14 @@ inline Vec3 Quat::toEuler() const {
     constexpr float kDeg = 180.f / 3.14159265358979f;
     auto wrap = [](float a) { return a < 0 ? a + 360.f : a; };
     float sinX = std::clamp(2.f * (w * x - y * z), -1.f, 1.f);
-    float ex = std::asin(sinX);
+    float ex = detAsin(sinX);
     float ey, ez;
     if (std::abs(sinX) > 0.9999f) {
-        ey = std::atan2(-2.f * (x * z - w * y), 1.f - 2.f * (y * y + z * z));
+        ey = detAtan2(-2.f * (x * z - w * y), 1.f - 2.f * (y * y + z * z));
         ez = 0;
     } else {
-        ey = std::atan2(2.f * (x * z + w * y), 1.f - 2.f * (x * x + y * y));
-        ez = std::atan2(2.f * (x * y + w * z), 1.f - 2.f * (x * x + z * z));
+        ey = detAtan2(2.f * (x * z + w * y), 1.f - 2.f * (x * x + y * y));
+        ez = detAtan2(2.f * (x * y + w * z), 1.f - 2.f * (x * x + z * z));
     }
     return {wrap(ex * kDeg), wrap(ey * kDeg), wrap(ez * kDeg)};
 }

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 
+#include "platform/core/det_math.h"
 #include "platform/physics/world_support.h"
 
 namespace tvk {
@@ -195,11 +196,13 @@ FixtureKey PhysicsWorld::fixtureKey(const Collider& c) const {
         Pose2 bp = planarPose(carrier->gameObject());
         Pose2 cp = planarPose(o);
         float dx = cp.x - bp.x, dy = cp.y - bp.y;
-        float cs = std::cos(bp.angle), sn = std::sin(bp.angle);
+        float cs = 1, sn = 0;
+        detSinCos(bp.angle, sn, cs);
         rel = {dx * cs + dy * sn, -dx * sn + dy * cs, cp.angle - bp.angle};
     }
     Vec3 center = c.center_.scaled(s);
-    float cs = std::cos(rel.angle), sn = std::sin(rel.angle);
+    float cs = 1, sn = 0;
+    detSinCos(rel.angle, sn, cs);
     FixtureKey k;
     k.cx = rel.x + center.x * cs - center.y * sn;
     k.cy = rel.y + center.x * sn + center.y * cs;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/core/det_math.h"
 #include "platform/engine/game_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/joints.h"
@@ -32,9 +33,9 @@ void unlink(Unshared<T>& link) {
 // out of the plane.
 inline float planarAngle(Quat q) {
     Vec3 ax = q.rotate({1, 0, 0});
-    if (ax.x * ax.x + ax.y * ax.y > 1e-6f) return std::atan2(ax.y, ax.x);
+    if (ax.x * ax.x + ax.y * ax.y > 1e-6f) return detAtan2(ax.y, ax.x);
     Vec3 ay = q.rotate({0, 1, 0});
-    return std::atan2(-ay.x, ay.y);
+    return detAtan2(-ay.x, ay.y);
 }
 
 inline Pose2 planarPose(const GameObject& o) {
