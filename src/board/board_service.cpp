@@ -120,6 +120,9 @@ void BoardService::routes() {
     http.set_payload_max_length(kMaxReplayBytes);
     http.set_read_timeout(settings_.limits.requestSeconds);
     http.set_write_timeout(settings_.limits.writeSeconds);
+    // What the answers' Keep-Alive header announces; the listener keeps to the same.
+    http.set_keep_alive_max_count(static_cast<size_t>(settings_.limits.requestsPerConnection));
+    http.set_keep_alive_timeout(settings_.limits.idleSeconds);
 
     http.set_pre_routing_handler([this](const Request& req, Response& res) {
         const std::string origin = req.get_header_value("Origin");
@@ -332,6 +335,9 @@ void BoardService::routes() {
              [page](const Request& req, Response& res) { page(req, res, webScript()); });
     http.Get("/board.css",
              [page](const Request& req, Response& res) { page(req, res, webStyle()); });
+
+    // Browsers ask for an icon the page does not have.
+    http.Get("/favicon.ico", [](const Request&, Response& res) { res.status = 204; });
 
     if (!settings_.webRoot.empty()) {
         http.set_mount_point("/play", settings_.webRoot);
