@@ -124,30 +124,34 @@ CREATE TABLE IF NOT EXISTS best(board TEXT NOT NULL, player TEXT NOT NULL REFERE
   seq BIGINT NOT NULL, day TEXT NOT NULL, ord BIGINT NOT NULL,
   PRIMARY KEY(board, player), UNIQUE(board, run));
 CREATE INDEX IF NOT EXISTS best_in_order ON best(board, ord);
-CREATE TABLE IF NOT EXISTS boards(board TEXT PRIMARY KEY, total BIGINT NOT NULL)
+CREATE TABLE IF NOT EXISTS boards(board TEXT PRIMARY KEY, total BIGINT NOT NULL,
+  version BIGINT NOT NULL DEFAULT 0)
 )";
 
 }  // namespace
 
-std::unique_ptr<Store> openSqliteStore(const std::string& path, size_t connections);
+std::unique_ptr<Store> openSqliteStore(const std::string& path, size_t connections,
+                                       std::chrono::milliseconds rankStaleness);
 
-std::unique_ptr<Store> openPostgresStore(const std::string& address, size_t connections) {
+std::unique_ptr<Store> openPostgresStore(const std::string& address, size_t connections,
+                                         std::chrono::milliseconds rankStaleness) {
     SqlDialect dialect;
     dialect.schema = kPostgresSchema;
     dialect.skipLocked = "FOR UPDATE SKIP LOCKED";
     dialect.beginWrite = "BEGIN";
     return std::make_unique<SqlStore>(
         [address] { return std::make_unique<PostgresConnection>(address); }, std::move(dialect),
-        connections);
+        connections, rankStaleness);
 }
 
 bool isPostgresAddress(const std::string& database) {
     return database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0;
 }
 
-std::unique_ptr<Store> openStore(const std::string& database, size_t connections) {
-    if (isPostgresAddress(database)) return openPostgresStore(database, connections);
-    return openSqliteStore(database, connections);
+std::unique_ptr<Store> openStore(const std::string& database, size_t connections,
+                                 std::chrono::milliseconds rankStaleness) {
+    if (isPostgresAddress(database)) return openPostgresStore(database, connections, rankStaleness);
+    return openSqliteStore(database, connections, rankStaleness);
 }
 
 }  // namespace tvk::board

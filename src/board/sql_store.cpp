@@ -1,6 +1,7 @@
 #include "board/sql_store.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace tvk::board {
@@ -102,10 +103,12 @@ class SqlStore::Lease {
     std::unique_ptr<SqlConnection> db_;
 };
 
-SqlStore::SqlStore(Opener open, SqlDialect dialect, size_t poolSize)
+SqlStore::SqlStore(Opener open, SqlDialect dialect, size_t poolSize,
+                   std::chrono::milliseconds rankStaleness)
     : open_(std::move(open)),
       dialect_(std::move(dialect)),
-      poolSize_(std::max<size_t>(1, poolSize)) {
+      poolSize_(std::max<size_t>(1, poolSize)),
+      rankStaleness_(rankStaleness) {
     Lease db(*this);  // opens the first connection and makes the schema, or throws
 }
 
@@ -270,14 +273,16 @@ bool SqlStore::finishJob(const std::string& run, const std::string& worker,
                             "ON CONFLICT(board, player) DO NOTHING",
                             params) > 0) {
                 db->execute(
-                    "INSERT INTO boards(board, total) VALUES($1, 1) ON CONFLICT(board) "
-                    "DO UPDATE SET total = boards.total + 1",
+                    "INSERT INTO boards(board, total, version) VALUES($1, 1, 1) "
+                    "ON CONFLICT(board) DO UPDATE SET total = boards.total + 1, "
+                    "version = boards.version + 1",
                     {P::text(board)});
-            } else {
-                db->execute(
-                    "UPDATE best SET run = $3, score = $4, distance = $5, seq = $6, "
-                    "day = $7, ord = $8 WHERE board = $1 AND player = $2 AND ord < $8",
-                    params);
+            } else if (db->execute("UPDATE best SET run = $3, score = $4, distance = $5, "
+                                   "seq = $6, day = $7, ord = $8 "
+                                   "WHERE board = $1 AND player = $2 AND ord < $8",
+                                   params) > 0) {
+                db->execute("UPDATE boards SET version = version + 1 WHERE board = $1",
+                            {P::text(board)});
             }
         }
         return true;
@@ -316,10 +321,7 @@ BoardPage SqlStore::around(const std::string& board, const std::string& player, 
                         {P::text(board), P::text(player)});
     if (me.empty() || limit <= 0) return page;
     const int64_t ord = toInt(me[0][0]);
-    const int64_t rank =
-        1 + toInt(db->query("SELECT count(*) FROM best WHERE board = $1 AND ord > $2",
-                            {P::text(board), P::integer(ord)})
-                      .at(0)[0]);
+    const int64_t rank = rankOf(*db, board, ord);
     auto above = db->query(std::string(kEntryColumns) +
                                "WHERE b.board = $1 AND b.ord > $2 ORDER BY b.ord ASC LIMIT $3",
                            {P::text(board), P::integer(ord), P::integer(limit - 1)});
@@ -341,6 +343,56 @@ BoardPage SqlStore::around(const std::string& board, const std::string& player, 
     for (size_t i = 0; i < nBelow; ++i)
         page.entries.push_back(entryFrom(below[i], rank + static_cast<int64_t>(i) + 1));
     return page;
+}
+
+int64_t SqlStore::rankOf(SqlConnection& db, const std::string& board, int64_t key) {
+    auto rows = db.query("SELECT version FROM boards WHERE board = $1", {P::text(board)});
+    const int64_t version = rows.empty() ? 0 : toInt(rows[0][0]);
+    const auto now = std::chrono::steady_clock::now();
+    std::shared_ptr<const RankSnapshot> snapshot;
+    bool rebuild = false;
+    {
+        std::lock_guard lock(rankMutex_);
+        auto it = ranks_.find(board);
+        if (it != ranks_.end()) snapshot = it->second;
+        const bool current = snapshot && snapshot->version == version;
+        const bool young = snapshot && now - snapshot->built < rankStaleness_;
+        if (!current && !young && rebuilding_.insert(board).second) rebuild = true;
+        // A board that changed a moment ago keeps its ranks a moment longer.
+        if (!current && !young) snapshot.reset();
+    }
+    if (rebuild) {
+        auto fresh = std::make_shared<RankSnapshot>();
+        try {
+            auto keys = db.query("SELECT ord FROM best WHERE board = $1 ORDER BY ord DESC",
+                                 {P::text(board)});
+            fresh->keys.reserve(keys.size());
+            for (const SqlRow& row : keys)
+                fresh->keys.push_back(toInt(row[0]));
+            fresh->version = version;
+            fresh->built = now;
+        } catch (...) {
+            std::lock_guard lock(rankMutex_);
+            rebuilding_.erase(board);
+            throw;
+        }
+        std::lock_guard lock(rankMutex_);
+        rebuilding_.erase(board);
+        // Few boards are read at once; the oldest days' go first.
+        if (ranks_.size() >= 16 && !ranks_.count(board)) ranks_.erase(ranks_.begin());
+        ranks_[board] = fresh;
+        snapshot = fresh;
+    }
+    if (snapshot) {
+        const auto ahead = std::lower_bound(snapshot->keys.begin(), snapshot->keys.end(), key,
+                                            std::greater<int64_t>()) -
+                           snapshot->keys.begin();
+        return 1 + ahead;
+    }
+    // Another request is making the snapshot: count, as exactly.
+    return 1 + toInt(db.query("SELECT count(*) FROM best WHERE board = $1 AND ord > $2",
+                              {P::text(board), P::integer(key)})
+                         .at(0)[0]);
 }
 
 int64_t SqlStore::rankFor(const std::string& board, const std::string& player, int score,

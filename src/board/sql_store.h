@@ -1,9 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "board/sql_connection.h"
@@ -16,7 +19,9 @@ namespace tvk::board {
 class SqlStore : public Store {
   public:
     using Opener = std::function<std::unique_ptr<SqlConnection>()>;
-    SqlStore(Opener open, SqlDialect dialect, size_t poolSize);
+    // `rankStaleness`: how long a board's ranks may lag its changes (see `around`).
+    SqlStore(Opener open, SqlDialect dialect, size_t poolSize,
+             std::chrono::milliseconds rankStaleness = std::chrono::milliseconds(2000));
     ~SqlStore() override;
 
     void createPlayer(const Player& player, const std::string& tokenHash, int64_t now) override;
@@ -43,6 +48,15 @@ class SqlStore : public Store {
     void give(std::unique_ptr<SqlConnection> connection);
     int64_t total(SqlConnection& db, const std::string& board);
 
+    // A board's order keys, highest first, as of one version of the board: a rank is found
+    // by a binary search instead of counting the entries ahead in the database.
+    struct RankSnapshot {
+        std::vector<int64_t> keys;
+        int64_t version = 0;
+        std::chrono::steady_clock::time_point built;
+    };
+    int64_t rankOf(SqlConnection& db, const std::string& board, int64_t key);
+
     Opener open_;
     SqlDialect dialect_;
     size_t poolSize_;
@@ -51,6 +65,11 @@ class SqlStore : public Store {
     std::vector<std::unique_ptr<SqlConnection>> idle_;
     size_t open_count_ = 0;
     bool schemaReady_ = false;
+
+    std::chrono::milliseconds rankStaleness_;
+    std::mutex rankMutex_;
+    std::map<std::string, std::shared_ptr<const RankSnapshot>> ranks_;
+    std::set<std::string> rebuilding_;
 };
 
 }  // namespace tvk::board

@@ -128,12 +128,14 @@ CREATE TABLE IF NOT EXISTS best(board TEXT NOT NULL, player TEXT NOT NULL REFERE
   seq INTEGER NOT NULL, day TEXT NOT NULL, ord INTEGER NOT NULL,
   PRIMARY KEY(board, player), UNIQUE(board, run));
 CREATE INDEX IF NOT EXISTS best_in_order ON best(board, ord);
-CREATE TABLE IF NOT EXISTS boards(board TEXT PRIMARY KEY, total INTEGER NOT NULL)
+CREATE TABLE IF NOT EXISTS boards(board TEXT PRIMARY KEY, total INTEGER NOT NULL,
+  version INTEGER NOT NULL DEFAULT 0)
 )";
 
 }  // namespace
 
-std::unique_ptr<Store> openSqliteStore(const std::string& path, size_t connections) {
+std::unique_ptr<Store> openSqliteStore(const std::string& path, size_t connections,
+                                       std::chrono::milliseconds rankStaleness) {
     const std::filesystem::path file(path);
     if (file.has_parent_path()) {
         std::error_code ec;
@@ -143,7 +145,7 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path, size_t connectio
     dialect.schema = kSqliteSchema;
     dialect.beginWrite = "BEGIN IMMEDIATE";
     return std::make_unique<SqlStore>([path] { return std::make_unique<SqliteConnection>(path); },
-                                      std::move(dialect), connections);
+                                      std::move(dialect), connections, rankStaleness);
 }
 
 }  // namespace tvk::board

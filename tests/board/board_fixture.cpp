@@ -53,14 +53,14 @@ std::unique_ptr<Store> openTestStore(const std::string& backend) {
         const std::string address = postgresAddress();
         if (address.empty()) return nullptr;
         emptyPostgres(address);
-        return openStore(address, 16);
+        return openStore(address, 16, std::chrono::milliseconds(0));
     }
     static std::atomic<int> count{0};
     const auto dir =
         std::filesystem::temp_directory_path() /
         ("tavrik-board-test-" + std::to_string(getpid()) + "-" + std::to_string(++count));
     std::filesystem::remove_all(dir);
-    return openStore((dir / "board.sqlite").string(), 16);
+    return openStore((dir / "board.sqlite").string(), 16, std::chrono::milliseconds(0));
 }
 
 ProverVerdict ScriptedProver::prove(std::string_view replay) {

@@ -183,7 +183,11 @@ TEST_P(StoreTest, AroundCentresThePlayerAsFarAsTheEndsAllow) {
             EXPECT_EQ(page.entries[i].player, ids[static_cast<size_t>(c.firstRank - 1) + i]);
         }
     }
-    EXPECT_TRUE(store->around("alltime", addPlayer("new"), 5).entries.empty());
+    const std::string late = addPlayer("new");
+    EXPECT_TRUE(store->around("alltime", late, 5).entries.empty());
+    enter(late, 200, "late");  // the ranks just read follow the board's change
+    EXPECT_EQ(store->around("alltime", ids[4], 1).entries.at(0).rank, 6);
+    EXPECT_EQ(store->around("alltime", late, 1).entries.at(0).rank, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::Values("Sqlite", "Postgres"),
