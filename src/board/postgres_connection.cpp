@@ -1,6 +1,7 @@
 #include <libpq-fe.h>
 
 #include <string>
+#include <unordered_map>
 
 #include "board/open_store.h"
 #include "board/sql_connection.h"
@@ -85,11 +86,25 @@ class PostgresConnection : public SqlConnection {
             if (params[i].kind == SqlParam::Kind::Text) formats[i] = 1;
         const std::string text(sql);
         const bool binaryResult = text.rfind("SELECT replay FROM", 0) == 0;
+        // Each statement is prepared once per connection, so the server plans it once.
+        auto it = prepared_.find(text);
+        if (it == prepared_.end()) {
+            const std::string name = "s" + std::to_string(prepared_.size());
+            PGresult* made = PQprepare(conn_, name.c_str(), text.c_str(),
+                                       static_cast<int>(params.size()), nullptr);
+            if (PQresultStatus(made) != PGRES_COMMAND_OK) fail(made);
+            PQclear(made);
+            it = prepared_.emplace(text, name).first;
+        }
         PGresult* res =
-            PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr,
-                         values.data(), lengths.data(), formats.data(), binaryResult ? 1 : 0);
+            PQexecPrepared(conn_, it->second.c_str(), static_cast<int>(params.size()),
+                           values.data(), lengths.data(), formats.data(), binaryResult ? 1 : 0);
         const ExecStatusType status = PQresultStatus(res);
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return res;
+        fail(res);
+    }
+
+    [[noreturn]] void fail(PGresult* res) {
         const std::string why = PQresultErrorMessage(res);
         const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
         const std::string code = state ? state : "";
@@ -104,6 +119,7 @@ class PostgresConnection : public SqlConnection {
     }
 
     PGconn* conn_ = nullptr;
+    std::unordered_map<std::string, std::string> prepared_;  // statement text to its name
 };
 
 const char* kPostgresSchema = R"(

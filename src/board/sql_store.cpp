@@ -352,7 +352,7 @@ int64_t SqlStore::rankOf(SqlConnection& db, const std::string& board, int64_t ke
     std::shared_ptr<const RankSnapshot> snapshot;
     bool rebuild = false;
     {
-        std::lock_guard lock(rankMutex_);
+        std::unique_lock lock(rankMutex_);
         auto it = ranks_.find(board);
         if (it != ranks_.end()) snapshot = it->second;
         const bool current = snapshot && snapshot->version == version;
@@ -360,6 +360,15 @@ int64_t SqlStore::rankOf(SqlConnection& db, const std::string& board, int64_t ke
         if (!current && !young && rebuilding_.insert(board).second) rebuild = true;
         // A board that changed a moment ago keeps its ranks a moment longer.
         if (!current && !young) snapshot.reset();
+        if (!rebuild && !snapshot) {
+            // Another request is making the board's first snapshot: waiting for it is cheaper
+            // than every request counting at once.
+            rankBuilt_.wait_for(lock, std::chrono::seconds(5),
+                                [&] { return !rebuilding_.count(board); });
+            auto built = ranks_.find(board);
+            if (built != ranks_.end() && built->second->version == version)
+                snapshot = built->second;
+        }
     }
     if (rebuild) {
         auto fresh = std::make_shared<RankSnapshot>();
@@ -374,10 +383,12 @@ int64_t SqlStore::rankOf(SqlConnection& db, const std::string& board, int64_t ke
         } catch (...) {
             std::lock_guard lock(rankMutex_);
             rebuilding_.erase(board);
+            rankBuilt_.notify_all();
             throw;
         }
         std::lock_guard lock(rankMutex_);
         rebuilding_.erase(board);
+        rankBuilt_.notify_all();
         // Few boards are read at once; the oldest days' go first.
         if (ranks_.size() >= 16 && !ranks_.count(board)) ranks_.erase(ranks_.begin());
         ranks_[board] = fresh;

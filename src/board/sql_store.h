@@ -70,6 +70,7 @@ class SqlStore : public Store {
     std::mutex rankMutex_;
     std::map<std::string, std::shared_ptr<const RankSnapshot>> ranks_;
     std::set<std::string> rebuilding_;
+    std::condition_variable rankBuilt_;
 };
 
 }  // namespace tvk::board

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 
 #include "board/open_store.h"
 #include "board/sql_connection.h"
@@ -29,7 +30,11 @@ class SqliteConnection : public SqlConnection {
         execute("PRAGMA synchronous = NORMAL", {});
         execute("PRAGMA foreign_keys = ON", {});
     }
-    ~SqliteConnection() override { sqlite3_close(db_); }
+    ~SqliteConnection() override {
+        for (auto& [sql, stmt] : statements_)
+            sqlite3_finalize(stmt);
+        sqlite3_close(db_);
+    }
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
@@ -55,15 +60,28 @@ class SqliteConnection : public SqlConnection {
         throw std::runtime_error("database: " + why);
     }
 
-    void run(std::string_view sql, const std::vector<SqlParam>& params, std::vector<SqlRow>* rows) {
+    // Statements are prepared once per connection and kept: the same few run all the time.
+    sqlite3_stmt* prepared(std::string_view sql) {
+        auto it = statements_.find(std::string(sql));
+        if (it != statements_.end()) return it->second;
         sqlite3_stmt* stmt = nullptr;
-        int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
-                                    SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
         if (rc != SQLITE_OK) fail(rc);
-        struct Finalizer {
+        statements_.emplace(std::string(sql), stmt);
+        return stmt;
+    }
+
+    void run(std::string_view sql, const std::vector<SqlParam>& params, std::vector<SqlRow>* rows) {
+        sqlite3_stmt* stmt = prepared(sql);
+        int rc = SQLITE_OK;
+        struct Reset {
             sqlite3_stmt* s;
-            ~Finalizer() { sqlite3_finalize(s); }
-        } finalizer{stmt};
+            ~Reset() {
+                sqlite3_reset(s);
+                sqlite3_clear_bindings(s);
+            }
+        } reset{stmt};
         for (size_t i = 0; i < params.size(); ++i) {
             const std::string name = "$" + std::to_string(i + 1);
             const int index = sqlite3_bind_parameter_index(stmt, name.c_str());
@@ -109,6 +127,7 @@ class SqliteConnection : public SqlConnection {
     }
 
     sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 
 const char* kSqliteSchema = R"(
