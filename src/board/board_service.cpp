@@ -20,7 +20,7 @@ using httplib::Request;
 using httplib::Response;
 using nlohmann::json;
 
-constexpr size_t kMaxReplayBytes = 64 * 1024;
+constexpr size_t kMaxReplayBytes = size_t{64} * 1024;
 constexpr int kDefaultLimit = 10;
 constexpr int kMaxLimit = 100;
 
@@ -69,12 +69,19 @@ std::string bearerToken(const Request& req) {
     return value.substr(prefix.size());
 }
 
+// A balancer's connections carry many clients: the per-address bound is not for it.
+ListenerLimits listenerLimits(const ServiceSettings& settings) {
+    ListenerLimits limits = settings.limits;
+    limits.unlimitedAddress = settings.trustedProxy;
+    return limits;
+}
+
 }  // namespace
 
 BoardService::BoardService(Store& store, ServiceSettings settings)
     : store_(store),
       settings_(std::move(settings)),
-      http_(settings_.limits),
+      http_(listenerLimits(settings_)),
       perAddress_(settings_.addressRate, settings_.addressBurst),
       perToken_(settings_.tokenRate, settings_.tokenBurst) {
     routes();
@@ -150,7 +157,7 @@ void BoardService::routes() {
         sendError(res, res.status, reason);
     });
 
-    http.set_exception_handler([](const Request&, Response& res, std::exception_ptr ep) {
+    http.set_exception_handler([](const Request&, Response& res, const std::exception_ptr& ep) {
         try {
             if (ep) std::rethrow_exception(ep);
         } catch (const StoreUnavailable& e) {

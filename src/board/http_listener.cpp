@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -120,7 +122,10 @@ bool HttpListener::bindTo(const std::string& host, int port, std::string& error)
         return false;
     }
     for (addrinfo* a = found; a; a = a->ai_next) {
-        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        // Non-blocking, so that the watcher takes every waiting connection and goes on; the
+        // connections it accepts block as httplib expects.
+        const int fd =
+            ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
         if (fd < 0) continue;
         const int yes = 1;
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -155,8 +160,22 @@ void HttpListener::refuse(int fd, const char* status, const char* retryAfter) {
     ::close(fd);
 }
 
+void HttpListener::close(const Connection& c) {
+    ::close(c.fd);
+    release(c.address);
+}
+
+void HttpListener::watch(Connection c) {
+    std::lock_guard lock(mutex_);
+    returned_.push_back(std::move(c));
+    const uint64_t one = 1;
+    (void)::write(wakeFd_, &one, sizeof one);
+}
+
 void HttpListener::serve() {
     stopping_ = false;
+    epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     for (int i = 0; i < limits_.threads; ++i) {
         threads_.emplace_back([this] {
             for (;;) {
@@ -168,36 +187,134 @@ void HttpListener::serve() {
                     c = std::move(queue_.front());
                     queue_.pop_front();
                 }
-                serveConnection(c);
-                ::close(c.fd);
-                release(c.address);
+                if (serveOne(c)) {
+                    watch(std::move(c));
+                } else {
+                    close(c);
+                }
             }
         });
     }
-    while (!stopping_) {
-        if (waitFor(listenFd_, POLLIN, 100) <= 0) continue;
-        sockaddr_storage addr{};
-        socklen_t len = sizeof addr;
-        const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_CLOEXEC);
-        if (fd < 0) continue;
-        const int yes = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        Connection c{fd, addressOf(addr, nullptr)};
-        std::unique_lock lock(mutex_);
-        int& open = perAddress_[c.address];
-        if (limits_.connectionsPerAddress > 0 && open >= limits_.connectionsPerAddress) {
-            lock.unlock();
-            refuse(fd, "429 Too Many Requests", "1");
-            continue;
+
+    // Connections still sending a header, or idle between requests, by socket.
+    std::map<int, Connection> watched;
+    auto add = [&](Connection c) {
+        epoll_event ev{};
+        ev.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
+        ev.data.fd = c.fd;
+        const int fd = c.fd;
+        watched[fd] = std::move(c);
+        // Edge-triggered, yet what is already waiting is reported once as it is added.
+        ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev);
+    };
+    auto drop = [&](std::map<int, Connection>::iterator it, bool toThread) {
+        ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, it->first, nullptr);
+        Connection c = std::move(it->second);
+        watched.erase(it);
+        if (!toThread) {
+            close(c);
+            return;
         }
+        std::unique_lock lock(mutex_);
         if (queue_.size() >= limits_.queued) {
             lock.unlock();
-            refuse(fd, "503 Service Unavailable", "1");
-            continue;
+            refuse(c.fd, "503 Service Unavailable", "1");
+            release(c.address);
+            return;
         }
-        ++open;
         queue_.push_back(std::move(c));
         ready_.notify_one();
+    };
+    {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = listenFd_;
+        ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &ev);
+        ev.data.fd = wakeFd_;
+        ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &ev);
+    }
+    std::vector<char> peek(CPPHTTPLIB_HEADER_MAX_LENGTH * 2);
+    std::vector<epoll_event> events(256);
+    while (!stopping_) {
+        const int n = ::epoll_wait(epollFd_, events.data(), static_cast<int>(events.size()), 100);
+        const auto now = Clock::now();
+        for (int e = 0; e < n; ++e) {
+            const int fd = events[static_cast<size_t>(e)].data.fd;
+            if (fd == listenFd_) {
+                for (;;) {
+                    sockaddr_storage addr{};
+                    socklen_t len = sizeof addr;
+                    const int conn = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len,
+                                               SOCK_CLOEXEC);
+                    if (conn < 0) break;
+                    const int yes = 1;
+                    ::setsockopt(conn, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+                    Connection c;
+                    c.fd = conn;
+                    c.address = addressOf(addr, nullptr);
+                    c.deadline = now + std::chrono::seconds(limits_.requestSeconds);
+                    c.started = true;
+                    {
+                        std::lock_guard lock(mutex_);
+                        int& open = perAddress_[c.address];
+                        if (limits_.connectionsPerAddress > 0 &&
+                            open >= limits_.connectionsPerAddress &&
+                            c.address != limits_.unlimitedAddress) {
+                            refuse(conn, "429 Too Many Requests", "1");
+                            continue;
+                        }
+                        ++open;
+                    }
+                    add(std::move(c));
+                }
+                continue;
+            }
+            if (fd == wakeFd_) {
+                uint64_t count = 0;
+                (void)::read(wakeFd_, &count, sizeof count);
+                std::vector<Connection> back;
+                {
+                    std::lock_guard lock(mutex_);
+                    back.swap(returned_);
+                }
+                for (Connection& c : back) {
+                    c.started = false;
+                    c.deadline = now + std::chrono::seconds(limits_.idleSeconds);
+                    add(std::move(c));
+                }
+                continue;
+            }
+            auto it = watched.find(fd);
+            if (it == watched.end()) continue;
+            // Looked at, not taken: httplib reads the request itself once a thread has it.
+            const ssize_t got = ::recv(fd, peek.data(), peek.size(), MSG_PEEK | MSG_DONTWAIT);
+            if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (got <= 0) {
+                drop(it, false);
+                continue;
+            }
+            const std::string_view seen(peek.data(), static_cast<size_t>(got));
+            const bool hungUp = (events[static_cast<size_t>(e)].events & EPOLLRDHUP) != 0;
+            if (seen.find("\r\n\r\n") != std::string_view::npos ||
+                seen.find("\n\n") != std::string_view::npos) {
+                drop(it, true);
+            } else if (static_cast<size_t>(got) >= peek.size() || hungUp) {
+                drop(it, false);  // a header longer than httplib takes, or one that never ends
+            } else if (!it->second.started) {
+                it->second.started = true;
+                it->second.deadline = now + std::chrono::seconds(limits_.requestSeconds);
+            }
+        }
+        for (auto it = watched.begin(); it != watched.end();) {
+            auto next = std::next(it);
+            if (it->second.deadline <= now) drop(it, false);
+            it = next;
+        }
+    }
+    for (auto it = watched.begin(); it != watched.end();) {
+        auto next = std::next(it);
+        drop(it, false);
+        it = next;
     }
     {
         std::lock_guard lock(mutex_);
@@ -207,8 +324,14 @@ void HttpListener::serve() {
         t.join();
     threads_.clear();
     for (const Connection& c : queue_)
-        ::close(c.fd);
+        close(c);
     queue_.clear();
+    for (const Connection& c : returned_)
+        close(c);
+    returned_.clear();
+    ::close(epollFd_);
+    ::close(wakeFd_);
+    epollFd_ = wakeFd_ = -1;
 }
 
 void HttpListener::stopServing() {
@@ -223,16 +346,13 @@ void HttpListener::release(const std::string& address) {
     if (it != perAddress_.end() && --it->second <= 0) perAddress_.erase(it);
 }
 
-void HttpListener::serveConnection(const Connection& c) {
+bool HttpListener::serveOne(Connection& c) {
     DeadlineStream stream(c.fd, limits_);
-    for (int served = 0; served < limits_.requestsPerConnection && !stopping_; ++served) {
-        // A connection kept open waits this long for its next request, then goes.
-        if (waitFor(c.fd, POLLIN, limits_.idleSeconds * 1000) <= 0) return;
-        stream.startRequest();
-        bool closed = false;
-        const bool last = served + 1 == limits_.requestsPerConnection || stopping_;
-        if (!process_request(stream, last, closed, nullptr) || closed) return;
-    }
+    stream.startRequest();  // the body, if any, within the same time as a header
+    bool closed = false;
+    ++c.served;
+    const bool last = c.served >= limits_.requestsPerConnection || stopping_;
+    return process_request(stream, last, closed, nullptr) && !closed && !last;
 }
 
 }  // namespace tvk::board

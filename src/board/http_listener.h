@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -21,12 +22,15 @@ struct ListenerLimits {
     int idleSeconds = 5;              // between two requests on one connection
     int writeSeconds = 5;             // for the client to take each part of an answer
     int requestsPerConnection = 100;  // then the connection is closed
+    std::string unlimitedAddress;     // a load balancer's: any number of connections
 };
 
-// An httplib server whose connections it accepts and reads itself, so that it can bound what
-// httplib leaves open: the whole time a client takes to send a request (not only each read),
-// open connections per address, and the connections waiting for a thread. Requests are still
-// parsed and routed by httplib.
+// An httplib server whose connections it accepts and watches itself, so that it can bound what
+// httplib leaves open: a connection gets a thread only once its request's header is all there
+// (one thread watches every connection that is still sending one, or idle between requests),
+// the whole time a client takes to send a request is bounded (not only each read), and so are
+// the open connections per address and those waiting for a thread. Requests are still parsed
+// and routed by httplib.
 class HttpListener : public httplib::Server {
   public:
     explicit HttpListener(ListenerLimits limits);
@@ -41,10 +45,16 @@ class HttpListener : public httplib::Server {
 
   private:
     struct Connection {
-        int fd;
+        int fd = -1;
         std::string address;
+        int served = 0;        // requests answered on it
+        bool started = false;  // some of the next request has come
+        std::chrono::steady_clock::time_point deadline;
     };
-    void serveConnection(const Connection& c);
+    // Answers one request; true when the connection stays open for another.
+    bool serveOne(Connection& c);
+    void watch(Connection c);
+    void close(const Connection& c);
     void release(const std::string& address);
     static void refuse(int fd, const char* status, const char* retryAfter);
 
@@ -54,7 +64,10 @@ class HttpListener : public httplib::Server {
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::deque<Connection> queue_;
+    std::deque<Connection> queue_;      // ready for a thread
+    std::vector<Connection> returned_;  // kept open after an answer, for the watcher
+    int epollFd_ = -1;
+    int wakeFd_ = -1;
     std::map<std::string, int> perAddress_;
     std::vector<std::thread> threads_;
 };

@@ -19,7 +19,7 @@ std::string utcDay(int64_t seconds) {
 
 bool isCalendarDay(const std::string& day) {
     if (day.size() != 10 || day[4] != '-' || day[7] != '-') return false;
-    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    for (size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
         if (day[i] < '0' || day[i] > '9') return false;
     const int year = std::stoi(day.substr(0, 4));
     const int month = std::stoi(day.substr(5, 2));

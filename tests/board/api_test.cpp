@@ -292,7 +292,7 @@ TEST_P(ApiTest, SlowClientsAreCutOffWhileOthersAreServed) {
     // More slow clients than threads, each sending a byte of its header now and then, faster
     // than any one read's timeout.
     std::vector<int> slow;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 40; ++i)
         slow.push_back(connectTo(service->port()));
     const auto begin = std::chrono::steady_clock::now();
     for (int tick = 0; tick < 6; ++tick) {
@@ -308,6 +308,13 @@ TEST_P(ApiTest, SlowClientsAreCutOffWhileOthersAreServed) {
     for (int fd : slow) {
         EXPECT_EQ(readAll(fd), "") << "a slow client's connection is closed, not answered";
         ::close(fd);
+    }
+    // A connection kept open between requests is served again and again.
+    c.set_keep_alive(true);
+    for (int i = 0; i < 5; ++i) {
+        auto again = c.Get("/healthz");
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->status, 200);
     }
 }
 

@@ -4,7 +4,6 @@
 #include <libpq-fe.h>
 
 #include <unistd.h>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -55,10 +54,17 @@ std::unique_ptr<Store> openTestStore(const std::string& backend) {
         emptyPostgres(address);
         return openStore(address, 16, std::chrono::milliseconds(0));
     }
-    static std::atomic<int> count{0};
-    const auto dir =
-        std::filesystem::temp_directory_path() /
-        ("tavrik-board-test-" + std::to_string(getpid()) + "-" + std::to_string(++count));
+    // The folders go when the suite ends, after every store in them has closed.
+    static struct Folders {
+        std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                     ("tavrik-board-test-" + std::to_string(getpid()));
+        int count = 0;
+        ~Folders() {
+            std::error_code ec;
+            std::filesystem::remove_all(root, ec);
+        }
+    } folders;
+    const auto dir = folders.root / std::to_string(++folders.count);
     std::filesystem::remove_all(dir);
     return openStore((dir / "board.sqlite").string(), 16, std::chrono::milliseconds(0));
 }
