@@ -101,6 +101,17 @@ class DeadlineStream : public httplib::Stream {
     Clock::time_point deadline_ = Clock::now();
 };
 
+// True when a whole request header waits on `fd` within a moment.
+bool headerWaiting(int fd) {
+    if (waitFor(fd, POLLIN, 20) <= 0) return false;
+    thread_local std::vector<char> peek(CPPHTTPLIB_HEADER_MAX_LENGTH * 2);
+    const ssize_t got = ::recv(fd, peek.data(), peek.size(), MSG_PEEK | MSG_DONTWAIT);
+    if (got <= 0) return false;
+    const std::string_view seen(peek.data(), static_cast<size_t>(got));
+    return seen.find("\r\n\r\n") != std::string_view::npos ||
+           seen.find("\n\n") != std::string_view::npos;
+}
+
 }  // namespace
 
 HttpListener::HttpListener(ListenerLimits limits) : limits_(limits) {}
@@ -187,10 +198,17 @@ void HttpListener::serve() {
                     c = std::move(queue_.front());
                     queue_.pop_front();
                 }
-                if (serveOne(c)) {
-                    watch(std::move(c));
-                } else {
-                    close(c);
+                // A client that sends its next request at once keeps its thread; one that
+                // waits or trickles goes back to the watcher.
+                for (;;) {
+                    if (!serveOne(c)) {
+                        close(c);
+                        break;
+                    }
+                    if (!headerWaiting(c.fd)) {
+                        watch(std::move(c));
+                        break;
+                    }
                 }
             }
         });
