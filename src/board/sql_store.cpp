@@ -31,6 +31,9 @@ std::string toText(const std::optional<std::string>& v) {
 const char* kEntryColumns =
     "SELECT b.player, p.name, b.distance, b.score, b.run, b.day FROM best b "
     "JOIN players p ON p.id = b.player ";
+const char* kEntryColumnsAndOrder =
+    "SELECT b.player, p.name, b.distance, b.score, b.run, b.day, b.ord FROM best b "
+    "JOIN players p ON p.id = b.player ";
 
 BoardEntry entryFrom(const SqlRow& row, int64_t rank) {
     BoardEntry e;
@@ -316,17 +319,19 @@ BoardPage SqlStore::top(const std::string& board, int limit) {
 BoardPage SqlStore::around(const std::string& board, const std::string& player, int limit) {
     Lease db(*this);
     BoardPage page;
-    page.total = total(*db, board);
-    auto me = db->query("SELECT ord FROM best WHERE board = $1 AND player = $2",
-                        {P::text(board), P::text(player)});
-    if (me.empty() || limit <= 0) return page;
-    const int64_t ord = toInt(me[0][0]);
-    const int64_t rank = rankOf(*db, board, ord);
+    auto counts = db->query("SELECT total, version FROM boards WHERE board = $1", {P::text(board)});
+    if (counts.empty()) return page;
+    page.total = toInt(counts[0][0]);
+    const int64_t version = toInt(counts[0][1]);
+    auto self =
+        db->query(std::string(kEntryColumnsAndOrder) + "WHERE b.board = $1 AND b.player = $2",
+                  {P::text(board), P::text(player)});
+    if (self.empty() || limit <= 0) return page;
+    const int64_t ord = toInt(self[0][6]);
+    const int64_t rank = rankOf(*db, board, ord, version);
     auto above = db->query(std::string(kEntryColumns) +
                                "WHERE b.board = $1 AND b.ord > $2 ORDER BY b.ord ASC LIMIT $3",
                            {P::text(board), P::integer(ord), P::integer(limit - 1)});
-    auto self = db->query(std::string(kEntryColumns) + "WHERE b.board = $1 AND b.player = $2",
-                          {P::text(board), P::text(player)});
     auto below = db->query(std::string(kEntryColumns) +
                                "WHERE b.board = $1 AND b.ord < $2 ORDER BY b.ord DESC LIMIT $3",
                            {P::text(board), P::integer(ord), P::integer(limit - 1)});
@@ -339,15 +344,14 @@ BoardPage SqlStore::around(const std::string& board, const std::string& player, 
     const size_t nBelow = std::min(below.size(), wantBelow);
     for (size_t i = nAbove; i-- > 0;)
         page.entries.push_back(entryFrom(above[i], rank - static_cast<int64_t>(i) - 1));
-    if (!self.empty()) page.entries.push_back(entryFrom(self[0], rank));
+    page.entries.push_back(entryFrom(self[0], rank));
     for (size_t i = 0; i < nBelow; ++i)
         page.entries.push_back(entryFrom(below[i], rank + static_cast<int64_t>(i) + 1));
     return page;
 }
 
-int64_t SqlStore::rankOf(SqlConnection& db, const std::string& board, int64_t key) {
-    auto rows = db.query("SELECT version FROM boards WHERE board = $1", {P::text(board)});
-    const int64_t version = rows.empty() ? 0 : toInt(rows[0][0]);
+int64_t SqlStore::rankOf(SqlConnection& db, const std::string& board, int64_t key,
+                         int64_t version) {
     const auto now = std::chrono::steady_clock::now();
     std::shared_ptr<const RankSnapshot> snapshot;
     bool rebuild = false;

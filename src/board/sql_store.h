@@ -55,7 +55,7 @@ class SqlStore : public Store {
         int64_t version = 0;
         std::chrono::steady_clock::time_point built;
     };
-    int64_t rankOf(SqlConnection& db, const std::string& board, int64_t key);
+    int64_t rankOf(SqlConnection& db, const std::string& board, int64_t key, int64_t version);
 
     Opener open_;
     SqlDialect dialect_;
