@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 namespace tvk::board {
 
@@ -114,7 +115,7 @@ bool headerWaiting(int fd) {
 
 }  // namespace
 
-HttpListener::HttpListener(ListenerLimits limits) : limits_(limits) {}
+HttpListener::HttpListener(ListenerLimits limits) : limits_(std::move(limits)) {}
 
 HttpListener::~HttpListener() {
     stopServing();
