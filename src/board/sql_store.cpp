@@ -413,10 +413,14 @@ int64_t SqlStore::rankOf(SqlConnection& db, const std::string& board, int64_t ke
 int64_t SqlStore::rankFor(const std::string& board, const std::string& player, int score,
                           int64_t seq) {
     Lease db(*this);
-    auto rows =
-        db->query("SELECT count(*) FROM best WHERE board = $1 AND ord > $2 AND player <> $3",
-                  {P::text(board), P::integer(orderKey(score, seq)), P::text(player)});
-    return 1 + (rows.empty() ? 0 : toInt(rows[0][0]));
+    auto counts = db->query("SELECT version FROM boards WHERE board = $1", {P::text(board)});
+    if (counts.empty()) return 1;
+    const int64_t key = orderKey(score, seq);
+    // Everyone ahead of the result on the board, less the player's own best when that is.
+    auto own = db->query("SELECT ord FROM best WHERE board = $1 AND player = $2",
+                         {P::text(board), P::text(player)});
+    const bool ownAhead = !own.empty() && toInt(own[0][0]) > key;
+    return rankOf(*db, board, key, toInt(counts[0][0])) - (ownAhead ? 1 : 0);
 }
 
 }  // namespace tvk::board

@@ -155,6 +155,8 @@ TEST_P(StoreTest, BoardsKeepEachPlayersBestRunAndBreakTiesByTheEarlierRun) {
 
     EXPECT_EQ(store->rankFor("alltime", ana, 70, store->run("run-a2")->seq), 2);
     EXPECT_EQ(store->rankFor("alltime", cy, 71, 999), 1);
+    // A worse run of Ana's is ranked among the others, not behind her own best.
+    EXPECT_EQ(store->rankFor("alltime", ana, 20, store->run("run-a3")->seq), 2);
     store->renamePlayer(ana, "Anna");
     EXPECT_EQ(store->top("alltime", 10).entries[1].name, "Anna");
 }
