@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdlib>
 #include <random>
 #include <thread>
 
@@ -363,7 +364,10 @@ TEST_P(ApiTest, MalformedRequestsGetFourHundredsAndTheServiceLives) {
                                   "0\r\n\r\n",
                                   "?limit="};
     int answered = 0;
-    for (int i = 0; i < 300; ++i) {
+    // TAVRIK_BOARD_FUZZ asks for more (scripts and long runs); CI's default stays quick.
+    const char* more = std::getenv("TAVRIK_BOARD_FUZZ");
+    const int count = more ? std::atoi(more) : 300;
+    for (int i = 0; i < count; ++i) {
         std::string request;
         const int parts = 1 + static_cast<int>(random() % 12);
         for (int p = 0; p < parts; ++p)
@@ -381,7 +385,7 @@ TEST_P(ApiTest, MalformedRequestsGetFourHundredsAndTheServiceLives) {
         EXPECT_TRUE((status >= 400 && status < 500) || status == 202 || status == 200)
             << status << " for " << request;
     }
-    EXPECT_GT(answered, 100);
+    EXPECT_GT(answered, count / 3);
     auto c = service->client();
     EXPECT_EQ(c.Get("/healthz")->status, 200);
 }
