@@ -2,6 +2,7 @@
 // XDG data folder and listens on 127.0.0.1:8470, proving runs on worker threads of its own.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -131,6 +132,13 @@ int main(int argc, char** argv) {
         std::fputs("tavrik-board: will not run as root; start it as an unprivileged user\n",
                    stderr);
         return 1;
+    }
+
+    // Every open connection holds a descriptor: take all the system allows.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
     }
 
     // SIGINT and SIGTERM are taken by one thread, which stops everything in order.

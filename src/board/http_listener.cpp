@@ -265,7 +265,13 @@ void HttpListener::serve() {
                     socklen_t len = sizeof addr;
                     const int conn = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len,
                                                SOCK_CLOEXEC);
-                    if (conn < 0) break;
+                    if (conn < 0) {
+                        // Out of descriptors: the waiting connection stays in the backlog, and
+                        // the watcher pauses rather than being woken for it again at once.
+                        if (errno == EMFILE || errno == ENFILE)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                        break;
+                    }
                     const int yes = 1;
                     ::setsockopt(conn, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
                     Connection c;

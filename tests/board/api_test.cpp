@@ -390,6 +390,51 @@ TEST_P(ApiTest, MalformedRequestsGetFourHundredsAndTheServiceLives) {
     EXPECT_EQ(c.Get("/healthz")->status, 200);
 }
 
+// A database that cannot be reached, whatever is asked of it.
+class UnreachableStore : public Store {
+  public:
+    [[noreturn]] static void down() { throw StoreUnavailable("connection refused"); }
+    void createPlayer(const Player&, const std::string&, int64_t) override { down(); }
+    std::optional<Player> playerByTokenHash(const std::string&) override { down(); }
+    std::optional<Player> player(const std::string&) override { down(); }
+    bool renamePlayer(const std::string&, const std::string&) override { down(); }
+    RunRecord submitRun(const std::string&, const std::string&, std::string_view,
+                        int64_t) override {
+        down();
+    }
+    std::optional<RunRecord> run(const std::string&) override { down(); }
+    std::optional<std::string> replay(const std::string&) override { down(); }
+    std::optional<Job> claimJob(const std::string&, int64_t, int64_t) override { down(); }
+    bool finishJob(const std::string&, const std::string&, const JobOutcome&) override { down(); }
+    int64_t queuedJobs() override { down(); }
+    BoardPage top(const std::string&, int) override { down(); }
+    BoardPage around(const std::string&, const std::string&, int) override { down(); }
+    int64_t rankFor(const std::string&, const std::string&, int, int64_t) override { down(); }
+};
+
+TEST(ApiDatabaseDown, EveryRequestThatNeedsTheDatabaseIsA503ToTryAgain) {
+    UnreachableStore store;
+    RunningService service(store, test::testSettings());
+    auto c = service.client();
+    const std::string token(64, 'a');
+    const std::vector<httplib::Result> answers = [&] {
+        std::vector<httplib::Result> r;
+        r.push_back(c.Get("/healthz"));
+        r.push_back(c.Get("/api/boards/alltime"));
+        r.push_back(c.Post("/api/players", R"({"name":"Ana"})", "application/json"));
+        r.push_back(c.Post("/api/runs", {{"Authorization", "Bearer " + token}}, "VALID 1 1",
+                           "application/octet-stream"));
+        return r;
+    }();
+    for (const auto& r : answers) {
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 503);
+        EXPECT_TRUE(r->has_header("Retry-After"));
+        EXPECT_TRUE(parse(r).contains("error"));
+    }
+    EXPECT_EQ(c.Get("/")->status, 200) << "the page itself needs no database";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ApiTest, ::testing::Values("Sqlite", "Postgres"),
                          [](const ::testing::TestParamInfo<std::string>& p) { return p.param; });
 
