@@ -4,6 +4,8 @@
 #include <functional>
 #include <utility>
 
+#include "board/secrets.h"
+
 namespace tvk::board {
 
 namespace {
@@ -174,7 +176,8 @@ std::optional<Player> SqlStore::playerByTokenHash(const std::string& tokenHash) 
     Lease db(*this);
     auto rows = db->query("SELECT id, name, token_hash FROM players WHERE token_hash = $1",
                           {P::text(tokenHash)});
-    if (rows.empty()) return std::nullopt;
+    // Found through the index, then compared in a time that does not depend on the bytes.
+    if (rows.empty() || !sameSecret(toText(rows[0][2]), tokenHash)) return std::nullopt;
     return Player{toText(rows[0][0]), toText(rows[0][1])};
 }
 
