@@ -3,7 +3,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 MAKEFLAGS += --no-print-directory
 
-.PHONY: play test build release sanitize bench every-preset package package-check format format-check tidy deps clean web web-deps serve-web web-test web-e2e
+BOARD_ARGS ?=
+
+.PHONY: board play test build release sanitize bench every-preset package package-check format format-check tidy deps clean web web-deps serve-web web-test web-e2e
 
 deps:
 	@scripts/install-deps
@@ -20,6 +22,13 @@ build: release
 
 play: release
 	./build/release/tavrik $(ARGS)
+
+# The online board's service on its defaults (SQLite in the XDG data folder, 127.0.0.1:8470);
+# BOARD_ARGS passes options, e.g. BOARD_ARGS="--db postgresql://...".
+board: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS) --target tavrik-board
+	./build/release/tavrik-board $(BOARD_ARGS)
 
 test: sanitize
 	@ctest --preset sanitize
@@ -63,6 +72,14 @@ web-test: web-deps
 	@scripts/offline cmake --preset web >/dev/null
 	@scripts/offline cmake --build --preset web -j $(JOBS)
 	@scripts/offline ctest --preset web --no-tests=error
+
+# The board's page in headless Chromium, served by tavrik-board on a seeded database.
+.PHONY: board-e2e
+board-e2e: deps
+	@scripts/install-web-deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS) --target tavrik-board
+	@cd tests/web && node --test board.test.mjs
 
 # The page in headless Chromium as a phone: a run by touch, a reload, both orientations; then
 # as an installed app (tests/web/phone.test.mjs): offline, an update, the back button, the notch.

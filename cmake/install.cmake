@@ -22,15 +22,23 @@ add_custom_command(OUTPUT ${TAVRIK_ICON_FILES}
 # sources give the same package).
 set(TAVRIK_MAN_GZ ${CMAKE_BINARY_DIR}/tavrik.6.gz)
 set(TAVRIK_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/changelog.gz)
+set(TAVRIK_BOARD_MAN_GZ ${CMAKE_BINARY_DIR}/tavrik-board.1.gz)
+add_custom_command(OUTPUT ${TAVRIK_BOARD_MAN_GZ}
+  COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/data/tavrik-board.1 > ${TAVRIK_BOARD_MAN_GZ}
+  DEPENDS ${PROJECT_SOURCE_DIR}/data/tavrik-board.1)
 add_custom_command(OUTPUT ${TAVRIK_MAN_GZ}
   COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/data/tavrik.6 > ${TAVRIK_MAN_GZ}
   DEPENDS ${PROJECT_SOURCE_DIR}/data/tavrik.6)
 add_custom_command(OUTPUT ${TAVRIK_CHANGELOG_GZ}
   COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/data/changelog > ${TAVRIK_CHANGELOG_GZ}
   DEPENDS ${PROJECT_SOURCE_DIR}/data/changelog)
-add_custom_target(tavrik-data ALL DEPENDS ${TAVRIK_ICON_FILES} ${TAVRIK_MAN_GZ} ${TAVRIK_CHANGELOG_GZ})
+add_custom_target(tavrik-data ALL DEPENDS ${TAVRIK_ICON_FILES} ${TAVRIK_MAN_GZ} ${TAVRIK_CHANGELOG_GZ}
+  ${TAVRIK_BOARD_MAN_GZ})
 
 install(TARGETS tavrik RUNTIME DESTINATION ${TAVRIK_INSTALL_GAMESDIR})
+# The board's service is not a game: it goes with the other programs.
+install(TARGETS tavrik-board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${TAVRIK_BOARD_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES data/tavrik.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/tavrik.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
   RENAME org.example.Tavrik.metainfo.xml)
