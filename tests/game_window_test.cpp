@@ -187,7 +187,9 @@ TEST_P(GameWindowTest, EveryScreenFromTheKeyboard) {
     Picture back(screenshotOnce(menuShown, 10s));
     EXPECT_TRUE(menuShown(back)) << "Escape leaves the shop for the menu";
 
-    // Enter presses Play wherever the focus was left; Space swings.
+    // Down then up brings the focus to Play from wherever it was left (the settings stand
+    // above Play); Enter presses it; Space swings.
+    key("Down");
     key("Up");
     key("Return");
     std::this_thread::sleep_for(500ms);

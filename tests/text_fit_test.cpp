@@ -38,6 +38,7 @@
 #include "ui/main_menu_gui.h"
 #include "ui/one_more_chance_gui.h"
 #include "ui/pause_gui.h"
+#include "ui/settings_gui.h"
 #include "ui/tutorial_gui.h"
 
 namespace tvk {
@@ -142,10 +143,10 @@ TEST_P(TextFit, EveryScreenFitsInLandscapeAndPortrait) {
     h.step(60);
     GUIManager* gui = GUIManager::instance.get();
     GameObject* screens[] = {
-        &gui->mainMenuGUI->gameObject(),      &gui->inGameGUI->gameObject(),
-        &gui->pauseGUI->gameObject(),         &gui->tutorialGUI->gameObject(),
-        &gui->gameOverGUI->gameObject(),      &gui->oneMoreChanceGUI->gameObject(),
-        &IncreaseText::instance->gameObject()};
+        &gui->mainMenuGUI->gameObject(),       &gui->inGameGUI->gameObject(),
+        &gui->pauseGUI->gameObject(),          &gui->tutorialGUI->gameObject(),
+        &gui->gameOverGUI->gameObject(),       &gui->oneMoreChanceGUI->gameObject(),
+        &IncreaseText::instance->gameObject(), &gui->settingsGUI->gameObject()};
     UiRenderer ui(fonts());
     for (GameObject* screen : screens) {
         testing::showOnlyScreen(screen);

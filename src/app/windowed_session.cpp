@@ -209,7 +209,9 @@ bool WindowedSession::frame() {
     Log& log = *rt_.log;
     GlRenderer& renderer = *renderer_;
     takeSound();
+    window_->setTextWanted(engine.input().textWanted());
     WindowEvents ev = window_->pollEvents();
+    if (!ev.typed.empty()) engine.input().addTyped(ev.typed);
     if (ev.resized) renderer.setFramebufferSize(ev.width, ev.height);
     if (ev.quit) {
         if (options_.screenshotPath) {
