@@ -162,6 +162,8 @@ TEST_F(SettingsCard, EverySwitchIsSavedAndShown) {
     EXPECT_TRUE(player_settings::reducedMotion(h.prefs()));
     for (auto* v : {&settings->soundValue, &settings->musicValue, &settings->vibrationValue})
         EXPECT_EQ(value(*v), off);
+    Button* musicButton = settings->gameObject().findChild("MusicButton")->getComponent<Button>();
+    EXPECT_TRUE(musicButton->looksDisabled) << "no music is heard with the sound off";
     EXPECT_EQ(value(settings->reducedMotionValue), on);
 
     // The pause screen's sound button is the same switch, and saves it too.
@@ -169,6 +171,7 @@ TEST_F(SettingsCard, EverySwitchIsSavedAndShown) {
     EXPECT_TRUE(player_settings::sound(h.prefs()));
     h.step();
     EXPECT_EQ(value(settings->soundValue), on);
+    EXPECT_FALSE(musicButton->looksDisabled);
 }
 
 TEST_F(SettingsCard, TheMusicHoldsAndGoesOnWithoutStartingOver) {
@@ -219,6 +222,7 @@ TEST_F(SettingsCard, TheLanguageChangesAtOnceAndAtTheNextLaunch) {
     EXPECT_EQ(value(settings->languageValue), "English");
     EXPECT_EQ(caption(menu, "PlayButton"), "PLAY");
     EXPECT_NE(caption(menu, "PlayButton"), germanPlay);
+    EXPECT_EQ(ShareManager::instance->message(), text("share.message"));
     // The captions the menu keeps in front of its numbers follow too.
     EXPECT_EQ(menu.findChild("HighScoreText")
                   ->getComponent<TextLabel>()

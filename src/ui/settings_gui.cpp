@@ -10,6 +10,7 @@
 #include "platform/engine/engine.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/ui/widgets.h"
+#include "services/share_manager.h"
 #include "ui/increase_text.h"
 #include "ui/main_menu_gui.h"
 
@@ -158,6 +159,8 @@ void SettingsGUI::applyLanguage() {
         for (const char* key : {"popup.smash2", "popup.smash3", "popup.smash4"})
             popup->messages.emplace_back(loc->text(key));
     }
+    if (ShareManager* share = ShareManager::instance.get())
+        share->shareMessage = std::string(loc->text("share.message"));
 }
 
 void SettingsGUI::showValues() {
@@ -173,6 +176,11 @@ void SettingsGUI::showValues() {
     onOff(soundValue, SoundsManager::audioEnabled);
     const BackgroundMusic* music = BackgroundMusic::instance.get();
     onOff(musicValue, music ? music->musicEnabled() : player_settings::music(prefs));
+    // The sound switch silences the music too: its switch looks idle while the sound is off.
+    if (TextLabel* t = musicValue.get(); t && t->gameObject().parent()) {
+        if (Button* b = t->gameObject().parent()->getComponent<Button>())
+            b->looksDisabled = !SoundsManager::audioEnabled;
+    }
     onOff(vibrationValue, player_settings::vibration(prefs));
     onOff(reducedMotionValue, player_settings::reducedMotion(prefs));
     if (TextLabel* t = languageValue.get()) {
