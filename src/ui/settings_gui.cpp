@@ -36,12 +36,7 @@ void SettingsGUI::remapRefs(const RefMap& map) {
 // The name on the card is the saved one; a player who never had one gets one drawn now.
 void SettingsGUI::onEnable() {
     if (!namesSeeded_) seedNames(entropySeed());
-    PrefsStore& prefs = engine().prefs();
-    name_ = player_settings::playerName(prefs);
-    if (!player_name::valid(name_)) {
-        name_ = player_name::generate(names_);
-        player_settings::setPlayerName(prefs, name_);
-    }
+    name_ = player_settings::ensurePlayerName(engine().prefs(), names_);
     engine().input().setTextWanted(true);
     showValues();
 }
