@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "assets/house_ad_art.h"
+#include "game/player_settings.h"
 #include "house/house_ads_client.h"
 #include "house/house_video_client.h"
 #include "platform/core/localization.h"
@@ -155,6 +156,18 @@ TEST_P(TextFit, EveryScreenFitsInLandscapeAndPortrait) {
         // Long numbers where the screens show numbers.
         h.step(40);
         expectTextsFit(h, ui, screen->name());
+    }
+    // The widest names the board takes fit the settings card's field.
+    for (const char* name :
+         {"WWWWWWWWWWWWWWWW",
+          "\xe6\xb0\xb8\xe6\xb0\xb8\xe6\xb0\xb8\xe6\xb0\xb8\xe6\xb0\xb8\xe6\xb0\xb8"
+          "\xe6\xb0\xb8\xe6\xb0\xb8\xe6\xb0\xb8\xe6\xb0\xb8\xe6\xb0\xb8\xe6\xb0\xb8"
+          "\xe6\xb0\xb8\xe6\xb0\xb8\xe6\xb0\xb8\xe6\xb0\xb8"}) {
+        testing::showOnlyScreen(nullptr);
+        player_settings::setPlayerName(h.prefs(), name);
+        testing::showOnlyScreen(&gui->settingsGUI->gameObject());
+        h.step(2);
+        expectTextsFit(h, ui, std::string("settings with the name ") + name);
     }
 }
 
