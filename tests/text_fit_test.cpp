@@ -157,12 +157,13 @@ TEST_P(TextFit, EveryScreenFitsInLandscapeAndPortrait) {
         h.step(40);
         expectTextsFit(h, ui, screen->name());
     }
-    // The widest names the board takes fit the settings card's field.
+    // The widest names the board takes fit the settings card's field (a wide character of the
+    // game's own texts, which every build's fonts carry).
     for (const char* name :
          {"WWWWWWWWWWWWWWWW",
-          "\xe6\xb0\xb8\xe6\xb0\xb8\xe6\xb0\xb8\xe6\xb0\xb8\xe6\xb0\xb8\xe6\xb0\xb8"
-          "\xe6\xb0\xb8\xe6\xb0\xb8\xe6\xb0\xb8\xe6\xb0\xb8\xe6\xb0\xb8\xe6\xb0\xb8"
-          "\xe6\xb0\xb8\xe6\xb0\xb8\xe6\xb0\xb8\xe6\xb0\xb8"}) {
+          "\xe5\x90\x8d\xe5\x90\x8d\xe5\x90\x8d\xe5\x90\x8d\xe5\x90\x8d\xe5\x90\x8d"
+          "\xe5\x90\x8d\xe5\x90\x8d\xe5\x90\x8d\xe5\x90\x8d\xe5\x90\x8d\xe5\x90\x8d"
+          "\xe5\x90\x8d\xe5\x90\x8d\xe5\x90\x8d\xe5\x90\x8d"}) {
         testing::showOnlyScreen(nullptr);
         player_settings::setPlayerName(h.prefs(), name);
         testing::showOnlyScreen(&gui->settingsGUI->gameObject());
