@@ -187,7 +187,9 @@ TEST_P(GameWindowTest, EveryScreenFromTheKeyboard) {
     Picture back(screenshotOnce(menuShown, 10s));
     EXPECT_TRUE(menuShown(back)) << "Escape leaves the shop for the menu";
 
-    // Enter presses Play wherever the focus was left; Space swings.
+    // Down then up brings the focus to Play from wherever it was left (the settings stand
+    // above Play); Enter presses it; Space swings.
+    key("Down");
     key("Up");
     key("Return");
     std::this_thread::sleep_for(500ms);
@@ -220,6 +222,35 @@ TEST_P(GameWindowTest, EveryScreenFromTheKeyboard) {
     auto overGone = [&overShown](const Picture& p) { return !overShown(p); };
     Picture again(screenshotOnce(overGone, 10s));
     EXPECT_FALSE(overShown(again)) << "Enter on the game-over screen starts the next run";
+}
+
+// The settings card from the keyboard: up from Play to the settings, the name typed over
+// the drawn one (Space types a space there), Escape back to the menu; all of it kept.
+TEST_P(GameWindowTest, TheSettingsCardTakesTheKeyboardAndTypedText) {
+    auto [w, h] = GetParam();
+    launch(w, h);
+    auto key = [&](const char* k) {
+        xdo(std::string("key --window ") + wid_ + " " + k);
+        std::this_thread::sleep_for(250ms);
+    };
+    auto menuShown = [](const Picture& p) { return p.rowHas(0.5f, isPlayYellow); };
+    ASSERT_TRUE(menuShown(Picture(screenshotOnce(menuShown, 20s))));
+    key("Down");
+    key("Up");
+    key("Return");
+    std::this_thread::sleep_for(500ms);
+    xdo("key --window " + wid_ + " --repeat 16 --delay 30 BackSpace");
+    xdo("type --window " + wid_ + " --delay 60 'Ann Lee'");
+    std::this_thread::sleep_for(300ms);
+    key("Escape");
+    Picture back(screenshotOnce(menuShown, 10s));
+    EXPECT_TRUE(menuShown(back)) << "Escape closes the card over the menu";
+
+    quit();
+    tvk::MemoryLog log;
+    auto prefs = tvk::SqlitePrefsStore::open((dir_ / "prefs.sqlite").string(), log);
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_EQ(prefs->getString("settings.playerName"), "Ann Lee");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, GameWindowTest,

@@ -67,7 +67,8 @@ Stored stored(const fs::path& trace, const std::string& key) {
         auto j = nlohmann::json::parse(line, nullptr, false);
         if (j.is_object() && j.value("ev", "") == "prefs" && j.value("key", "") == key) {
             ++s.writes;
-            s.highest = std::max(s.highest, j.value("value", 0));
+            if (j.contains("value") && j["value"].is_number_integer())
+                s.highest = std::max(s.highest, j["value"].get<int>());
         }
     }
     return s;
@@ -102,7 +103,15 @@ TEST(GamepadTest, PlaysARunAndTheMenusWithAControllerPluggedInWhileRunning) {
         if (!pad.plug()) return;
         plugged = true;
         std::this_thread::sleep_for(500ms);
-        pad.hold(SDL_CONTROLLER_BUTTON_A, 100ms);  // the menu's Play has the focus
+        // Up shows the focus on Play, a second Up reaches the settings; A opens the card
+        // (which draws the player a name) and Back closes it.
+        pad.hold(SDL_CONTROLLER_BUTTON_DPAD_UP, 100ms);
+        pad.hold(SDL_CONTROLLER_BUTTON_DPAD_UP, 100ms);
+        pad.hold(SDL_CONTROLLER_BUTTON_A, 100ms);
+        std::this_thread::sleep_for(500ms);
+        pad.hold(SDL_CONTROLLER_BUTTON_BACK, 100ms);
+        std::this_thread::sleep_for(300ms);
+        pad.hold(SDL_CONTROLLER_BUTTON_A, 100ms);  // the menu's Play, nearest the middle
         std::this_thread::sleep_for(1s);
         pad.hold(SDL_CONTROLLER_BUTTON_X, 700ms);      // a face button is the finger: one swing
         pad.hold(SDL_CONTROLLER_BUTTON_START, 100ms);  // pause
@@ -131,6 +140,8 @@ TEST(GamepadTest, PlaysARunAndTheMenusWithAControllerPluggedInWhileRunning) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(stored(dir / "trace.jsonl", "NUMBEROFGAMES").highest, 2)
         << "A started a run from the menu and another from the game-over screen";
+    EXPECT_EQ(stored(dir / "trace.jsonl", "settings.playerName").writes, 1)
+        << "the settings card opened from the pad";
     fs::remove_all(dir);
 }
 

@@ -35,6 +35,7 @@
 #include "ui/main_menu_gui.h"
 #include "ui/one_more_chance_gui.h"
 #include "ui/pause_gui.h"
+#include "ui/settings_gui.h"
 #include "ui/share_panel.h"
 #include "ui/tutorial_gui.h"
 
@@ -199,6 +200,10 @@ TEST_F(ScreenLayout, TheGamesScreens) {
     // The screens' parts pop in one after another; they are measured once all have.
     h.step(90);
     expectUsable("menu");
+    gui->ShowSettingsGUI();
+    h.step(2);
+    expectUsable("settings over the menu");
+    gui->OnEscapeKey();
 
     // The run's screens, with the banner up.
     gui->mainMenuGUI->OnPlayButtonClick();
@@ -208,6 +213,10 @@ TEST_F(ScreenLayout, TheGamesScreens) {
     gui->pauseGUI->Activate();
     h.step(2);
     expectUsable("pause");
+    gui->ShowSettingsGUI();
+    h.step(2);
+    expectUsable("settings over the pause");
+    gui->OnEscapeKey();
     gui->pauseGUI->Deactivate(1);
     gui->tutorialGUI->Activate();
     h.step(2);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/game_events_collection.h"
+#include "game/player_settings.h"
 #include "game/tavrik_game_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/ui_layout.h"
@@ -141,6 +142,34 @@ TEST_F(ScreenPressesTest, PauseAndTutorialTakeEveryPressInsideThem) {
         ASSERT_TRUE(h.stepUntil([&] { return h.engine().time().timeScale > 0; }, 200));
         EXPECT_FLOAT_EQ(h.engine().time().timeScale, 1.1f);
     }
+}
+
+// The settings card by touch, over the menu and over the pause screen: it takes every press
+// while it is up, and its own buttons work.
+TEST_F(ScreenPressesTest, TheSettingsCardTakesThePressesOverTheMenuAndThePause) {
+    tapButton("MainMenuGUI", "SettingsButton");
+    ASSERT_TRUE(showing("SettingsGUI"));
+    tapButton("MainMenuGUI", "PlayButton");
+    EXPECT_NE(TavrikGameManager::instance->gameState, TavrikGameManager::GameState::game);
+    const std::string drawn = player_settings::playerName(h.prefs());
+    tapButton("SettingsGUI", "NewNameButton");
+    EXPECT_NE(player_settings::playerName(h.prefs()), drawn);
+    tapButton("SettingsGUI", "VibrationButton");
+    EXPECT_FALSE(player_settings::vibration(h.prefs()));
+    tapButton("SettingsGUI", "CloseButton");
+    EXPECT_FALSE(showing("SettingsGUI"));
+    EXPECT_TRUE(showing("MainMenuGUI"));
+
+    tapButton("MainMenuGUI", "PlayButton");
+    tapButton("InGameGUI", "PauseButton");
+    tapButton("PauseGUI", "SettingsButton");
+    ASSERT_TRUE(showing("SettingsGUI"));
+    tapButton("PauseGUI", "CloseButton");  // under the card
+    EXPECT_TRUE(showing("PauseGUI"));
+    tapButton("SettingsGUI", "CloseButton");
+    EXPECT_FALSE(showing("SettingsGUI"));
+    EXPECT_TRUE(showing("PauseGUI"));
+    EXPECT_EQ(h.engine().time().timeScale, 0);
 }
 
 TEST_F(ScreenPressesTest, APressIsKeptUntilAPhysicsStepHasSeenIt) {

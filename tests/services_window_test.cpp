@@ -96,7 +96,8 @@ TEST_P(ServicesWindowTest, RatePromptOverGameOverEachAnswerAndTheSharePanel) {
     ASSERT_TRUE(rateCardShown()(Picture(screenshotOnce(rateCardShown(), 20s))));
     answer(0.906f, 0.888f, "closed", 2);
 
-    // Share from the game-over screen: the picture of the screen as shown, the panel over it.
+    // Share from the game-over screen: the picture of the world at the moment of death, the
+    // panel over the screen.
     // The share button: under the results in portrait, in the right column in landscape.
     click(w > h ? g.screen(685, -270) : std::pair{w * 70 / 100, h * 81 / 100});
     std::vector<nlohmann::json> shares = awaitTraced("share", 1);
@@ -109,8 +110,15 @@ TEST_P(ServicesWindowTest, RatePromptOverGameOverEachAnswerAndTheSharePanel) {
     EXPECT_EQ(shot.height(), h);
     auto [playLeft, playRow] = w > h ? g.screen(200, 60) : std::pair{w * 3 / 10, h * 60 / 100};
     int playRight = w > h ? g.screen(760, 60).first : w * 7 / 10;
-    EXPECT_GT(shot.rowShare(playRow, playLeft, playRight, isPlayYellow), 0.3f)
-        << "the game-over screen's play-again button, no card over it";
+    EXPECT_LT(shot.rowShare(playRow, playLeft, playRight, isPlayYellow), 0.05f)
+        << "none of the game-over screen's buttons";
+    // The distance's plate of the in-game display, at the top in the middle, beside its text.
+    const float k = w > h ? std::min(float(w) / 1920.f, float(h) / 1080.f)
+                          : std::min(float(w) / 1080.f, float(h) / 1920.f);
+    tvk::testing::Rgb plate = shot.at(0.5f - 200 * k / float(w), 140 * k / float(h));
+    EXPECT_NEAR(plate.r, 43, 16) << "the distance drawn on the world";
+    EXPECT_NEAR(plate.g, 38, 16);
+    EXPECT_NEAR(plate.b, 66, 16);
     std::ifstream png(shared, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(png)), {});
     EXPECT_NE(bytes.find("iTXt"), std::string::npos);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "assets/house_ad_art.h"
+#include "game/player_settings.h"
 #include "house/house_ads_client.h"
 #include "house/house_video_client.h"
 #include "platform/core/localization.h"
@@ -38,6 +39,7 @@
 #include "ui/main_menu_gui.h"
 #include "ui/one_more_chance_gui.h"
 #include "ui/pause_gui.h"
+#include "ui/settings_gui.h"
 #include "ui/tutorial_gui.h"
 
 namespace tvk {
@@ -142,10 +144,10 @@ TEST_P(TextFit, EveryScreenFitsInLandscapeAndPortrait) {
     h.step(60);
     GUIManager* gui = GUIManager::instance.get();
     GameObject* screens[] = {
-        &gui->mainMenuGUI->gameObject(),      &gui->inGameGUI->gameObject(),
-        &gui->pauseGUI->gameObject(),         &gui->tutorialGUI->gameObject(),
-        &gui->gameOverGUI->gameObject(),      &gui->oneMoreChanceGUI->gameObject(),
-        &IncreaseText::instance->gameObject()};
+        &gui->mainMenuGUI->gameObject(),       &gui->inGameGUI->gameObject(),
+        &gui->pauseGUI->gameObject(),          &gui->tutorialGUI->gameObject(),
+        &gui->gameOverGUI->gameObject(),       &gui->oneMoreChanceGUI->gameObject(),
+        &IncreaseText::instance->gameObject(), &gui->settingsGUI->gameObject()};
     UiRenderer ui(fonts());
     for (GameObject* screen : screens) {
         testing::showOnlyScreen(screen);
@@ -154,6 +156,19 @@ TEST_P(TextFit, EveryScreenFitsInLandscapeAndPortrait) {
         // Long numbers where the screens show numbers.
         h.step(40);
         expectTextsFit(h, ui, screen->name());
+    }
+    // The widest names the board takes fit the settings card's field (a wide character of the
+    // game's own texts, which every build's fonts carry).
+    for (const char* name :
+         {"WWWWWWWWWWWWWWWW",
+          "\xe5\x90\x8d\xe5\x90\x8d\xe5\x90\x8d\xe5\x90\x8d\xe5\x90\x8d\xe5\x90\x8d"
+          "\xe5\x90\x8d\xe5\x90\x8d\xe5\x90\x8d\xe5\x90\x8d\xe5\x90\x8d\xe5\x90\x8d"
+          "\xe5\x90\x8d\xe5\x90\x8d\xe5\x90\x8d\xe5\x90\x8d"}) {
+        testing::showOnlyScreen(nullptr);
+        player_settings::setPlayerName(h.prefs(), name);
+        testing::showOnlyScreen(&gui->settingsGUI->gameObject());
+        h.step(2);
+        expectTextsFit(h, ui, std::string("settings with the name ") + name);
     }
 }
 

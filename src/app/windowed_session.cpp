@@ -218,9 +218,11 @@ bool WindowedSession::frame() {
     Log& log = *rt_.log;
     GlRenderer& renderer = *renderer_;
     takeSound();
+    window_->setTextWanted(engine.input().textWanted());
     WindowEvents ev = window_->pollEvents();
     const bool back = std::exchange(backPressed_, false);
     if (back) ev.escape = true;
+    if (!ev.typed.empty()) engine.input().addTyped(ev.typed);
     if (ev.resized) renderer.setFramebufferSize(ev.width, ev.height);
     if (ev.quit) {
         if (options_.screenshotPath) {

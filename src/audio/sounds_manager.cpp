@@ -1,8 +1,10 @@
 #include "audio/sounds_manager.h"
 
 #include "game/haptic_feedback.h"
+#include "game/player_settings.h"
 #include "platform/audio/audio.h"
 #include "platform/engine/engine.h"
+#include "platform/prefs/prefs_store.h"
 
 namespace tvk {
 
@@ -20,8 +22,21 @@ enum SoundIndex : size_t {
 };
 }  // namespace
 
+// The switch as the player last left it, in this launch or an earlier one; a store that
+// never saw it leaves the switch as it is.
 void SoundsManager::onCreate() {
     instance = this;
+    if (const PrefsStore* prefs = engine().services().prefs;
+        prefs && prefs->hasKey(player_settings::kSoundKey))
+        audioEnabled = player_settings::sound(*prefs);
+}
+
+void SoundsManager::SetAudioEnabled(bool on) {
+    audioEnabled = on;
+    if (SoundsManager* sounds = instance.get()) {
+        if (PrefsStore* prefs = sounds->engine().services().prefs)
+            player_settings::setSound(*prefs, on);
+    }
 }
 
 // Every frame, so a master volume written anywhere else lasts one frame at most.

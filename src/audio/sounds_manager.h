@@ -14,8 +14,11 @@ struct AudioClip;
 class SoundsManager : public Behaviour<SoundsManager> {
   public:
     static Ref<SoundsManager> instance;
-    // The game-wide sound switch; lives for the whole launch.
+    // The game-wide sound switch; lives for the whole launch and is saved when the player
+    // flips it.
     static bool audioEnabled;
+    // Flips the switch as the player does: saved, so the next launch starts with it.
+    static void SetAudioEnabled(bool on);
 
     Ref<AudioSource> baseSource;
     std::vector<std::shared_ptr<const AudioClip>> gameSounds;

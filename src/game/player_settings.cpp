@@ -1,5 +1,6 @@
 #include "game/player_settings.h"
 
+#include "game/player_name.h"
 #include "platform/prefs/prefs_store.h"
 
 namespace tvk::player_settings {
@@ -50,6 +51,13 @@ std::string playerName(const PrefsStore& prefs) {
 }
 void setPlayerName(PrefsStore& prefs, std::string_view name) {
     prefs.setString(kPlayerNameKey, name);
+}
+std::string ensurePlayerName(PrefsStore& prefs, Random& random) {
+    std::string name = playerName(prefs);
+    if (player_name::valid(name)) return name;
+    name = player_name::generate(random);
+    setPlayerName(prefs, name);
+    return name;
 }
 
 }  // namespace tvk::player_settings

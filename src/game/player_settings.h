@@ -6,6 +6,7 @@
 namespace tvk {
 
 class PrefsStore;
+class Random;
 
 // The player's own settings, saved beside the game's other keys. Each reads its default
 // when the key was never written, so a store from before these settings plays as it did.
@@ -31,6 +32,9 @@ std::string language(const PrefsStore& prefs);  // empty by default: the device'
 void setLanguage(PrefsStore& prefs, std::string_view deviceLanguageName);
 std::string playerName(const PrefsStore& prefs);  // empty until one is set
 void setPlayerName(PrefsStore& prefs, std::string_view name);
+// The saved name; when there is none (or it is not a valid name), one drawn from `random`
+// (see player_name::generate), saved first.
+std::string ensurePlayerName(PrefsStore& prefs, Random& random);
 
 }  // namespace player_settings
 }  // namespace tvk

@@ -16,6 +16,7 @@
 #include "scene/palette.h"
 #include "scene/scene_settings.h"
 #include "scene/screen_kit.h"
+#include "scene/settings_screen.h"
 #include "scene/texts.h"
 #include "services/fb_like_to_unlock.h"
 #include "services/share_manager.h"
@@ -28,6 +29,7 @@
 #include "ui/one_more_chance_gui.h"
 #include "ui/pause_gui.h"
 #include "ui/resume_countdown.h"
+#include "ui/settings_gui.h"
 #include "ui/tutorial_gui.h"
 
 namespace tvk {
@@ -117,6 +119,9 @@ MainMenuGUI* buildMainMenu(Engine& e) {
         if (FBLikeToUnlock* page = FBLikeToUnlock::instance.get())
             page->LikePage([&e, menuNotice] { tell(e, menuNotice.get(), "notice.openfailed"); });
     });
+    // In a top corner, away from the card: the settings.
+    Button* settings = b.button("SettingsButton", "settings.open", top(1, {-190, -100}, {320, 130}),
+                                40, kButton, 9);
     GameObject* menu = b.screen("MainMenuGUI", 10);
     auto* mainMenu = menu->addComponent<MainMenuGUI>();
     mainMenu->highscoreText = best;
@@ -134,6 +139,7 @@ MainMenuGUI* buildMainMenu(Engine& e) {
     onClick(shop, mainMenu, &MainMenuGUI::OnShopButtonClick);
     onClick(rate, mainMenu, &MainMenuGUI::OnRateButtonClick);
     onClick(free, mainMenu, &MainMenuGUI::OnFreeGameButtonClick);
+    onClick(settings, mainMenu, &MainMenuGUI::OnSettingsButtonClick);
     return mainMenu;
 }
 
@@ -227,6 +233,10 @@ PauseGUI* buildPause(Engine& e) {
         landscape(b.button("SoundButton", "pause.sound", {{0.7f, 0.36f}, {340, 130}}, 50, kButton,
                            -1, "pause.row"),
                   mid({230, -180}, {340, 130}));
+    Button* pauseSettings =
+        landscape(b.button("SettingsButton", "settings.open", {{0.5f, 0.27f}, {420, 130}}, 50,
+                           kButton, -1, "pause.row"),
+                  mid({0, -340}, {420, 130}));
     GameObject* pauseRoot = b.screen("PauseGUI", 20);
     pauseRoot->getComponent<Canvas>()->blocksPresses = true;
     auto* pauseGui = pauseRoot->addComponent<PauseGUI>();
@@ -237,6 +247,7 @@ PauseGUI* buildPause(Engine& e) {
     onClick(resume, pauseGui, &PauseGUI::OnCloseButtonClick);
     onClick(pauseHome, pauseGui, &PauseGUI::onHomeButtonClick);
     onClick(pauseSound, pauseGui, &PauseGUI::OnSoundButtonClick);
+    onClick(pauseSettings, pauseGui, &PauseGUI::OnSettingsButtonClick);
     pauseRoot->setActive(false);
     return pauseGui;
 }
@@ -386,7 +397,7 @@ void buildScreens(Engine& e) {
     // here, before the manager picks the language when created: pick the same one now.
     if (Localization* loc = e.services().localization) {
         loadGameTexts(*loc);
-        loc->setLanguage(interfaceLanguageFor(e.services().deviceLanguage));
+        loc->setLanguage(interfaceLanguageFor(chosenLanguageName(e)));
     }
     registerPopupClip();
     MainMenuGUI* mainMenu = buildMainMenu(e);
@@ -396,6 +407,7 @@ void buildScreens(Engine& e) {
     TutorialGUI* tutorial = buildTutorial(e);
     GameOverGUI* gameOver = buildGameOver(e);
     OneMoreChanceGUI* chance = buildOneMoreChance(e);
+    SettingsGUI* settings = buildSettingsScreen(e);
 
     GameObject* managerObject = e.createObject("GUIManager");
     auto* gui = managerObject->addComponent<GUIManager>();
@@ -405,6 +417,7 @@ void buildScreens(Engine& e) {
     gui->pauseGUI = pause;
     gui->tutorialGUI = tutorial;
     gui->oneMoreChanceGUI = chance;
+    gui->settingsGUI = settings;
 }
 
 }  // namespace tvk

@@ -10,6 +10,7 @@
 #include "ui/main_menu_gui.h"
 #include "ui/one_more_chance_gui.h"
 #include "ui/pause_gui.h"
+#include "ui/settings_gui.h"
 #include "ui/tutorial_gui.h"
 
 namespace tvk {
@@ -51,6 +52,7 @@ void GUIManager::remapRefs(const RefMap& map) {
     mainMenuGUI.remap(map);
     oneMoreChanceGUI.remap(map);
     inGameGUI.remap(map);
+    settingsGUI.remap(map);
 }
 
 void GUIManager::ShowInGameGUI() {
@@ -102,11 +104,20 @@ void GUIManager::ShowMainMenuGUI() {
     setScreenActive(mainMenuGUI, true);
 }
 
+void GUIManager::ShowSettingsGUI() {
+    if (SettingsGUI* settings = settingsGUI.get()) settings->Activate();
+}
+
 bool GUIManager::ClockStoppingScreenShown() const {
     return shown(pauseGUI) || shown(tutorialGUI);
 }
 
+// The card on top goes first: over the pause screen, it leaves the pause screen up.
 void GUIManager::OnEscapeKey() {
+    if (shown(settingsGUI)) {
+        settingsGUI->OnCloseButtonClick();
+        return;
+    }
     if (shown(pauseGUI)) {
         pauseGUI->OnCloseButtonClick();
         return;

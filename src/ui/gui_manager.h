@@ -11,6 +11,7 @@ class PauseGUI;
 class TutorialGUI;
 class OneMoreChanceGUI;
 class ShopGUI;
+class SettingsGUI;
 
 // The one way the rest of the game reaches the screens. A missing screen is skipped.
 //
@@ -27,6 +28,7 @@ class GUIManager : public Behaviour<GUIManager> {
     Ref<MainMenuGUI> mainMenuGUI;
     Ref<OneMoreChanceGUI> oneMoreChanceGUI;
     Ref<InGameGUI> inGameGUI;
+    Ref<SettingsGUI> settingsGUI;
 
     void onCreate() override;
     void onStart() override;
@@ -42,6 +44,7 @@ class GUIManager : public Behaviour<GUIManager> {
     void HideOneMoreChanceGUI();
     void ShowShopGUI();
     void ShowMainMenuGUI();
+    void ShowSettingsGUI();
 
     // The pause screen or the tutorial is open: the game clock stands still for it. Only one
     // of the two opens at a time.

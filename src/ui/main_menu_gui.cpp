@@ -5,6 +5,7 @@
 #include "audio/sounds_manager.h"
 #include "game/score_handler.h"
 #include "game/tavrik_game_manager.h"
+#include "platform/core/localization.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/notice_line.h"
@@ -33,6 +34,15 @@ void MainMenuGUI::onFrame() {
         label->text = originalHighScoreText + std::to_string(score->highScore);
     if (TextLabel* label = gamesPlayedText.get())
         label->text = originalGamesPlayedText + std::to_string(score->numberOfGames);
+}
+
+void MainMenuGUI::ReadCaptions() {
+    const Localization* loc = engine().services().localization;
+    if (!loc) return;
+    if (TextLabel* label = highscoreText.get(); label && !label->localizationKey.empty())
+        originalHighScoreText = loc->text(label->localizationKey);
+    if (TextLabel* label = gamesPlayedText.get(); label && !label->localizationKey.empty())
+        originalGamesPlayedText = loc->text(label->localizationKey);
 }
 
 void MainMenuGUI::remapRefs(const RefMap& map) {
@@ -91,6 +101,12 @@ void MainMenuGUI::OnFreeGameButtonClick() {
     playMenuButtonSound();
     if (AdNetworks* ads = AdNetworks::instance.get()) ads->ShowInterstitialOnButtonClick();
     engine().log().debug("Free Game Button Clicked");
+}
+
+// The menu stays beneath the card, which takes the presses while it is up.
+void MainMenuGUI::OnSettingsButtonClick() {
+    playMenuButtonSound();
+    if (GUIManager* gui = GUIManager::instance.get()) gui->ShowSettingsGUI();
 }
 
 }  // namespace tvk

@@ -38,6 +38,9 @@ class MainMenuGUI : public Behaviour<MainMenuGUI> {
     void OnShopButtonClick();
     void OnRateButtonClick();
     void OnFreeGameButtonClick();
+    void OnSettingsButtonClick();
+    // Reads the captions again from their labels' keys, after the language changed.
+    void ReadCaptions();
     // The next load of the scene starts its run at once instead of showing this menu (play
     // after a finished run, here or on the game-over screen).
     static void startRunOnNextLoad() { startOnNextLoad = true; }

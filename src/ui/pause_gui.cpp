@@ -60,8 +60,13 @@ void PauseGUI::onHomeButtonClick() {
     engine().reloadScene();
 }
 
+void PauseGUI::OnSettingsButtonClick() {
+    if (SoundsManager* sounds = SoundsManager::instance.get()) sounds->PlayMenuButtonSound();
+    if (GUIManager* gui = GUIManager::instance.get()) gui->ShowSettingsGUI();
+}
+
 void PauseGUI::OnSoundButtonClick() {
-    SoundsManager::audioEnabled = !SoundsManager::audioEnabled;
+    SoundsManager::SetAudioEnabled(!SoundsManager::audioEnabled);
 }
 
 }  // namespace tvk

@@ -33,6 +33,8 @@ class PauseGUI : public Behaviour<PauseGUI> {
     void OnCloseButtonClick();
     void onHomeButtonClick();
     void OnSoundButtonClick();
+    // The settings card, over this screen; the clock stays stopped.
+    void OnSettingsButtonClick();
 
     float recordedTimeScale() const { return timeScaleBeforePause; }
 

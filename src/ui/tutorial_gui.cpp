@@ -70,7 +70,7 @@ void TutorialGUI::onHomeButtonClick() {
 // A write of the master volume would last one frame, until the sounds manager applies the
 // switch again: the button flips the switch itself.
 void TutorialGUI::OnSoundButtonClick() {
-    SoundsManager::audioEnabled = !SoundsManager::audioEnabled;
+    SoundsManager::SetAudioEnabled(!SoundsManager::audioEnabled);
     showSoundSwitch();
 }
 

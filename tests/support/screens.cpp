@@ -7,6 +7,7 @@
 #include "ui/main_menu_gui.h"
 #include "ui/one_more_chance_gui.h"
 #include "ui/pause_gui.h"
+#include "ui/settings_gui.h"
 #include "ui/tutorial_gui.h"
 
 namespace tvk::testing {
@@ -19,6 +20,8 @@ void showOnlyScreen(GameObject* screen) {
                          &IncreaseText::instance->gameObject()};
     for (GameObject* o : all)
         o->setActive(o == screen);
+    if (SettingsGUI* settings = gui->settingsGUI.get())
+        settings->gameObject().setActive(&settings->gameObject() == screen);
 }
 
 }  // namespace tvk::testing

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace tvk {
 
@@ -126,9 +129,23 @@ class Input {
         screenHeight_ = height > 0 ? height : 1;
     }
 
+    // Text typed on a keyboard, for a field that takes it. The window hands it over as it
+    // comes (UTF-8, a backspace as '\b'); the field takes what came since it last looked.
+    void addTyped(std::string_view text) { typed_ += text; }
+    std::string takeTyped() { return std::exchange(typed_, std::string()); }
+    // Whether a field takes typed text now: the window then lets Space type a space instead
+    // of being the finger. What nobody takes is dropped when no field wants it.
+    bool textWanted() const { return textWanted_; }
+    void setTextWanted(bool wanted) {
+        textWanted_ = wanted;
+        if (!wanted) typed_.clear();
+    }
+
   private:
     Pointer pointer_;
     PressRouter* router_ = nullptr;
+    std::string typed_;
+    bool textWanted_ = false;
     bool deviceHeld_ = false;  // as the device reports it, taken or not
     bool taken_ = false;       // the touch now down went to the router
     bool unseenDown_ = false;  // a press no physics step has seen yet

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,8 +24,9 @@ class PageShare final : public ShareService {
 
     void share(const std::string& text, ShareCallback done) override;
     void poll() override;
+    void holdNextFrame(bool hold) override;
 
-    bool wantsFrame() const { return !waiting_.empty(); }
+    bool wantsFrame() const { return !waiting_.empty() || holdNext_; }
     void takeFrame(const PixelImage& frame);
 
   private:
@@ -43,6 +45,8 @@ class PageShare final : public ShareService {
     std::string filePrefix_;
     int nextId_ = 1;
     std::vector<Request> waiting_;
+    bool holdNext_ = false;
+    std::shared_ptr<const PixelImage> held_;  // the frame kept for the shares to come
     std::vector<Sharing> sharing_;
     std::vector<std::pair<ShareCallback, ShareResult>> finished_;
 };

@@ -116,7 +116,17 @@ void PageShare::share(const std::string& text, ShareCallback done) {
     waiting_.push_back({text, std::move(done)});
 }
 
-void PageShare::takeFrame(const PixelImage& frame) {
+void PageShare::holdNextFrame(bool hold) {
+    holdNext_ = hold;
+    if (!hold) held_.reset();
+}
+
+void PageShare::takeFrame(const PixelImage& shown) {
+    if (holdNext_) {
+        held_ = std::make_shared<PixelImage>(shown);
+        holdNext_ = false;
+    }
+    const PixelImage& frame = held_ ? *held_ : shown;
     std::vector<Request> requests;
     requests.swap(waiting_);
     for (Request& r : requests) {

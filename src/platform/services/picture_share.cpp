@@ -136,8 +136,17 @@ void PictureShare::share(const std::string& text, ShareCallback done) {
     waiting_.push_back({text, std::move(done)});
 }
 
+void PictureShare::holdNextFrame(bool hold) {
+    holdNext_ = hold;
+    if (!hold) held_.reset();
+}
+
 void PictureShare::takeFrame(const PixelImage& frame) {
-    if (!waiting_.empty()) writeAll(frame);
+    if (holdNext_) {
+        held_ = std::make_shared<PixelImage>(frame);
+        holdNext_ = false;
+    }
+    if (!waiting_.empty()) writeAll(held_ ? *held_ : frame);
 }
 
 void PictureShare::writeAll(const PixelImage& frame) {

@@ -36,9 +36,10 @@ class PictureShare final : public ShareService {
 
     void share(const std::string& text, ShareCallback done) override;
     void poll() override;
+    void holdNextFrame(bool hold) override;
 
     // The window asks after drawing whether a frame is wanted, and gives it.
-    bool wantsFrame() const { return !waiting_.empty(); }
+    bool wantsFrame() const { return !waiting_.empty() || holdNext_; }
     void takeFrame(const PixelImage& frame);
 
     const std::filesystem::path& folder() const { return config_.folder; }
@@ -52,6 +53,8 @@ class PictureShare final : public ShareService {
 
     Config config_;
     std::vector<Request> waiting_;
+    bool holdNext_ = false;
+    std::shared_ptr<const PixelImage> held_;  // the frame kept for the shares to come
     std::vector<std::pair<ShareCallback, ShareResult>> finished_;
 };
 

@@ -21,6 +21,10 @@ class ShareService : public FramePolled {
   public:
     virtual ~ShareService() = default;
     virtual void share(const std::string& text, ShareCallback done) = 0;
+    // True: the next frame drawn is kept as the picture of the shares that follow, instead of
+    // the frame shown when each is asked for (a moment worth sharing, before a screen comes
+    // over it). False forgets a kept frame. Where no frames are drawn it changes nothing.
+    virtual void holdNextFrame(bool hold) { (void)hold; }
 };
 
 }  // namespace tvk

@@ -54,7 +54,7 @@ bool SdlPointer::handle(const SDL_Event& e, float scaleX, float scaleY, int pixe
             return true;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            if (e.key.keysym.sym != SDLK_SPACE) return false;
+            if (e.key.keysym.sym != SDLK_SPACE || !spaceIsFinger_) return false;
             if (e.key.repeat) return true;
             space_ = e.type == SDL_KEYDOWN;
             changed(wasHeld);
@@ -67,6 +67,14 @@ bool SdlPointer::handle(const SDL_Event& e, float scaleX, float scaleY, int pixe
 void SdlPointer::setPadHeld(bool held) {
     const bool wasHeld = this->held();
     pad_ = held;
+    changed(wasHeld);
+}
+
+void SdlPointer::setSpaceIsFinger(bool finger) {
+    if (finger == spaceIsFinger_) return;
+    spaceIsFinger_ = finger;
+    const bool wasHeld = held();
+    space_ = false;
     changed(wasHeld);
 }
 

@@ -23,6 +23,8 @@ class SdlPointer final : public InputDevice {
 
     // A gamepad's face button held as the finger, where the pointer last was.
     void setPadHeld(bool held);
+    // While a field takes typed text, Space types a space and is no finger.
+    void setSpaceIsFinger(bool finger);
 
     PointerReport samplePointer() override;
     bool held() const { return mouse_ || finger_ || space_ || pad_; }
@@ -36,6 +38,7 @@ class SdlPointer final : public InputDevice {
     bool finger_ = false;
     bool space_ = false;
     bool pad_ = false;
+    bool spaceIsFinger_ = true;
     bool pressed_ = false;
     bool beforeShown_ = false;
     bool pressedBeforeShown_ = false;  // of the last press not yet sampled

@@ -151,7 +151,12 @@ WindowEvents SdlWindow::pollEvents() {
                     out.hidden = true;
                 }
                 break;
+            case SDL_TEXTINPUT:
+                if (textWanted_) out.typed += e.text.text;
+                break;
             case SDL_KEYDOWN:
+                // Held down, Backspace goes on erasing.
+                if (e.key.keysym.sym == SDLK_BACKSPACE && textWanted_) out.typed += '\b';
                 if (e.key.repeat) break;
                 if (e.key.keysym.sym == SDLK_ESCAPE) out.escape = true;
                 if (e.key.keysym.sym == SDLK_F11) setFullscreen(!fullscreen_);
@@ -210,6 +215,17 @@ void SdlWindow::swap(int targetFrameRate) {
 void SdlWindow::waitForEvents(double maxSeconds) {
     int ms = int(std::lround(std::clamp(maxSeconds, 0.0, 3600.0) * 1000.0));
     SDL_WaitEventTimeout(nullptr, std::max(ms, 1));
+}
+
+void SdlWindow::setTextWanted(bool wanted) {
+    if (wanted == textWanted_) return;
+    textWanted_ = wanted;
+    pointer_.setSpaceIsFinger(!wanted);
+    if (wanted) {
+        SDL_StartTextInput();
+    } else {
+        SDL_StopTextInput();
+    }
 }
 
 bool SdlWindow::visible() const {

@@ -36,6 +36,7 @@ struct WindowEvents {
     int width = 0, height = 0;    // drawable size in pixels
     bool pointerPressed = false;  // a mouse button or a finger went down
     NavigationInput nav;          // arrows and Enter, and the gamepads' D-pad, stick, Start, Back
+    std::string typed;            // text typed while text is wanted (UTF-8; Backspace as '\b')
 };
 
 // A resizable, high-DPI aware window with an OpenGL 3.3 core context (OpenGL ES 3.0 in the
@@ -61,6 +62,8 @@ class SdlWindow {
     bool paces() const { return pace_; }
 
     SdlPointer& pointer() { return pointer_; }
+    // Whether typed text is wanted: the keyboard then types (and, on a phone, shows itself).
+    void setTextWanted(bool wanted);
     SdlGamepads& gamepads() { return gamepads_; }
     int pixelWidth() const { return pixelWidth_; }
     int pixelHeight() const { return pixelHeight_; }
@@ -92,6 +95,7 @@ class SdlWindow {
     SDL_Rect windowed_{};        // size and place to go back to from full screen
     bool vsync_ = false;
     bool pace_ = true;
+    bool textWanted_ = false;
     int samples_ = 0;
     // Events already queued when the last frame went to the screen: the next poll's first ones.
     int queuedBeforeShown_ = 0;
