@@ -80,6 +80,21 @@ void AudioSource::stop() {
     g_device->stop(*this);
 }
 
+void AudioSource::setVolume(float v) {
+    if (v == volume) return;
+    volume = v;
+    if (playing_) g_device->volumeChanged(*this);
+}
+
+float AudioSource::playedPitch() const {
+    // Also when not a number: the clip plays as recorded.
+    return pitch >= kMinPitch ? std::min(pitch, kMaxPitch) : (pitch < kMinPitch ? kMinPitch : 1);
+}
+
+float AudioSource::playedLength() const {
+    return clip ? clip->length / playedPitch() : 0;
+}
+
 void AudioSource::onStart() {
     if (playOnAwake) play();
 }
@@ -87,10 +102,11 @@ void AudioSource::onStart() {
 void AudioSource::onFrame() {
     if (!isPlaying() || !clip) return;
     time_ += engine().time().unscaledDelta;
-    if (time_ < clip->length) return;
-    if (loop && clip->length > 0) {
-        while (time_ >= clip->length)
-            time_ -= clip->length;
+    const float length = playedLength();
+    if (time_ < length) return;
+    if (loop && length > 0) {
+        while (time_ >= length)
+            time_ -= length;
     } else {
         stop();
     }
