@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/game_events_collection.h"
+#include "game/smash_feel.h"
 #include "platform/engine/game_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/layers.h"
@@ -102,6 +103,7 @@ void PlayerDeathController::Die() {
     if (Renderer* r = rend.get()) r->setEnabled(false);
     if (GameObject* halo = haloParticle.get()) halo->setActive(false);
     if (GameObject* explosion = explosionParticle.get()) explosion->setActive(true);
+    if (SmashFeel* feel = SmashFeel::instance.get()) feel->Death();
     if (GameEventsCollection* events = GameEventsCollection::instance.get()) events->Death();
 }
 
