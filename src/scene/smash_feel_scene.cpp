@@ -52,7 +52,9 @@ void popupAtTheBall(Engine& e) {
     GameObject* place = e.createObject("Popup", root);
     place->setLayer(layout::kLayerUI);
     place->addComponent<CanvasRenderer>();
-    RectTransform* rect = placeAt(place, {{0.5f, 0.65f}, {900, 270}});
+    // No wider than the points' plate with a margin, so that near a side of a narrow window
+    // the points stay over the ball; a longer message wraps.
+    RectTransform* rect = placeAt(place, {{0.5f, 0.65f}, {640, 270}});
     // Its bottom a little over the ball's centre, clear of the ball and its fire.
     rect->pivot = {0.5f, 0};
     rect->anchoredPosition = {0, 70};
@@ -65,7 +67,7 @@ void popupAtTheBall(Engine& e) {
     root->removeComponent(points);
 
     message->gameObject().setParent(place, false);
-    placeAt(&message->gameObject(), {{0.5f, 1}, {900, 90}, {0, -45}});
+    placeAt(&message->gameObject(), {{0.5f, 1}, {640, 90}, {0, -45}});
     popup->place = rect;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/engine/engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tvk {
 namespace {
@@ -87,8 +88,8 @@ void AudioSource::setVolume(float v) {
 }
 
 float AudioSource::playedPitch() const {
-    // Also when not a number: the clip plays as recorded.
-    return pitch >= kMinPitch ? std::min(pitch, kMaxPitch) : (pitch < kMinPitch ? kMinPitch : 1);
+    if (std::isnan(pitch)) return 1;  // the clip plays as recorded
+    return std::clamp(pitch, kMinPitch, kMaxPitch);
 }
 
 float AudioSource::playedLength() const {

@@ -154,8 +154,6 @@ class Engine {
     // 1) of its pace on top of the time scale; the frames go on, each with that much less
     // game time. A call while one lasts keeps the longer and the slower of the two.
     void slowDown(float factor, double realSeconds);
-    // Real seconds the slow-down still lasts; 0 when there is none.
-    double slowDownLeft() const { return slowLeft_; }
     void setTargetFrameRate(int fps) { time_.targetFrameRate = fps; }
     void setFrameClock(FrameClock* clock) { clock_ = clock; }
 
