@@ -75,6 +75,7 @@ class BannerLayout : public ::testing::TestWithParam<AdPosition> {
 TEST_P(BannerLayout, TheRunsScreensStayClearOfTheBannerInEveryShape) {
     SceneSettings settings;
     settings.bannersPosition = GetParam();
+    settings.feel = true;  // as the window builds it: the pop-up stands over the ball
     h.load(kGameSceneName, gameSceneBuilder(settings));
     h.step(2);
     TavrikGameManager::instance->StartGame();

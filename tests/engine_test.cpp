@@ -126,6 +126,40 @@ TEST_F(EngineTest, LongFramesAreClamped) {
     EXPECT_LE(engine.time().physicsSteps, uint64_t(engine.time().maxRealDelta / 0.02f) + 1);
 }
 
+// A hit-stop slows game time for real time, on top of the time scale: a frame it ends in is
+// slowed for its part only, a second call keeps the longer and the slower, and at scale 0
+// the game stays stopped while the slow-down runs out.
+TEST_F(EngineTest, ASlowDownLastsItsRealTimeOnTopOfTheTimeScale) {
+    FixedFrameClock clock(0.02);
+    engine.setFrameClock(&clock);
+    engine.loadScene("s", [](Engine&) {});
+    engine.setTimeScale(1.1f);
+    engine.slowDown(0.1f, 0.05);
+    engine.slowDown(0.5f, 0.03);  // shorter and less slow: changes nothing
+    std::vector<float> deltas;
+    for (int i = 0; i < 4; ++i) {
+        engine.runFrame();
+        deltas.push_back(engine.time().frameDelta);
+    }
+    const float slow = 0.02f * 1.1f * 0.1f;
+    EXPECT_NEAR(deltas[0], slow, 1e-6);
+    EXPECT_NEAR(deltas[1], slow, 1e-6);
+    EXPECT_NEAR(deltas[2], 1.1f * (0.01f * 0.1f + 0.01f), 1e-6);  // half of it slowed
+    EXPECT_NEAR(deltas[3], 0.02f * 1.1f, 1e-6);
+
+    engine.slowDown(0.5f, 0.02);
+    engine.slowDown(0.2f, 0.01);  // slower: the slower pace for the longer time
+    engine.runFrame();
+    EXPECT_NEAR(engine.time().frameDelta, 0.02f * 1.1f * 0.2f, 1e-6);
+    engine.setTimeScale(0);
+    engine.slowDown(0.1f, 0.04);
+    engine.runFrames(2);
+    EXPECT_EQ(engine.time().frameDelta, 0.f);
+    engine.setTimeScale(1);
+    engine.runFrame();
+    EXPECT_NEAR(engine.time().frameDelta, 0.02f, 1e-6);
+}
+
 class Waiter : public Behaviour<Waiter> {
   public:
     double seconds = 1;

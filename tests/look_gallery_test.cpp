@@ -15,6 +15,7 @@
 #include "assets/textures.h"
 #include "game/tavrik_game_manager.h"
 #include "platform/engine/game_object.h"
+#include "platform/physics/collider.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/renderers.h"
 #include "platform/render/screenshot.h"
@@ -22,7 +23,10 @@
 #include "platform/window/sdl_window.h"
 #include "platform/window/virtual_display.h"
 #include "player/player_controller.h"
+#include "player/player_death_controller.h"
+#include "player/player_empower.h"
 #include "scene/game_scene.h"
+#include "scene/scene_settings.h"
 #include "scene/themes.h"
 #include "support/harness.h"
 #include "tools/autoplay_bot.h"
@@ -32,6 +36,8 @@
 #include "ui/main_menu_gui.h"
 #include "ui/pause_gui.h"
 #include "ui/tutorial_gui.h"
+#include "world/circles_spawner.h"
+#include "world/ring_score.h"
 #include "world/world_tile_spawner.h"
 
 extern "C" const char* __lsan_default_suppressions() {
@@ -65,7 +71,10 @@ std::vector<Shape> shapes() {
     if (out.empty()) out.assign(std::begin(kShapes), std::end(kShapes));
     return out;
 }
-const char* const kScreens[] = {"menu", "run", "popup", "pause", "tutorial", "gameover", "shop"};
+// "smash": the first slowed frame of a centre smash, its flash and pop-up; "dying": the
+// screen dimming on its way to the game-over screen.
+const char* const kScreens[] = {"menu",  "run",      "popup",    "smash", "dying",
+                                "pause", "tutorial", "gameover", "shop"};
 
 // A box filter down by `k`, pasted into `sheet` at (x, y).
 void paste(PixelImage& sheet, const PixelImage& shot, int k, int x, int y) {
@@ -147,7 +156,10 @@ class Gallery {
     PixelImage picture(Shape shape, int theme, const std::string& screen) {
         testing::Harness h(7);
         if (!language_.empty()) h.rt.engine.services().deviceLanguage = language_;
-        h.load(kGameSceneName, buildGameScene);
+        // The scene as the window builds it, with the feel of a smash and a death.
+        SceneSettings settings;
+        settings.feel = true;
+        h.load(kGameSceneName, gameSceneBuilder(settings));
         WorldTileSpawner* spawner = WorldTileSpawner::instance.get();
         std::rotate(spawner->templates.begin(), spawner->templates.begin() + theme,
                     spawner->templates.end());
@@ -175,6 +187,26 @@ class Gallery {
         if (screen == "popup") {
             IncreaseText::instance->ActivateEffect(3);
             h.step(12);
+        }
+        if (screen == "smash" || screen == "dying") {
+            GameObject& ball = PlayerController::instance->gameObject();
+            if (screen == "dying") {
+                ball.getComponent<PlayerDeathController>()->Die();
+                h.step(24);
+            } else {
+                // A chain's third smash, of the next ring moved onto the ball.
+                PlayerEmpower::instance->IncreaseEmpower();
+                CirclesSpawner::instance->SpawnCircle(ball.position());
+                RingScore* ring = nullptr;
+                for (GameObject* o : h.engine().objects()) {
+                    if (!o || !o->alive() || o->isTemplate()) continue;
+                    if (auto* r = o->getComponent<RingScore>(); r && !r->destroyed) ring = r;
+                }
+                if (ring) {
+                    ring->gameObject().setPosition(ball.position());
+                    ring->onTriggerEnter(*ball.getComponent<Collider>());
+                }
+            }
         }
         if (screen == "pause") GUIManager::instance->pauseGUI->Activate();
         if (screen == "tutorial") GUIManager::instance->tutorialGUI->Activate();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "assets/sound_synth.h"
@@ -350,6 +351,102 @@ TEST_F(MixerRecording, ALoopPausesResumesAndFallsSilentWhenDestroyed) {
     runFor(0.3);
 
     EXPECT_EQ(shape(finish()), "s-s-");
+}
+
+// A pure tone of `cycles` whole cycles at 441 Hz, with no fade: its length and its zero
+// crossings can be counted in what the mixer puts out.
+std::shared_ptr<const AudioClip> tone(int cycles) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = "Tone";
+    const int n = cycles * 100;  // 100 samples per cycle at 44100 Hz
+    for (int i = 0; i < n; ++i)
+        clip->samples.push_back(0.5f * float(std::sin(6.283185307179586 * i / 100.0)));
+    clip->length = float(n) / 44100.f;
+    return clip;
+}
+
+// Sign changes of the left channel between its first and last sounding sample, and the
+// number of frames between them.
+std::pair<int, size_t> crossingsAndSpan(const std::vector<int16_t>& rec) {
+    size_t first = rec.size(), last = 0;
+    for (size_t i = 0; i < rec.size(); i += 2) {
+        if (std::abs(int(rec[i])) > 300) {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    int crossings = 0;
+    int sign = 0;
+    for (size_t i = first; i <= last && i < rec.size(); i += 2) {
+        int s = rec[i] > 300 ? 1 : rec[i] < -300 ? -1 : 0;
+        if (s != 0 && sign != 0 && s != sign) ++crossings;
+        if (s != 0) sign = s;
+    }
+    return {crossings, first < last ? (last - first) / 2 : 0};
+}
+
+// Twice the speed: the same cycles in half the time, so twice as high; the source also
+// counts itself ended after half the clip's length.
+TEST_F(MixerRecording, APitchedSourcePlaysItsClipFasterAndHigher) {
+    AudioSource* source = h.engine().createObject("Tone")->addComponent<AudioSource>();
+    source->clip = tone(88);  // 0.2 s as recorded
+    source->pitch = 2;
+    EXPECT_FLOAT_EQ(source->playedLength(), source->clip->length / 2);
+    source->play();
+    runFor(0.15);
+    EXPECT_FALSE(source->isPlaying());
+    runFor(0.15);
+    // The source's end, counted in frames, cuts the last few milliseconds that the device,
+    // which started a little later, still had to play.
+    auto [crossings, span] = crossingsAndSpan(finish());
+    EXPECT_GT(span, 3300u);
+    EXPECT_LT(span, 4500u);  // 0.1 s of frames, where the clip as recorded lasts 0.2 s
+    ASSERT_GT(span, 0u);
+    EXPECT_NEAR(double(crossings) / double(span), 2 * 2 / 100.0, 0.002);  // 882 Hz
+}
+
+TEST(AudioSourcePitch, StaysWithinItsBounds) {
+    AudioSource s;
+    for (auto [asked, played] : {std::pair{1.f, 1.f},
+                                 {0.01f, AudioSource::kMinPitch},
+                                 {100.f, AudioSource::kMaxPitch},
+                                 {-2.f, AudioSource::kMinPitch},
+                                 {std::nanf(""), 1.f}}) {
+        s.pitch = asked;
+        EXPECT_FLOAT_EQ(s.playedPitch(), played) << asked;
+    }
+}
+
+// Turned down while it plays (as the music is under a smash), it is heard quieter at once.
+TEST_F(MixerRecording, ASourceTurnedDownWhilePlayingIsHeardQuieter) {
+    AudioSource* source = h.engine().createObject("Tone")->addComponent<AudioSource>();
+    source->clip = tone(441);
+    source->loop = true;
+    source->play();
+    runFor(0.3);
+    source->setVolume(0.25f);
+    runFor(0.3);
+    source->stop();
+    std::vector<int16_t> rec = finish();
+    size_t lo = 0;
+    for (size_t i = 0; i < rec.size(); ++i) {
+        if (rec[i] != 0) {
+            lo = i;
+            break;
+        }
+    }
+    ASSERT_GT(rec.size(), lo + 2 * 44100 / 2);
+    auto peak = [&](size_t from, size_t to) {
+        int p = 0;
+        for (size_t i = from; i < to && i < rec.size(); ++i)
+            p = std::max(p, std::abs(int(rec[i])));
+        return p;
+    };
+    const size_t tenth = 2 * 4410;
+    int loud = peak(lo + tenth, lo + 2 * tenth);
+    int quiet = peak(lo + 4 * tenth, lo + 5 * tenth);
+    ASSERT_GT(loud, 3000);
+    EXPECT_NEAR(double(quiet) / loud, 0.25, 0.03);
 }
 
 }  // namespace

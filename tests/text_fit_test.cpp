@@ -140,7 +140,10 @@ TEST_P(TextFit, EveryScreenFitsInLandscapeAndPortrait) {
     ASSERT_TRUE(fonts().available());
     testing::Harness h;
     h.rt.engine.services().deviceLanguage = GetParam();
-    h.load(kGameSceneName, buildGameScene);
+    // As the window builds it: the pop-up stands over the ball, on a part of its own.
+    SceneSettings settings;
+    settings.feel = true;
+    h.load(kGameSceneName, gameSceneBuilder(settings));
     h.step(60);
     GUIManager* gui = GUIManager::instance.get();
     GameObject* screens[] = {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/render/renderers.h"
 #include "platform/ui/animation_clips.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/font_library.h"
@@ -189,6 +190,42 @@ TEST_F(UiLayerTest, ALandscapeLayoutTakesOverInWideWindows) {
         EXPECT_NEAR(r.x1, c.expected.x1, 1e-3);
         EXPECT_NEAR(r.y1, c.expected.y1, 1e-3);
     }
+}
+
+// An element over a world point stands with its pivot where the camera shows the point,
+// moved by its anchored position; it stays whole inside its parent near an edge, and keeps
+// its own placement for a point behind the camera.
+TEST_F(UiLayerTest, AnElementOverAWorldPointFollowsTheCameraAndStaysOnScreen) {
+    GameObject* eye = engine.createObject("Eye");
+    eye->setTag("MainCamera");
+    eye->setPosition({0, 0, -10});
+    eye->addComponent<Camera>();
+    GameObject* tag = panel(engine, "Tag", root, kBottomCentre, 0.4f);
+    auto* rt = tag->getComponent<RectTransform>();
+    rt->anchoredPosition = {0, 20};
+    const int w = 1280, h = 720;
+    const float s = canvas->scaleFor(w, h);
+    struct Case {
+        Vec3 world;
+        const char* what;
+    } cases[] = {{{0, 0, 0}, "ahead"}, {{1000, 0, 0}, "far right"}, {{0, 0, -20}, "behind"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rt->overWorldPoint = c.world;
+        draw(w, h);
+        UiRect r = drawnRect(list, 0.4f);
+        EXPECT_NEAR(r.width(), 600 * s, 1e-3);
+        if (std::string(c.what) == "ahead") {
+            EXPECT_NEAR((r.x0 + r.x1) / 2, w / 2.f, 0.5f);
+            EXPECT_NEAR(r.y1, h / 2.f - 20 * s, 0.5f);  // the pivot, its bottom, over the point
+        } else if (std::string(c.what) == "far right") {
+            EXPECT_NEAR(r.x1, float(w), 0.5f);
+        } else {
+            EXPECT_NEAR(r.y1, float(h) - 20 * s, 1e-3);  // at its anchors, as without a point
+            EXPECT_NEAR((r.x0 + r.x1) / 2, w / 2.f, 1e-3);
+        }
+    }
+    engine.destroy(eye);
 }
 
 TEST_F(UiLayerTest, AlphaAndScaleComeDownTheHierarchy) {

@@ -169,7 +169,9 @@ std::unique_ptr<WindowedSession> WindowedSession::open(Runtime& rt, const Option
     // Presses go to the screens' buttons at the start of the frame, before the ball sees them.
     s->pressRouter_ = std::make_unique<UiPressRouter>(engine);
     engine.input().setPressRouter(s->pressRouter_.get());
-    engine.loadScene(kGameSceneName, gameSceneBuilder(sceneSettings(options)));
+    SceneSettings settings = sceneSettings(options);
+    settings.feel = true;  // seen and heard: a smash lands
+    engine.loadScene(kGameSceneName, gameSceneBuilder(std::move(settings)));
     s->started_ = WallClock::now();
     return s;
 }

@@ -1,5 +1,6 @@
 #include "player/follow_player.h"
 
+#include "game/smash_feel.h"
 #include "platform/engine/game_object.h"
 #include "player/player_controller.h"
 
@@ -12,7 +13,10 @@ void FollowPlayer::onFrame() {
     if (!player) return;
     const GameObject& ball = player->gameObject();
     gameObject().setPosition(ball.position() + positionOffset);
-    gameObject().setDrawOffset(ball.drawnPosition() - ball.position());
+    Vec3 drawn = ball.drawnPosition() - ball.position();
+    // A smash's or a death's shake moves only the picture, never the camera's place.
+    if (SmashFeel* feel = SmashFeel::instance.get()) drawn = drawn + feel->shakeOffset();
+    gameObject().setDrawOffset(drawn);
 }
 
 }  // namespace tvk

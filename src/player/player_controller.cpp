@@ -75,7 +75,10 @@ void PlayerController::AttachHook(bool value) {
         // joint and the sound.
         if (!joint) {
             joint = gameObject().addComponent<FixedJoint>();
-            if (SoundsManager* sounds = SoundsManager::instance.get()) sounds->PlaySwoosh();
+            if (SoundsManager* sounds = SoundsManager::instance.get()) {
+                const Rigidbody* body = rigid.get();
+                sounds->PlaySwoosh(body ? body->velocity().length() : 0.f);
+            }
         }
         if (Rigidbody* anchor = hookRigid.get()) joint->setConnectedBody(anchor);
     } else if (FixedJoint* j = joint.get()) {

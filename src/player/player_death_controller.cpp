@@ -5,6 +5,7 @@
 
 #include "game/game_events_collection.h"
 #include "game/haptic_feedback.h"
+#include "game/smash_feel.h"
 #include "platform/engine/game_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/layers.h"
@@ -104,6 +105,7 @@ void PlayerDeathController::Die() {
     if (GameObject* halo = haloParticle.get()) halo->setActive(false);
     if (GameObject* explosion = explosionParticle.get()) explosion->setActive(true);
     haptic_feedback::feel(engine(), haptic_feedback::kDeath);
+    if (SmashFeel* feel = SmashFeel::instance.get()) feel->Death();
     if (GameEventsCollection* events = GameEventsCollection::instance.get()) events->Death();
 }
 

@@ -23,6 +23,7 @@
 #include "scene/layout.h"
 #include "scene/screens.h"
 #include "scene/shop_scene.h"
+#include "scene/smash_feel_scene.h"
 #include "scene/sound_table.h"
 #include "scene/start_gate.h"
 #include "scene/texts.h"
@@ -393,6 +394,7 @@ void buildScene(Engine& engine, const SceneSettings& settings) {
     buildPlayer(engine);
     buildWorld(engine);
     buildScreens(engine);
+    if (settings.feel) buildSmashFeel(engine);
     buildShop(engine);
     // After the screens: they pick the interface language the share text is read in.
     buildOutsideServices(engine, settings);

@@ -22,6 +22,10 @@ struct SceneSettings {
     std::string flagEndpoint;   // base address of the remote flag service; empty: none
     std::string bundleId = "com.ZelvantoriumKordFree";  // identifier sent to the flag service
     int rateEverySeconds = 600;  // play seconds before the rate prompt and between two
+    // The feel of a smash and a death where the game is seen and heard: the hit-stop, the
+    // camera's shake, the flash and the dim. Off, the game plays and draws as headless runs
+    // and their reports always have.
+    bool feel = false;
 };
 
 }  // namespace tvk

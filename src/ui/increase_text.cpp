@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/widgets.h"
+#include "player/player_controller.h"
 
 namespace tvk {
 
@@ -17,7 +19,21 @@ void IncreaseText::onCreate() {
 void IncreaseText::remapRefs(const RefMap& map) {
     messageText.remap(map);
     anim.remap(map);
+    place.remap(map);
     text.remap(map);
+}
+
+// Only while the clip plays: the pop-up stays with the ball if the window changes shape.
+void IncreaseText::onFrame() {
+    AnimationPlayer* player = anim.get();
+    if (place && player && player->isPlaying()) followBall();
+}
+
+// The layout finds where the camera shows that point in the window it lays out.
+void IncreaseText::followBall() {
+    RectTransform* part = place.get();
+    PlayerController* ball = PlayerController::instance.get();
+    if (part && ball) part->overWorldPoint = ball->gameObject().position();
 }
 
 // The labels are shown here and never hidden again: the animation clip decides how the
@@ -33,10 +49,19 @@ void IncreaseText::ActivateEffect(int value) {
         label->text = message ? *message : std::string();
     }
 
+    // The points' label on the pop-up itself, else beside the message on the part that
+    // carries them to the ball.
+    if (!text && place) {
+        for (GameObject* child : place->gameObject().children()) {
+            auto* label = child->getComponent<TextLabel>();
+            if (label && label != messageText.get()) text = label;
+        }
+    }
     if (TextLabel* label = text.get()) {
         label->setEnabled(true);
         label->text = points;
     }
+    if (place) followBall();
     if (AnimationPlayer* player = anim.get()) player->play();
 }
 

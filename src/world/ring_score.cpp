@@ -4,6 +4,7 @@
 
 #include "audio/sounds_manager.h"
 #include "game/game_events_collection.h"
+#include "game/smash_feel.h"
 #include "platform/core/det_math.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -16,6 +17,14 @@
 #include "ui/increase_text.h"
 
 namespace tvk {
+
+namespace {
+// The colour a ring's part is drawn in, white without a sprite.
+Rgba colorOf(const GameObject* part) {
+    const SpriteRenderer* sprite = part ? part->getComponent<SpriteRenderer>() : nullptr;
+    return sprite ? sprite->color : Rgba{1, 1, 1, 1};
+}
+}  // namespace
 
 // Asked every frame, so a design chosen while the ring hangs shows at once. Without a shop
 // (or a chosen design with a picture) the outer ring keeps the template's picture.
@@ -114,7 +123,9 @@ void RingScore::Judge(float d) {
         if (GameObject* fx = internalParticle.get()) fx->setActive(true);
         // The chain's points come with the empower step, not from the ring.
         if (empower) empower->IncreaseEmpower();
-        if (sounds) sounds->PlayRingSmash();
+        const int points = empower ? empower->value() + 1 : 2;
+        if (sounds) sounds->PlayRingSmash(points);
+        if (SmashFeel* feel = SmashFeel::instance.get()) feel->Smash(points, colorOf(inner));
         return;
     }
 
@@ -126,6 +137,8 @@ void RingScore::Judge(float d) {
     if (GameEventsCollection* events = GameEventsCollection::instance.get())
         events->IncreasePoint(1);
     if (IncreaseText* popup = IncreaseText::instance.get()) popup->ActivateEffect(1);
+    if (SmashFeel* feel = SmashFeel::instance.get())
+        feel->Pass(colorOf(externalRingSprite ? &externalRingSprite->gameObject() : nullptr));
 }
 
 void RingScore::remapRefs(const RefMap& map) {

@@ -3,6 +3,7 @@
 #include "platform/engine/engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tvk {
 namespace {
@@ -80,6 +81,21 @@ void AudioSource::stop() {
     g_device->stop(*this);
 }
 
+void AudioSource::setVolume(float v) {
+    if (v == volume) return;
+    volume = v;
+    if (playing_) g_device->volumeChanged(*this);
+}
+
+float AudioSource::playedPitch() const {
+    if (std::isnan(pitch)) return 1;  // the clip plays as recorded
+    return std::clamp(pitch, kMinPitch, kMaxPitch);
+}
+
+float AudioSource::playedLength() const {
+    return clip ? clip->length / playedPitch() : 0;
+}
+
 void AudioSource::onStart() {
     if (playOnAwake) play();
 }
@@ -87,10 +103,11 @@ void AudioSource::onStart() {
 void AudioSource::onFrame() {
     if (!isPlaying() || !clip) return;
     time_ += engine().time().unscaledDelta;
-    if (time_ < clip->length) return;
-    if (loop && clip->length > 0) {
-        while (time_ >= clip->length)
-            time_ -= clip->length;
+    const float length = playedLength();
+    if (time_ < length) return;
+    if (loop && length > 0) {
+        while (time_ >= length)
+            time_ -= length;
     } else {
         stop();
     }

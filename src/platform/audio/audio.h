@@ -27,6 +27,9 @@ class AudioDevice {
     virtual void resume(AudioSource& source) = 0;
     virtual void stop(AudioSource& source) = 0;
     virtual void setMasterVolume(float volume) = 0;
+    // The source's volume changed while it plays; a device that cannot follow keeps the
+    // volume it started with.
+    virtual void volumeChanged(AudioSource&) {}
 };
 
 class NullAudioDevice final : public AudioDevice {
@@ -68,15 +71,33 @@ class AudioListener {
 // Plays a clip. Playback runs in real time, so sounds go on while game time stands still.
 class AudioSource : public Behaviour<AudioSource> {
   public:
+    // The bounds of `pitch`.
+    static constexpr float kMinPitch = 0.25f;
+    static constexpr float kMaxPitch = 4;
+
     std::shared_ptr<const AudioClip> clip;
-    float volume = 1;
+    float volume = 1;  // set before play(); while it plays, through setVolume()
+    // Playback speed, taken at play(): 2 plays an octave higher in half the time.
+    float pitch = 1;
     bool loop = false;
     bool playOnAwake = false;
 
     AudioSource() = default;
     AudioSource(const AudioSource& o)
-        : Behaviour(o), clip(o.clip), volume(o.volume), loop(o.loop), playOnAwake(o.playOnAwake) {}
+        : Behaviour(o),
+          clip(o.clip),
+          volume(o.volume),
+          pitch(o.pitch),
+          loop(o.loop),
+          playOnAwake(o.playOnAwake) {}
     ~AudioSource() override;
+
+    // Changes the volume, of what plays too.
+    void setVolume(float v);
+    // The pitch the clip plays at, within the bounds.
+    float playedPitch() const;
+    // How long one play of the clip lasts at that pitch, in seconds.
+    float playedLength() const;
 
     void play();
     void pause();

@@ -175,18 +175,24 @@ SdlMixerDevice::~SdlMixerDevice() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-// Once per clip: mono float at the clip's rate becomes the device's sample format, channel
-// count and rate, so the mixer never converts while it plays.
-Mix_Chunk* SdlMixerDevice::chunkFor(const std::shared_ptr<const AudioClip>& clip) {
+// Once per clip and pitch: mono float at the clip's rate becomes the device's sample format,
+// channel count and rate, so the mixer never converts while it plays. Read as if it had been
+// recorded at a rate `pitch` times its own, the clip plays that much faster and higher.
+Mix_Chunk* SdlMixerDevice::chunkFor(const std::shared_ptr<const AudioClip>& clip, float pitch) {
     if (!clip) return nullptr;
-    auto found = chunks_.find(clip.get());
+    constexpr float kPitchSteps = 50;
+    const long step = std::lround(pitch * kPitchSteps);
+    const ChunkKey key{clip.get(), step};
+    auto found = chunks_.find(key);
     if (found != chunks_.end()) return found->second.chunk;
 
-    Converted& c = chunks_[clip.get()];
+    Converted& c = chunks_[key];
     c.clip = clip;
     if (clip->samples.empty() || clip->sampleRate <= 0) return nullptr;  // a headless clip
+    const int inRate = std::max(
+        1, int(std::lround(double(clip->sampleRate) * double(step) / double(kPitchSteps))));
     SDL_AudioStream* stream =
-        SDL_NewAudioStream(AUDIO_F32SYS, 1, clip->sampleRate, format_, Uint8(outChannels_), rate_);
+        SDL_NewAudioStream(AUDIO_F32SYS, 1, inRate, format_, Uint8(outChannels_), rate_);
     if (!stream) return nullptr;
     const int inBytes = int(clip->samples.size() * sizeof(float));
     if (SDL_AudioStreamPut(stream, clip->samples.data(), inBytes) == 0 &&
@@ -228,7 +234,7 @@ void SdlMixerDevice::applyVolume(int channel) {
 
 void SdlMixerDevice::start(AudioSource& source) {
     stop(source);  // one channel per source
-    Mix_Chunk* chunk = chunkFor(source.clip);
+    Mix_Chunk* chunk = chunkFor(source.clip, source.playedPitch());
     if (!chunk) return;
     const int ch = takeChannel();
     if (ch < 0) return;
@@ -266,6 +272,13 @@ void SdlMixerDevice::stop(AudioSource& source) {
         mix().FadeOutChannel(ch, kStopFadeMs);
     owners_[size_t(ch)] = nullptr;
     channelOf_.erase(it);
+}
+
+void SdlMixerDevice::volumeChanged(AudioSource& source) {
+    auto it = channelOf_.find(&source);
+    if (it == channelOf_.end()) return;
+    volumes_[size_t(it->second)] = source.volume;
+    applyVolume(it->second);
 }
 
 void SdlMixerDevice::setMasterVolume(float volume) {

@@ -32,6 +32,7 @@ class SdlMixerDevice final : public AudioDevice {
     void resume(AudioSource& source) override;
     void stop(AudioSource& source) override;
     void setMasterVolume(float volume) override;
+    void volumeChanged(AudioSource& source) override;
 
     int channelCount() const { return int(owners_.size()); }
     // Sources that hold a mixer channel, paused ones included.
@@ -46,7 +47,9 @@ class SdlMixerDevice final : public AudioDevice {
     };
 
     SdlMixerDevice(int rate, uint16_t format, int channels, int mixerChannels);
-    Mix_Chunk* chunkFor(const std::shared_ptr<const AudioClip>& clip);
+    // The clip converted for playing at `pitch`; pitches are kept in steps of 2 %, so a pitch
+    // that follows a speed makes a few dozen conversions of a clip, not one per play.
+    Mix_Chunk* chunkFor(const std::shared_ptr<const AudioClip>& clip, float pitch);
     int takeChannel();
     void applyVolume(int channel);
 
@@ -54,7 +57,17 @@ class SdlMixerDevice final : public AudioDevice {
     uint16_t format_;
     int outChannels_;
     float master_ = 1;
-    std::unordered_map<const AudioClip*, Converted> chunks_;
+    struct ChunkKey {
+        const AudioClip* clip;
+        long pitchStep;
+        bool operator==(const ChunkKey&) const = default;
+    };
+    struct ChunkKeyHash {
+        size_t operator()(const ChunkKey& k) const {
+            return std::hash<const AudioClip*>()(k.clip) ^ (std::hash<long>()(k.pitchStep) << 1);
+        }
+    };
+    std::unordered_map<ChunkKey, Converted, ChunkKeyHash> chunks_;
     // Per mixer channel: the source that last started on it and its volume. A channel is
     // free once the mixer says it no longer plays, whoever the owner was.
     std::vector<const AudioSource*> owners_;

@@ -90,6 +90,13 @@ void Engine::setTimeScale(float scale) {
     if (tracing()) trace("timescale", {{"value", scale}});
 }
 
+void Engine::slowDown(float factor, double realSeconds) {
+    if (!(realSeconds > 0)) return;
+    const double f = std::clamp(double(factor), 0.0, 1.0);
+    slowFactor_ = slowLeft_ > 0 ? std::min(slowFactor_, f) : f;
+    slowLeft_ = std::max(slowLeft_, realSeconds);
+}
+
 // ---------------------------------------------------------------- objects
 
 GameObject* Engine::createObject(std::string name, GameObject* parent) {
@@ -460,7 +467,14 @@ void Engine::runFrame() {
     input_.sample(inputDevice_, time_.framesDrawn);
     services_.pollAll();
 
-    time_.frameDelta = float(real * time_.timeScale);
+    // A slow-down that ends within this frame slows only its part of it.
+    double paced = real;
+    if (slowLeft_ > 0) {
+        double slowed = std::min(real, slowLeft_);
+        paced = slowed * slowFactor_ + (real - slowed);
+        slowLeft_ -= slowed;
+    }
+    time_.frameDelta = float(paced * time_.timeScale);
     time_.time += time_.frameDelta;
     accumulator_ += time_.frameDelta;
     // The tolerance absorbs rounding, so 55 steps per second at 1.1 stay 55.

@@ -150,6 +150,10 @@ class Engine {
     // --- time ---
     const GameTime& time() const { return time_; }
     void setTimeScale(float scale);
+    // A hit-stop: for the next `realSeconds` of real time game time runs at `factor` (0 to
+    // 1) of its pace on top of the time scale; the frames go on, each with that much less
+    // game time. A call while one lasts keeps the longer and the slower of the two.
+    void slowDown(float factor, double realSeconds);
     void setTargetFrameRate(int fps) { time_.targetFrameRate = fps; }
     void setFrameClock(FrameClock* clock) { clock_ = clock; }
 
@@ -208,6 +212,8 @@ class Engine {
 
     GameTime time_;
     double accumulator_ = 0;
+    double slowLeft_ = 0;  // real seconds
+    double slowFactor_ = 1;
     Scheduler scheduler_{&time_.time};
     Input input_;
     InputDevice* inputDevice_ = nullptr;

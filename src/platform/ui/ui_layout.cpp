@@ -4,6 +4,8 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/render/gl_camera.h"
+#include "platform/render/renderers.h"
 #include "platform/services/ads_client.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/widgets.h"
@@ -43,6 +45,41 @@ Vec2 pivotPoint(const UiRect& rect, const RectPlacement& rt) {
 
 namespace {
 
+const Camera* mainCameraOf(const Engine& engine) {
+    const Camera* main = Camera::main.get();
+    if (main && &main->engine() == &engine) return main;
+    for (const Camera* c : Camera::all()) {
+        if (c->alive() && &c->engine() == &engine && c->gameObject().tag() == "MainCamera")
+            return c;
+    }
+    return nullptr;
+}
+
+// The placement that puts the element over `world` in the window, whole inside `parent`;
+// the given placement when the camera does not see the point.
+RectPlacement overWorldPoint(const Engine& engine, Vec3 world, RectPlacement at,
+                             const UiElement& parent) {
+    const Camera* camera = mainCameraOf(engine);
+    const int w = parent.windowWidth, h = parent.windowHeight;
+    if (!camera || w <= 0 || h <= 0 || !(parent.scale > 0)) return at;
+    Vec3 seen = camera->view(w, h).worldToScreen(world);
+    if (!(seen.z > 0)) return at;
+    int vx, vy, vw, vh;
+    camera->viewportPixels(w, h, vx, vy, vw, vh);
+    const float s = parent.scale;
+    // Reference pixels from the parent's bottom left, as the anchors (0, 0) count them.
+    float x = (seen.x + float(vx) - parent.rect.x0) / s + at.anchoredPosition.x;
+    float y = (parent.rect.y1 - (seen.y + float(h - (vy + vh)))) / s + at.anchoredPosition.y;
+    const float pw = parent.rect.width() / s, ph = parent.rect.height() / s;
+    const float left = at.sizeDelta.x * at.pivot.x, right = at.sizeDelta.x - left;
+    const float below = at.sizeDelta.y * at.pivot.y, above = at.sizeDelta.y - below;
+    x = std::clamp(x, std::min(left, pw - right), std::max(left, pw - right));
+    y = std::clamp(y, std::min(below, ph - above), std::max(below, ph - above));
+    at.anchorMin = at.anchorMax = {0, 0};
+    at.anchoredPosition = {x, y};
+    return at;
+}
+
 bool underAnotherCanvas(const GameObject& o) {
     for (GameObject* p = o.parent(); p; p = p->parent()) {
         if (p->getComponent<Canvas>()) return true;
@@ -68,6 +105,8 @@ void walkChildren(const UiElement& parent, UiVisitor& visitor) {
         Vec2 pivot{(parent.rect.x0 + parent.rect.x1) / 2, (parent.rect.y0 + parent.rect.y1) / 2};
         if (rt) {
             RectPlacement at = rt->placement(parent.landscape);
+            if (rt->overWorldPoint)
+                at = overWorldPoint(child->engine(), *rt->overWorldPoint, at, parent);
             e.rect = layoutRect(parent.rect, at, parent.scale);
             pivot = pivotPoint(e.rect, at);
         }
@@ -123,6 +162,8 @@ void walkUi(Engine& engine, int width, int height, std::vector<Canvas*>& canvase
             root.rect = clearOf(engine.services().find<AdsClient>(), root.rect, width, height);
         root.scale = c->scaleFor(width, height);
         root.landscape = c->landscapeFor(width, height);
+        root.windowWidth = width;
+        root.windowHeight = height;
         if (auto* cr = root.object->getComponent<CanvasRenderer>()) root.alpha = cr->GetAlpha();
         visitor.visit(root);
         walkChildren(root, visitor);

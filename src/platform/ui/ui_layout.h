@@ -47,6 +47,7 @@ struct UiElement {
     bool dimmed = false;     // on a button drawn disabled, or on one of its descendants
     float scale = 1;         // the canvas's reference-to-window scale
     bool landscape = false;  // the canvas's landscape layout applies
+    int windowWidth = 0, windowHeight = 0;  // the window laid out, pixels
 };
 
 class UiVisitor {

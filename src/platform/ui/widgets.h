@@ -37,6 +37,10 @@ class RectTransform : public Behaviour<RectTransform> {
     Vec2 anchoredPosition{};
     Vec2 sizeDelta{100, 100};
     std::optional<RectPlacement> landscape;
+    // Set: the element stands over this world point as its engine's main camera shows it
+    // in the window laid out, its pivot there moved by `anchoredPosition` (reference
+    // pixels), and kept whole inside its parent; the anchors are not used.
+    std::optional<Vec3> overWorldPoint;
 
     RectPlacement placement(bool inLandscape) const {
         if (inLandscape && landscape) return *landscape;
