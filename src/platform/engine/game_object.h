@@ -41,15 +41,26 @@ class GameObject final : public Object {
     void setLocalRotation(Quat q);
     Vec3 localScale() const { return localScale_; }
     void setLocalScale(Vec3 s);
-    Vec3 position() const;
+    // The world values are read far more often than they change: a root's, or one worked
+    // out since the last change, is answered inline.
+    Vec3 position() const {
+        if (!parent_) return localPosition_;
+        return (known_ & kPositionKnown) ? worldPosition_ : workOutPosition();
+    }
     void setPosition(Vec3 p);
-    Quat rotation() const;
+    Quat rotation() const {
+        if (!parent_) return localRotation_;
+        return (known_ & kRotationKnown) ? worldRotation_ : workOutRotation();
+    }
     void setRotation(Quat q);
     Vec3 eulerAngles() const { return rotation().toEuler(); }
     void setEulerAngles(Vec3 degrees) { setRotation(Quat::fromEuler(degrees)); }
     Vec3 localEulerAngles() const { return localRotation_.toEuler(); }
     void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(Quat::fromEuler(degrees)); }
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const {
+        if (!parent_) return localScale_;
+        return (known_ & kScaleKnown) ? worldScale_ : workOutScale();
+    }
     // Bumped by every change of this object's transform or an ancestor's.
     uint64_t transformVersion() const { return version_; }
     // Bumped whenever any object changes its parent.
@@ -109,6 +120,9 @@ class GameObject final : public Object {
     void markTransformChanged();
     void stampSubtree(uint64_t stamp);
     void notifyWatchers();
+    Vec3 workOutPosition() const;
+    Quat workOutRotation() const;
+    Vec3 workOutScale() const;
     // The parent went without a transform change: the world values are worked out again.
     void forgetWorldValues() { known_ = 0; }
 

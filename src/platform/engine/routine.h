@@ -127,12 +127,22 @@ class Scheduler {
         bool stopRequested = false;
     };
 
+    // The passes that serve a wait: one physics step, the end of the frame, and the frame
+    // pass (a frame, seconds or another routine).
+    enum Pass : uint8_t { kStepPass, kEndOfFramePass, kFramePass, kPassCount, kNoPass };
+    static Pass passOf(WaitKind kind);
+
     void run(uint32_t index);
     void release(uint32_t index);
     bool ready(const Record& r) const;
+    void resumePass(Pass which);
 
     const double* gameTime_;
     std::vector<Record> records_;
+    // Per pass, the records that may be waiting for it, in no order, perhaps twice, perhaps
+    // no longer: a pass looks at these alone instead of every record.
+    std::vector<uint32_t> waiting_[kPassCount];
+    std::vector<uint32_t> serving_;
     std::vector<uint32_t> free_;
     uint64_t pass_ = 1;
     size_t active_ = 0;
