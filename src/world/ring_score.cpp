@@ -77,6 +77,8 @@ Routine RingScore::watchCrossing() {
     bool known = sample(last);
     for (;;) {
         co_await waitPhysicsStep();
+        // Judged once: nothing is left to watch for until the ring goes.
+        if (destroyed) continue;
         Side now;
         if (!sample(now)) {
             known = false;
