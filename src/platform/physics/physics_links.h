@@ -34,14 +34,9 @@ struct Pose2 {
 struct BodyLink {
     PhysicsWorld* world = nullptr;
     b2Body* body = nullptr;
-    uint32_t index = 0;    // in the world's list of bodies
-    uint64_t version = 0;  // the object's transform version the body last matched
-    float angle = 0;       // the body angle the object's rotation last matched
-    // The object's rotation when it was last turned into a planar angle, and that angle: code
-    // that moves a body seldom turns it.
-    Quat lastRotation{};
-    float lastRotationAngle = 0;
-    bool lastRotationKnown = false;
+    uint32_t index = 0;       // in the world's list of bodies
+    uint64_t version = 0;     // the object's transform version the body last matched
+    float angle = 0;          // the body angle the object's rotation last matched
     bool teleported = false;  // moved by code in the current step: world pins follow
     // Field values last applied to the body.
     float mass = 0, gravityScale = 0, drag = 0, angularDrag = 0;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/physics/world_support.h"
 
@@ -292,15 +291,7 @@ void PhysicsWorld::syncBody(Rigidbody& rb) {
     uint64_t v = o.transformVersion();
     if (v == l.version) return;
     l.version = v;
-    Vec3 position = o.position();
-    Quat rotation = o.rotation();
-    // Bit for bit the rotation seen before (a zero's sign included): the same angle.
-    if (!l.lastRotationKnown || std::memcmp(&rotation, &l.lastRotation, sizeof rotation) != 0) {
-        l.lastRotation = rotation;
-        l.lastRotationAngle = planarAngle(rotation);
-        l.lastRotationKnown = true;
-    }
-    Pose2 p{position.x, position.y, l.lastRotationAngle};
+    Pose2 p = planarPose(o);
     b2Vec2 at = b->GetPosition();
     if (p.x == at.x && p.y == at.y && sameAngle(p.angle, l.angle)) return;
     // Code moved the object: the body goes there, keeping its velocity.
