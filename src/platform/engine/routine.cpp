@@ -41,10 +41,6 @@ void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept 
     bucket(index) = f;
 }
 
-void Wait::await_suspend(Routine::Handle h) const noexcept {
-    h.promise().scheduler->suspendOn(h.promise().record, *this);
-}
-
 Scheduler::~Scheduler() {
     for (Record& r : records_) {
         if (r.live && r.handle) r.handle.destroy();
@@ -75,31 +71,6 @@ RoutineId Scheduler::start(Component* owner, Routine routine) {
     RoutineId id{index, r.generation};
     run(index);
     return id;
-}
-
-void Scheduler::suspendOn(uint32_t index, const Wait& wait) {
-    Record& r = records_[index];
-    r.kind = wait.kind;
-    r.until = *gameTime_ + wait.seconds;
-    r.waitFor = wait.routine;
-    // A wait registered during a pass is served by the next pass, never the same one.
-    r.registeredPass = pass_;
-    if (Pass which = passOf(wait.kind); which != kNoPass) waiting_[which].push_back(index);
-}
-
-Scheduler::Pass Scheduler::passOf(WaitKind kind) {
-    switch (kind) {
-        case WaitKind::PhysicsStep:
-            return kStepPass;
-        case WaitKind::EndOfFrame:
-            return kEndOfFramePass;
-        case WaitKind::Frame:
-        case WaitKind::Seconds:
-        case WaitKind::Routine:
-            return kFramePass;
-        default:
-            return kNoPass;
-    }
 }
 
 void Scheduler::run(uint32_t index) {

@@ -148,4 +148,34 @@ class Scheduler {
     size_t active_ = 0;
 };
 
+// Inline: every wait of every routine comes here.
+inline void Wait::await_suspend(Routine::Handle h) const noexcept {
+    h.promise().scheduler->suspendOn(h.promise().record, *this);
+}
+
+inline void Scheduler::suspendOn(uint32_t index, const Wait& wait) {
+    Record& r = records_[index];
+    r.kind = wait.kind;
+    r.until = *gameTime_ + wait.seconds;
+    r.waitFor = wait.routine;
+    // A wait registered during a pass is served by the next pass, never the same one.
+    r.registeredPass = pass_;
+    if (Pass which = passOf(wait.kind); which != kNoPass) waiting_[which].push_back(index);
+}
+
+inline Scheduler::Pass Scheduler::passOf(WaitKind kind) {
+    switch (kind) {
+        case WaitKind::PhysicsStep:
+            return kStepPass;
+        case WaitKind::EndOfFrame:
+            return kEndOfFramePass;
+        case WaitKind::Frame:
+        case WaitKind::Seconds:
+        case WaitKind::Routine:
+            return kFramePass;
+        default:
+            return kNoPass;
+    }
+}
+
 }  // namespace tvk
