@@ -251,6 +251,60 @@ TEST_F(EngineTest, ARoutineCanWaitForAnother) {
     EXPECT_TRUE(c->outerDone);
 }
 
+// Each pass resumes its waiting routines in the order of their records (a freed record goes
+// to the next routine started), whatever pass they waited in before; a wait made during a
+// pass is served by the next one; a wait for seconds stays until it is over.
+TEST(SchedulerTest, PassesResumeTheirRoutinesInRecordOrder) {
+    double time = 0;
+    Scheduler s(&time);
+    std::string log;
+    auto stepper = [&](char name, int steps) -> Routine {
+        for (int i = 0; i < steps; ++i) {
+            co_await waitPhysicsStep();
+            log += name;
+        }
+    };
+    // Alternates between the end of the frame and the physics step.
+    auto hopper = [&](char name) -> Routine {
+        for (;;) {
+            co_await waitEndOfFrame();
+            log += char(name + 1);
+            co_await waitPhysicsStep();
+            log += name;
+        }
+    };
+    auto starter = [&]() -> Routine {
+        co_await waitPhysicsStep();
+        log += 's';
+        // Started inside the pass: its first wait belongs to the next one.
+        s.start(nullptr, stepper('n', 1));
+        co_await waitSeconds(1);
+        log += 'S';
+    };
+    s.start(nullptr, stepper('a', 100));
+    RoutineId b = s.start(nullptr, stepper('b', 100));
+    s.start(nullptr, hopper('h'));
+    s.start(nullptr, stepper('c', 100));
+    s.resume(WaitKind::PhysicsStep);
+    EXPECT_EQ(log, "abc");
+    s.stop(b);
+    s.start(nullptr, starter());  // takes b's record, ahead of the hopper's
+    log.clear();
+    s.resume(WaitKind::EndOfFrame);
+    s.resume(WaitKind::PhysicsStep);
+    EXPECT_EQ(log, "iashc");
+    log.clear();
+    s.resume(WaitKind::PhysicsStep);
+    s.resumeFramePass();
+    EXPECT_EQ(log, "acn");
+    time = 1;
+    log.clear();
+    s.resume(WaitKind::EndOfFrame);
+    s.resumeFramePass();
+    s.resume(WaitKind::PhysicsStep);
+    EXPECT_EQ(log, "iSahc");
+}
+
 // Holds references inside and outside its subtree.
 class Linker : public Behaviour<Linker> {
   public:

@@ -52,7 +52,14 @@ void PlayerDeathController::onPhysicsStep() {
     PlayerController* player = PlayerController::instance.get();
     if (!player || !player->gameStart || &player->gameObject() != &gameObject()) return;
     float radius = 0;
-    if (auto* shape = gameObject().getComponent<SphereCollider>()) radius = shape->radius();
+    // The first sphere on the ball stays the first while it lasts: components only join at
+    // the end of the list.
+    SphereCollider* shape = shape_.get();
+    if (!shape || &shape->gameObject() != &gameObject()) {
+        shape = gameObject().getComponent<SphereCollider>();
+        shape_ = shape;
+    }
+    if (shape) radius = shape->radius();
     if (outsideCorridor(gameObject().position(), radius)) Die();
 }
 
@@ -92,6 +99,7 @@ void PlayerDeathController::remapRefs(const RefMap& map) {
     explosionParticle.remap(map);
     rigid.remap(map);
     rend.remap(map);
+    shape_.remap(map);
 }
 
 // The ball stays where it died, so the camera keeps looking at the explosion.

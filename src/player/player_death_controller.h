@@ -7,6 +7,7 @@ namespace tvk {
 
 class Rigidbody;
 class Renderer;
+class SphereCollider;
 class GameObject;
 
 // Ends the run when the ball touches the ground layer, or leaves the corridor: behind the
@@ -33,6 +34,7 @@ class PlayerDeathController : public Behaviour<PlayerDeathController> {
     Ref<Rigidbody> rigid;
     bool isDead = false;
     Ref<Renderer> rend;
+    Ref<SphereCollider> shape_;  // the ball's sphere, once looked up
 };
 
 }  // namespace tvk

@@ -231,17 +231,14 @@ void AutoplayBot::swing() {
     }
     Vec3 p = pc->gameObject().position();
     Vec3 v = pc->body()->velocity();
-    Gap gap = gapAhead(p.x);
-    float ceiling = gap.ceiling, floor = gap.floor;
-
+    // The corridor ahead is looked at only when the choice depends on it.
     if (pc->hooked) {
         Hook* hook = Hook::current.get();
         Vec3 h = hook ? hook->gameObject().position() : p;
         Vec3 rel = p - h;
         float angle = detAtan2(rel.x, -rel.y) * 57.2958f;  // degrees ahead of straight down
         bool pastBottom = rel.x > 0 && v.y > 0;
-        bool nearCeiling = p.y > ceiling - 3.5f;
-        if ((pastBottom && angle > 38) || nearCeiling) pointer_.release();
+        if ((pastBottom && angle > 38) || p.y > gapAhead(p.x).ceiling - 3.5f) pointer_.release();
         return;
     }
     if (pointer_.held()) {
@@ -249,10 +246,12 @@ void AutoplayBot::swing() {
         if (!pc->canUseHook) pointer_.release();
         return;
     }
+    if (!pc->canUseHook) return;
+    Gap gap = gapAhead(p.x);
     bool falling = v.y < 0;
-    bool lowEnough = p.y < ceiling - 14;
-    bool nearFloor = p.y < floor + 7;
-    if (pc->canUseHook && ((falling && lowEnough) || nearFloor)) pointer_.press(kTouchX, kTouchY);
+    bool lowEnough = p.y < gap.ceiling - 14;
+    bool nearFloor = p.y < gap.floor + 7;
+    if ((falling && lowEnough) || nearFloor) pointer_.press(kTouchX, kTouchY);
 }
 
 }  // namespace tvk

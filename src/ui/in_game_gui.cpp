@@ -47,10 +47,13 @@ void InGameGUI::onFrame() {
     }
     if (TextLabel* label = hintText.get()) {
         PlayerController* player = PlayerController::instance.get();
-        // Not through the tutorial's or the pause screen's backdrop: it says the same.
-        GUIManager* gui = GUIManager::instance.get();
-        bool covered = gui && gui->ClockStoppingScreenShown();
-        bool waiting = player && !player->gameStart && !covered;
+        // Not through the tutorial's or the pause screen's backdrop: it says the same. Those
+        // are asked about only while the ball waits.
+        bool waiting = player && !player->gameStart;
+        if (waiting) {
+            GUIManager* gui = GUIManager::instance.get();
+            waiting = !(gui && gui->ClockStoppingScreenShown());
+        }
         if (label->gameObject().activeSelf() != waiting) label->gameObject().setActive(waiting);
     }
     if (TextLabel* label = specialPointsText.get()) {

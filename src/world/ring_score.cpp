@@ -87,6 +87,8 @@ Routine RingScore::watchCrossing() {
     bool known = sample(last);
     for (;;) {
         co_await waitPhysicsStep();
+        // Judged once: nothing is left to watch for until the ring goes.
+        if (destroyed) continue;
         Side now;
         if (!sample(now)) {
             known = false;

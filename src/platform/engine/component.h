@@ -22,9 +22,10 @@ class Component : public Object {
     // Copies the fields; the copy belongs to no object until the engine attaches it.
     Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
 
-    // Which per-frame and per-step hooks the class overrides; the engine calls only those.
-    enum CallbackBits : uint8_t { kFrameHook = 1, kPhysicsHook = 2 };
-    virtual uint8_t hookMask() const { return kFrameHook | kPhysicsHook; }
+    // Which per-frame, per-step and trigger hooks the class overrides; the engine calls only
+    // those.
+    enum CallbackBits : uint8_t { kFrameHook = 1, kPhysicsHook = 2, kTriggerHook = 4 };
+    virtual uint8_t hookMask() const { return kFrameHook | kPhysicsHook | kTriggerHook; }
     ~Component() override = default;
 
     GameObject& gameObject() const { return *gameObject_; }
@@ -115,7 +116,11 @@ class Behaviour : public Base {
         constexpr bool frame = !std::is_same_v<decltype(&Derived::onFrame), void (Component::*)()>;
         constexpr bool physics =
             !std::is_same_v<decltype(&Derived::onPhysicsStep), void (Component::*)()>;
-        return (frame ? Component::kFrameHook : 0) | (physics ? Component::kPhysicsHook : 0);
+        using TriggerHook = void (Component::*)(Collider&);
+        constexpr bool trigger = !std::is_same_v<decltype(&Derived::onTriggerEnter), TriggerHook> ||
+                                 !std::is_same_v<decltype(&Derived::onTriggerStay), TriggerHook>;
+        return (frame ? Component::kFrameHook : 0) | (physics ? Component::kPhysicsHook : 0) |
+               (trigger ? Component::kTriggerHook : 0);
     }
 };
 

@@ -88,13 +88,10 @@ void GameObject::setLocalScale(Vec3 s) {
     markTransformChanged();
 }
 
-Vec3 GameObject::position() const {
-    if (!parent_) return localPosition_;
-    if (!(known_ & kPositionKnown)) {
-        worldPosition_ = parent_->position() +
-                         parent_->rotation().rotate(localPosition_.scaled(parent_->lossyScale()));
-        known_ |= kPositionKnown;
-    }
+Vec3 GameObject::workOutPosition() const {
+    worldPosition_ = parent_->position() +
+                     parent_->rotation().rotate(localPosition_.scaled(parent_->lossyScale()));
+    known_ |= kPositionKnown;
     return worldPosition_;
 }
 
@@ -105,21 +102,15 @@ Vec3 GameObject::drawnPosition() const {
     return position();
 }
 
-Quat GameObject::rotation() const {
-    if (!parent_) return localRotation_;
-    if (!(known_ & kRotationKnown)) {
-        worldRotation_ = parent_->rotation() * localRotation_;
-        known_ |= kRotationKnown;
-    }
+Quat GameObject::workOutRotation() const {
+    worldRotation_ = parent_->rotation() * localRotation_;
+    known_ |= kRotationKnown;
     return worldRotation_;
 }
 
-Vec3 GameObject::lossyScale() const {
-    if (!parent_) return localScale_;
-    if (!(known_ & kScaleKnown)) {
-        worldScale_ = parent_->lossyScale().scaled(localScale_);
-        known_ |= kScaleKnown;
-    }
+Vec3 GameObject::workOutScale() const {
+    worldScale_ = parent_->lossyScale().scaled(localScale_);
+    known_ |= kScaleKnown;
     return worldScale_;
 }
 

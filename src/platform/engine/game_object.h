@@ -41,15 +41,26 @@ class GameObject final : public Object {
     void setLocalRotation(Quat q);
     Vec3 localScale() const { return localScale_; }
     void setLocalScale(Vec3 s);
-    Vec3 position() const;
+    // The world values are read far more often than they change: a root's, or one worked
+    // out since the last change, is answered inline.
+    Vec3 position() const {
+        if (!parent_) return localPosition_;
+        return (known_ & kPositionKnown) ? worldPosition_ : workOutPosition();
+    }
     void setPosition(Vec3 p);
-    Quat rotation() const;
+    Quat rotation() const {
+        if (!parent_) return localRotation_;
+        return (known_ & kRotationKnown) ? worldRotation_ : workOutRotation();
+    }
     void setRotation(Quat q);
     Vec3 eulerAngles() const { return rotation().toEuler(); }
     void setEulerAngles(Vec3 degrees) { setRotation(Quat::fromEuler(degrees)); }
     Vec3 localEulerAngles() const { return localRotation_.toEuler(); }
     void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(Quat::fromEuler(degrees)); }
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const {
+        if (!parent_) return localScale_;
+        return (known_ & kScaleKnown) ? worldScale_ : workOutScale();
+    }
     // Bumped by every change of this object's transform or an ancestor's.
     uint64_t transformVersion() const { return version_; }
     // Bumped whenever any object changes its parent.
@@ -109,39 +120,44 @@ class GameObject final : public Object {
     void markTransformChanged();
     void stampSubtree(uint64_t stamp);
     void notifyWatchers();
+    Vec3 workOutPosition() const;
+    Quat workOutRotation() const;
+    Vec3 workOutScale() const;
     // The parent went without a transform change: the world values are worked out again.
     void forgetWorldValues() { known_ = 0; }
 
     Engine* engine_;
-    std::string name_;
-    std::string tag_ = "Untagged";
-    int layer_ = 0;
+    // What the frame loop, the transform readers and a change's walk of the subtree touch
+    // comes first, in as few cache lines as it fits in; the names last.
+    GameObject* parent_ = nullptr;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool template_ = false;
     bool survivesLoads_ = false;
-    GameObject* parent_ = nullptr;
-    std::vector<GameObject*> children_;
-    std::vector<std::unique_ptr<Component>> components_;
-    std::vector<Component*> watchers_;
-    Vec3 localPosition_{};
-    Quat localRotation_{};
-    Vec3 localScale_{1, 1, 1};
-    Vec3 drawOffset_{};
     bool hasDrawOffset_ = false;
-    // The last change of this transform or an ancestor's, kept in the whole subtree on every
-    // change so that readers (the physics sync, every step) need not walk the parents.
-    uint64_t version_ = 0;
     // World values worked out since the last change of this transform or an ancestor's,
     // which resets them in the whole subtree; readers of an object deep in the scene would
     // otherwise walk its parents again and again.
     enum : uint8_t { kPositionKnown = 1, kRotationKnown = 2, kScaleKnown = 4 };
     mutable uint8_t known_ = 0;
+    int layer_ = 0;
+    // The last change of this transform or an ancestor's, kept in the whole subtree on every
+    // change so that readers (the physics sync, every step) need not walk the parents.
+    uint64_t version_ = 0;
     mutable Vec3 worldPosition_{};
     mutable Quat worldRotation_{};
     mutable Vec3 worldScale_{1, 1, 1};
+    Vec3 localPosition_{};
+    Quat localRotation_{};
+    Vec3 localScale_{1, 1, 1};
+    std::vector<GameObject*> children_;
+    std::vector<Component*> watchers_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Vec3 drawOffset_{};
     size_t index_ = 0;     // position in the engine's object list
     uint64_t serial_ = 0;  // the engine's count of objects made, this one included
+    std::string name_;
+    std::string tag_ = "Untagged";
 };
 
 }  // namespace tvk

@@ -1,5 +1,7 @@
 #include "platform/engine/routine.h"
 
+#include <algorithm>
+
 namespace tvk {
 namespace {
 
@@ -39,10 +41,6 @@ void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept 
     bucket(index) = f;
 }
 
-void Wait::await_suspend(Routine::Handle h) const noexcept {
-    h.promise().scheduler->suspendOn(h.promise().record, *this);
-}
-
 Scheduler::~Scheduler() {
     for (Record& r : records_) {
         if (r.live && r.handle) r.handle.destroy();
@@ -73,15 +71,6 @@ RoutineId Scheduler::start(Component* owner, Routine routine) {
     RoutineId id{index, r.generation};
     run(index);
     return id;
-}
-
-void Scheduler::suspendOn(uint32_t index, const Wait& wait) {
-    Record& r = records_[index];
-    r.kind = wait.kind;
-    r.until = *gameTime_ + wait.seconds;
-    r.waitFor = wait.routine;
-    // A wait registered during a pass is served by the next pass, never the same one.
-    r.registeredPass = pass_;
 }
 
 void Scheduler::run(uint32_t index) {
@@ -148,27 +137,36 @@ bool Scheduler::ready(const Record& r) const {
 }
 
 void Scheduler::resume(WaitKind kind) {
-    uint64_t pass = pass_++;
-    size_t count = records_.size();
-    for (uint32_t i = 0; i < count; ++i) {
-        Record& r = records_[i];
-        if (!r.live || r.running || r.kind != kind || r.registeredPass > pass) continue;
-        if (!ready(r)) continue;
-        run(i);
-    }
+    resumePass(passOf(kind));
 }
 
 void Scheduler::resumeFramePass() {
+    resumePass(kFramePass);
+}
+
+void Scheduler::resumePass(Pass which) {
     uint64_t pass = pass_++;
-    size_t count = records_.size();
-    for (uint32_t i = 0; i < count; ++i) {
+    if (which == kNoPass) return;
+    // In the order of the records, as a walk of all of them would take them. Waits
+    // registered from here on (this pass's routines waiting again) go to a fresh list and
+    // are served by the next pass.
+    serving_.clear();
+    serving_.swap(waiting_[which]);
+    std::sort(serving_.begin(), serving_.end());
+    serving_.erase(std::unique(serving_.begin(), serving_.end()), serving_.end());
+    // A routine resumed here may start others, whose waits land on the lists: walk a copy.
+    std::vector<uint32_t> serving = std::move(serving_);
+    for (uint32_t i : serving) {
         Record& r = records_[i];
-        if (!r.live || r.running || r.registeredPass > pass) continue;
-        if (r.kind != WaitKind::Frame && r.kind != WaitKind::Seconds && r.kind != WaitKind::Routine)
+        if (!r.live || passOf(r.kind) != which) continue;
+        if (r.running || r.registeredPass > pass || !ready(r)) {
+            waiting_[which].push_back(i);  // still waiting
             continue;
-        if (!ready(r)) continue;
+        }
         run(i);
     }
+    serving.clear();
+    serving_ = std::move(serving);
 }
 
 }  // namespace tvk

@@ -127,15 +127,55 @@ class Scheduler {
         bool stopRequested = false;
     };
 
+    // The passes that serve a wait: one physics step, the end of the frame, and the frame
+    // pass (a frame, seconds or another routine).
+    enum Pass : uint8_t { kStepPass, kEndOfFramePass, kFramePass, kPassCount, kNoPass };
+    static Pass passOf(WaitKind kind);
+
     void run(uint32_t index);
     void release(uint32_t index);
     bool ready(const Record& r) const;
+    void resumePass(Pass which);
 
     const double* gameTime_;
     std::vector<Record> records_;
+    // Per pass, the records that may be waiting for it, in no order, perhaps twice, perhaps
+    // no longer: a pass looks at these alone instead of every record.
+    std::vector<uint32_t> waiting_[kPassCount];
+    std::vector<uint32_t> serving_;
     std::vector<uint32_t> free_;
     uint64_t pass_ = 1;
     size_t active_ = 0;
 };
+
+// Inline: every wait of every routine comes here.
+inline void Wait::await_suspend(Routine::Handle h) const noexcept {
+    h.promise().scheduler->suspendOn(h.promise().record, *this);
+}
+
+inline void Scheduler::suspendOn(uint32_t index, const Wait& wait) {
+    Record& r = records_[index];
+    r.kind = wait.kind;
+    r.until = *gameTime_ + wait.seconds;
+    r.waitFor = wait.routine;
+    // A wait registered during a pass is served by the next pass, never the same one.
+    r.registeredPass = pass_;
+    if (Pass which = passOf(wait.kind); which != kNoPass) waiting_[which].push_back(index);
+}
+
+inline Scheduler::Pass Scheduler::passOf(WaitKind kind) {
+    switch (kind) {
+        case WaitKind::PhysicsStep:
+            return kStepPass;
+        case WaitKind::EndOfFrame:
+            return kEndOfFramePass;
+        case WaitKind::Frame:
+        case WaitKind::Seconds:
+        case WaitKind::Routine:
+            return kFramePass;
+        default:
+            return kNoPass;
+    }
+}
 
 }  // namespace tvk

@@ -123,10 +123,12 @@ void TriggerReports::report(Report kind, const Ref<Collider>& self, const Ref<Co
         return s && o && s->inWorld() && o->inWorld() && s->gameObject().activeInHierarchy();
     };
     if (!live()) return;
-    // A report may add components to the object; those wait for the next step.
+    // A report may add components to the object; those wait for the next step. Those that
+    // do not hear reports are left out.
     receivers_.clear();
     for (const auto& c : self->gameObject().components()) {
-        if (c->alive()) receivers_.emplace_back(c.get());
+        if (c->alive() && (c->hookMask() & Component::kTriggerHook))
+            receivers_.emplace_back(c.get());
     }
     for (const Ref<Component>& r : receivers_) {
         Component* c = r.get();
