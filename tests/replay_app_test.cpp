@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "replay/replay.h"
+#include "replay/replay_file.h"
 
 namespace {
 
@@ -139,6 +140,31 @@ TEST_F(ReplayAppTest, TheDailyCorridorIsTheDaysWhateverTheSeed) {
     Outcome bad = run("--headless --date 2027-02-30");
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("--date"), std::string::npos) << bad.err;
+}
+
+TEST_F(ReplayAppTest, AnExportedReplayOpensAgainAndNothingButAFileIsReplaced) {
+    tvk::Replay replay;
+    replay.gameVersion = tvk::replayGameVersion();
+    replay.build = tvk::replayBuildKind();
+    replay.seed = 42;
+    replay.spans = {{0.02f, false, false, 10}, {0.02f, true, true, 1}};
+    replay.result.score = replay.result.distance = 17;
+    fs::path file = dir / "best.tavrik-replay";
+    ASSERT_EQ(tvk::exportReplayFile(file.string(), replay), "");
+    ASSERT_EQ(tvk::exportReplayFile(file.string(), replay), "") << "an old export is replaced";
+    tvk::Replay back;
+    ASSERT_EQ(tvk::openReplayFile(file.string(), back), "");
+    EXPECT_EQ(back.result, replay.result);
+    EXPECT_EQ(back.frameCount(), 11u);
+
+    spit(dir / "notes.txt", "not a replay");
+    fs::create_symlink(dir / "notes.txt", dir / "link.tavrik-replay");
+    EXPECT_NE(tvk::exportReplayFile((dir / "link.tavrik-replay").string(), replay), "");
+    EXPECT_EQ(slurp(dir / "notes.txt"), "not a replay");
+    EXPECT_NE(tvk::openReplayFile((dir / "notes.txt").string(), back), "");
+    EXPECT_NE(tvk::openReplayFile((dir / "none.tavrik-replay").string(), back), "");
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().string().find(".part-"), std::string::npos) << entry.path();
 }
 
 }  // namespace

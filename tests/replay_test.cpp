@@ -1,7 +1,6 @@
 // Replays: the format, the run streams, recording a run and proving it again, the library.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "app/app.h"
 #include "platform/engine/frame_clock.h"
 #include "platform/prefs/memory_prefs_store.h"
+#include "replay/bits.h"
 #include "replay/replay.h"
 #include "replay/replay_library.h"
 #include "replay/replay_proof.h"
@@ -47,15 +47,13 @@ void expectSame(const Replay& a, const Replay& b) {
     EXPECT_EQ(a.date, b.date);
     EXPECT_EQ(a.ringDesign, b.ringDesign);
     EXPECT_EQ(a.recordedAt, b.recordedAt);
-    EXPECT_EQ(std::bit_cast<uint64_t>(a.startTime), std::bit_cast<uint64_t>(b.startTime));
-    EXPECT_EQ(std::bit_cast<uint64_t>(a.startAccumulator),
-              std::bit_cast<uint64_t>(b.startAccumulator));
+    EXPECT_EQ(bitCast<uint64_t>(a.startTime), bitCast<uint64_t>(b.startTime));
+    EXPECT_EQ(bitCast<uint64_t>(a.startAccumulator), bitCast<uint64_t>(b.startAccumulator));
     EXPECT_EQ(a.startsOnLoad, b.startsOnLoad);
     EXPECT_EQ(a.startFrame, b.startFrame);
     ASSERT_EQ(a.spans.size(), b.spans.size());
     for (size_t i = 0; i < a.spans.size(); ++i) {
-        EXPECT_EQ(std::bit_cast<uint32_t>(a.spans[i].gameDelta),
-                  std::bit_cast<uint32_t>(b.spans[i].gameDelta));
+        EXPECT_EQ(bitCast<uint32_t>(a.spans[i].gameDelta), bitCast<uint32_t>(b.spans[i].gameDelta));
         EXPECT_EQ(a.spans[i].held, b.spans[i].held);
         EXPECT_EQ(a.spans[i].pressed, b.spans[i].pressed);
         EXPECT_EQ(a.spans[i].frames, b.spans[i].frames);

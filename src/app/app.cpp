@@ -18,6 +18,7 @@
 #include "platform/core/random.h"
 #include "platform/prefs/launch_lock.h"
 #include "platform/ui/press_router.h"
+#include "replay/replay_file.h"
 #include "replay/replay_library.h"
 #include "replay/run_recorder.h"
 #include "scene/game_scene.h"
