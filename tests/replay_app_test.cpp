@@ -1,6 +1,8 @@
 // The real binary: replays written by --replay-dir, proved by --verify, and the daily corridor.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/memory_log.h"
+#include "platform/prefs/sqlite_prefs_store.h"
 #include "replay/replay.h"
 #include "replay/replay_file.h"
+#include "replay/replay_library.h"
 
 namespace {
 
@@ -165,6 +170,38 @@ TEST_F(ReplayAppTest, AnExportedReplayOpensAgainAndNothingButAFileIsReplaced) {
     EXPECT_NE(tvk::openReplayFile((dir / "none.tavrik-replay").string(), back), "");
     for (const auto& entry : fs::directory_iterator(dir))
         EXPECT_EQ(entry.path().string().find(".part-"), std::string::npos) << entry.path();
+}
+
+TEST_F(ReplayAppTest, ALaunchKilledAtAnyMomentLeavesEveryKeptReplayWhole) {
+    const std::string prefs = (dir / "prefs.sqlite").string();
+    for (int i = 0; i < 3; ++i) {
+        std::string seed = std::to_string(i + 1);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            execl(TAVRIK_BINARY, "tavrik", "--headless", "--autoplay", "--runs", "1000", "--seed",
+                  seed.c_str(), "--prefs", prefs.c_str(), "--quiet", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        usleep(useconds_t(600'000 + 300'000 * i));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the launch ended before it was killed";
+    }
+    tvk::MemoryLog log;
+    std::string refusal;
+    auto store = tvk::SqlitePrefsStore::open(prefs, log, &refusal);
+    ASSERT_TRUE(store) << refusal;
+    tvk::ReplayLibrary library(*store);
+    std::vector<tvk::ReplaySummary> kept = library.all();
+    ASSERT_FALSE(kept.empty()) << "no run ended before the kills";
+    for (const tvk::ReplaySummary& s : kept) {
+        tvk::Replay replay;
+        std::string why;
+        EXPECT_TRUE(library.load(s.id, replay, &why)) << s.id << ": " << why;
+        EXPECT_EQ(replay.result.score, s.score);
+    }
 }
 
 }  // namespace
