@@ -1,5 +1,6 @@
 // A run played by a person in the real window, with real timing: presses of random lengths,
-// the tutorial and a pause in the middle. Its replay proves valid to the score it ended with.
+// a pause, the tutorial and a loss of the focus in the middle. Its replay proves valid to the
+// score it ended with.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -57,6 +58,16 @@ TEST_P(ReplayWindowTest, ARunPlayedWithRealTimingProvesToItsScore) {
     std::this_thread::sleep_for(700ms);
     click(640, 548);  // GOT IT, then the count back into the run
     std::this_thread::sleep_for(3200ms);
+    // Another swing, held while the window loses the focus (which pauses the run) and gets
+    // it back; Escape resumes.
+    xdo("mousemove --window " + wid_ + " 900 320 mousedown 1");
+    std::this_thread::sleep_for(200ms);
+    xdo("windowfocus $(xdotool search --maxdepth 0 --name '' | head -1)");
+    std::this_thread::sleep_for(800ms);
+    xdo("windowfocus " + wid_);
+    key("Escape");
+    std::this_thread::sleep_for(3500ms);
+    xdo("mouseup --window " + wid_ + " 1");
     swings(4);
 
     // Without another touch the ball falls; its run's replay is written once it has ended.
@@ -94,8 +105,8 @@ TEST_P(ReplayWindowTest, ARunPlayedWithRealTimingProvesToItsScore) {
     EXPECT_EQ(proof["valid"], true) << out;
     EXPECT_EQ(proof["score"], score) << out;
 
-    // The tutorial and the pause stopped the clock inside the run: frames of no game time
-    // after the first press, more than a second of them.
+    // The pause, the tutorial and the loss of the focus stopped the clock inside the run:
+    // frames of no game time after the first press, more than a second of them.
     tvk::Replay replay;
     ASSERT_EQ(tvk::openReplayFile(file.string(), replay), "");
     uint64_t stopped = 0;
@@ -104,7 +115,7 @@ TEST_P(ReplayWindowTest, ARunPlayedWithRealTimingProvesToItsScore) {
         pressed = pressed || span.pressed;
         if (pressed && span.gameDelta == 0) stopped += span.frames;
     }
-    EXPECT_GT(stopped, 60u);
+    EXPECT_GT(stopped, 90u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Landscape, ReplayWindowTest, ::testing::Values(std::make_pair(1280, 720)));
