@@ -224,6 +224,19 @@ TEST(RunStreams, EachRunHasItsOwnSeedAndTheDailyOneIsTheDays) {
     a.beginRun(lateOnTheTenth);
     EXPECT_EQ(a.runMode(), RunMode::normal);
     EXPECT_TRUE(a.runDate().empty());
+
+    // A replay watched in between takes its own seed and leaves the launch's runs as they were.
+    SeededRandom runD, runE;
+    RunStreams d(9, runD), e(9, runE);
+    d.replayNext(77, RunMode::daily, "2027-01-10");
+    d.beginRun(0);
+    EXPECT_EQ(d.runSeed(), 77u);
+    EXPECT_EQ(d.runMode(), RunMode::daily);
+    EXPECT_EQ(d.runDate(), "2027-01-10");
+    d.beginRun(0);
+    e.beginRun(0);
+    EXPECT_EQ(d.runSeed(), e.runSeed());
+    EXPECT_EQ(d.runMode(), RunMode::normal);
 }
 
 // The real game, headless, played by the bot with a stop of the clock in the middle: what
