@@ -98,6 +98,10 @@ TEST(ReplayFormat, ContentThatNoRecorderWritesIsRefused) {
         {"a frame of negative time", [](Replay& r) { r.spans[0].gameDelta = -0.01f; }},
         {"another format", [](Replay& r) { r.formatVersion = 2; }},
         {"a name too long to be one", [](Replay& r) { r.ringDesign.assign(300, 'x'); }},
+        {"more frames than any run is played again for",
+         [](Replay& r) {
+             r.spans.push_back({0.f, false, false, uint32_t(kLongestReplayFrames)});
+         }},
     };
     for (const Case& c : cases) {
         Replay r = sampleReplay();
