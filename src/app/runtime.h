@@ -16,6 +16,7 @@
 #include "platform/services/share_service.h"
 #include "platform/services/url_opener.h"
 #include "platform/services/video_client.h"
+#include "replay/run_streams.h"
 #include "tools/trace_writer.h"
 
 namespace tvk {
@@ -40,8 +41,14 @@ class PrefsTracer final : public PrefsObserver {
         engine_.trace("prefs", {{"key", key}, {"value", v}});
     }
     void onWrite(std::string_view key, std::string_view v) override {
+        // A kept replay's bytes would swamp the trace: their size says enough.
+        if (v.size() > kLongestTracedValue) {
+            engine_.trace("prefs", {{"key", key}, {"bytes", v.size()}});
+            return;
+        }
         engine_.trace("prefs", {{"key", key}, {"value", v}});
     }
+    static constexpr size_t kLongestTracedValue = 1024;
 
   private:
     Engine& engine_;
@@ -52,7 +59,8 @@ class PrefsTracer final : public PrefsObserver {
 struct Runtime {
     Engine engine;
     std::unique_ptr<TeeLog> log;
-    std::unique_ptr<Random> random;
+    std::unique_ptr<Random> random;  // the run stream; `runs` seeds it at every run
+    std::unique_ptr<RunStreams> runs;
     std::unique_ptr<PrefsStore> prefs;
     std::unique_ptr<Clock> clock;
     std::unique_ptr<UrlOpener> urlOpener;

@@ -171,7 +171,7 @@ std::unique_ptr<WindowedSession> WindowedSession::open(Runtime& rt, const Option
     engine.input().setPressRouter(s->pressRouter_.get());
     SceneSettings settings = sceneSettings(options);
     settings.feel = true;  // seen and heard: a smash lands
-    engine.loadScene(kGameSceneName, gameSceneBuilder(std::move(settings)));
+    engine.loadScene(kGameSceneName, runSceneBuilder(rt, options, std::move(settings)));
     s->started_ = WallClock::now();
     return s;
 }

@@ -76,6 +76,9 @@ Random& Engine::random() const {
     if (!services_.random) missingService("random");
     return *services_.random;
 }
+Random& Engine::sideRandom() const {
+    return services_.sideRandom ? *services_.sideRandom : random();
+}
 PrefsStore& Engine::prefs() const {
     if (!services_.prefs) missingService("prefs");
     return *services_.prefs;
@@ -475,6 +478,7 @@ void Engine::runFrame() {
         slowLeft_ -= slowed;
     }
     time_.frameDelta = float(paced * time_.timeScale);
+    if (tap_) tap_->frameBegins(time_.frameDelta);
     time_.time += time_.frameDelta;
     accumulator_ += time_.frameDelta;
     // The tolerance absorbs rounding, so 55 steps per second at 1.1 stay 55.
