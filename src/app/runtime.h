@@ -16,6 +16,7 @@
 #include "platform/services/share_service.h"
 #include "platform/services/url_opener.h"
 #include "platform/services/video_client.h"
+#include "replay/replay_library.h"
 #include "replay/run_streams.h"
 #include "tools/trace_writer.h"
 
@@ -41,8 +42,10 @@ class PrefsTracer final : public PrefsObserver {
         engine_.trace("prefs", {{"key", key}, {"value", v}});
     }
     void onWrite(std::string_view key, std::string_view v) override {
-        // A kept replay's bytes would swamp the trace: their size says enough.
-        if (v.size() > kLongestTracedValue) {
+        // A kept replay's bytes would swamp the trace, and the library's values hold the wall
+        // clock's time of each run, which would make two traces of one seed differ: their
+        // size says enough.
+        if (v.size() > kLongestTracedValue || ReplayLibrary::ownsKey(key)) {
             engine_.trace("prefs", {{"key", key}, {"bytes", v.size()}});
             return;
         }

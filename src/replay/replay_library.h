@@ -35,6 +35,9 @@ class ReplayLibrary {
     static constexpr size_t kBestRuns = 20;
     static constexpr size_t kDailyCorridors = 7;
     static constexpr size_t kLastRuns = 10;
+    // Whether a key of the store is one of the library's: its list and its replays, which
+    // carry the wall-clock time each run was recorded at.
+    static bool ownsKey(std::string_view key) { return key.starts_with("REPLAY"); }
 
     explicit ReplayLibrary(PrefsStore& store);
 

@@ -57,7 +57,11 @@ Routine RateUsPopup::PopUpShowRoutine() {
             totalSecondsElapsed += 1;
             SaveSecondsElapsed(totalSecondsElapsed);
         }
-        if (GetRateStatusFromPrefs() == remind && !showing) {
+        // While the card is up nothing changes until it is answered, which is when the
+        // answer is saved: no need to read the saved status every frame meanwhile.
+        while (showing)
+            co_await waitEndOfFrame();
+        if (GetRateStatusFromPrefs() == remind) {
             for (;;) {
                 TavrikGameManager* gm = TavrikGameManager::instance.get();
                 if (!gm || gm->gameState != TavrikGameManager::GameState::game) break;
