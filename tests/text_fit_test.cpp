@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "assets/house_ad_art.h"
+#include "game/score_handler.h"
 #include "house/house_ads_client.h"
 #include "house/house_video_client.h"
 #include "platform/core/localization.h"
@@ -31,6 +32,7 @@
 #include "shop/shop_item.h"
 #include "support/harness.h"
 #include "support/screens.h"
+#include "ui/board_gui.h"
 #include "ui/game_over_gui.h"
 #include "ui/gui_manager.h"
 #include "ui/in_game_gui.h"
@@ -154,6 +156,26 @@ TEST_P(TextFit, EveryScreenFitsInLandscapeAndPortrait) {
         // Long numbers where the screens show numbers.
         h.step(40);
         expectTextsFit(h, ui, screen->name());
+    }
+
+    // The game over of a new best that can be watched, and the board full, then empty.
+    gui->gameOverGUI->watchThisRun = [] {};
+    gui->gameOverGUI->canWatchThisRun = [] { return true; };
+    ScoreHandler::instance->score = 1;
+    testing::showOnlyScreen(&gui->gameOverGUI->gameObject());
+    h.step(40);
+    expectTextsFit(h, ui, "game over, a new best");
+    testing::showOnlyScreen(nullptr);
+    BoardEntry longest{"2027-12-31", 1234567, 1234567, "r"};
+    gui->boardGUI->entries = [&](BoardGUI::Tab) { return std::vector<BoardEntry>(7, longest); };
+    gui->ShowBoardGUI();
+    h.step(2);
+    expectTextsFit(h, ui, "board");
+    gui->boardGUI->entries = [](BoardGUI::Tab) { return std::vector<BoardEntry>{}; };
+    for (auto tab : {&BoardGUI::OnAllTimeClick, &BoardGUI::OnTodayClick}) {
+        (gui->boardGUI.get()->*tab)();
+        h.step(2);
+        expectTextsFit(h, ui, "board, empty");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "scene/game_scene.h"
 
+#include "assets/textures.h"
 #include "audio/background_music.h"
 #include "audio/sounds_manager.h"
 #include "game/game_events_collection.h"
@@ -36,6 +37,7 @@
 #include "services/video_reward_ads.h"
 #include "services/web_plugin.h"
 #include "ui/main_menu_gui.h"
+#include "world/best_marker.h"
 #include "world/circles_spawner.h"
 #include "world/left_behind.h"
 #include "world/level_separator_effect.h"
@@ -298,6 +300,16 @@ void buildWorld(Engine& engine) {
 
     GameObject* circles = engine.createObject("CirclesSpawner");
     circles->addComponent<CirclesSpawner>()->circleBase = buildRingTemplate(engine);
+
+    // The best to beat stands across the corridor, through the pillars' depth so that they
+    // hide all of it but the gap.
+    GameObject* marker = engine.createObject("BestMarker");
+    auto* post = marker->addComponent<SpriteRenderer>();
+    post->sprite = sprite(kBestMarker.data());
+    post->size = {1.2f, 30};
+    post->color = {1, 0.82f, 0.32f, 0.85f};
+    post->setEnabled(false);
+    marker->addComponent<BestMarker>()->post = post;
 }
 
 void buildCameraAndLight(Engine& engine) {

@@ -1,7 +1,10 @@
 #include "scene/screens.h"
 
+#include <array>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "assets/textures.h"
 #include "game/language_choice.h"
@@ -19,6 +22,7 @@
 #include "scene/texts.h"
 #include "services/fb_like_to_unlock.h"
 #include "services/share_manager.h"
+#include "ui/board_gui.h"
 #include "ui/game_over_gui.h"
 #include "ui/gui_manager.h"
 #include "ui/in_game_gui.h"
@@ -44,6 +48,8 @@ constexpr Rgba kCard{0.17f, 0.15f, 0.26f, 1};
 // Behind the pop-up's texts, which show over the open sky.
 constexpr Rgba kPlate = kCard;
 constexpr const char* kPopupClip = "PointPopup";
+// Behind the board: it covers the screen it opens over.
+constexpr Rgba kBoardBackdrop{0.10f, 0.08f, 0.18f, 1};
 
 // Tells the player `key`'s text on `line`, if that screen's line is still there.
 void tell(Engine& e, NoticeLine* line, const char* key) {
@@ -289,8 +295,15 @@ GameOverGUI* buildGameOver(Engine& e) {
     // play again the nearest to the middle, where the keyboard's focus first lands.
     landscape(b.label("Title", "gameover.title", {{0.5f, 0.82f}, {1000, 160}}, 120, kLight, 0),
               mid({0, 380}, {1000, 160}));
-    landscape(b.label("ScoreCaption", "gameover.score", {{0.5f, 0.73f}, {600, 70}}, 50, kLight, 1),
-              mid({-480, 250}, {600, 70}));
+    TextLabel* scoreCaption = landscape(
+        b.label("ScoreCaption", "gameover.score", {{0.5f, 0.73f}, {600, 70}}, 50, kLight, 1),
+        mid({-480, 250}, {600, 70}));
+    // In the caption's place when the run beat its best.
+    TextLabel* newBest = landscape(
+        b.label("NewBestText", "gameover.newbest", {{0.5f, 0.73f}, {900, 80}}, 60, kGold, 1),
+        mid({-480, 250}, {820, 80}));
+    newBest->plate = kPlate;
+    newBest->gameObject().setActive(false);
     TextLabel* score =
         landscape(b.label("ScoreText", nullptr, {{0.5f, 0.665f}, {700, 150}}, 140, kLight, 2),
                   mid({-480, 140}, {700, 150}));
@@ -325,13 +338,18 @@ GameOverGUI* buildGameOver(Engine& e) {
                            kButton, 10, "gameover.row"),
                   mid({275, -425}, {380, 130}));
     // In a top corner, away from the results and from play again: back to the main menu.
-    Button* home = landscape(
-        b.button("HomeButton", "gameover.home", {{0.15f, 0.93f}, {260, 130}}, 40, kButton, 12),
-        top(0, {170, -100}, {260, 130}));
+    Button* home = landscape(b.button("HomeButton", "gameover.home", {{0.15f, 0.93f}, {260, 130}},
+                                      40, kButton, 12, "gameover.corners"),
+                             top(0, {170, -100}, {260, 130}));
     Button* board =
         landscape(b.button("LeaderboardButton", "gameover.leaderboard", {{0.7f, 0.10f}, {380, 130}},
                            40, kButton, 11, "gameover.row"),
                   mid({685, -425}, {380, 130}));
+    // In the other top corner: this run played again.
+    Button* watch =
+        landscape(b.button("WatchButton", "gameover.watch", {{0.85f, 0.93f}, {260, 130}}, 40,
+                           kButton, 12, "gameover.corners"),
+                  top(1, {-170, -100}, {260, 130}));
     // Over the coin button (in landscape, under the results): why a press on it brought no
     // coins.
     NoticeLine* overNotice = b.notice("Notice", {{0.5f, 0.332f}, {1000, 64}}, 38);
@@ -343,6 +361,9 @@ GameOverGUI* buildGameOver(Engine& e) {
     gameOver->diamondText = diamonds;
     gameOver->GetCoinButton = coins;
     gameOver->notice = overNotice;
+    gameOver->scoreCaption = scoreCaption;
+    gameOver->newBestText = newBest;
+    gameOver->watchButton = watch;
     gameOver->shareScreen = [] {
         if (ShareManager* sharing = ShareManager::instance.get()) sharing->share();
     };
@@ -353,6 +374,7 @@ GameOverGUI* buildGameOver(Engine& e) {
     onClick(overFree, gameOver, &GameOverGUI::OnFreeGameButtonClick);
     onClick(board, gameOver, &GameOverGUI::OnLeaderboardButtonClick);
     onClick(home, gameOver, &GameOverGUI::OnHomeButtonClick);
+    onClick(watch, gameOver, &GameOverGUI::OnWatchButtonClick);
     over->setActive(false);
     return gameOver;
 }
@@ -379,6 +401,102 @@ OneMoreChanceGUI* buildOneMoreChance(Engine& e) {
     return chance;
 }
 
+// The device's board. In portrait the tabs stand over the rows and the page buttons under
+// them; in landscape the title, the name, the tabs and the buttons make a column on the left
+// and the rows the right.
+BoardGUI* buildBoard(Engine& e) {
+    // Columns of a row, as fractions of its width: date, distance, score, WATCH.
+    constexpr float kDateAt = 0.16f, kDistanceAt = 0.44f, kScoreAt = 0.64f, kWatchAt = 0.87f;
+    ScreenBuilder b(e);
+    b.panel("Backdrop", kBoardBackdrop);
+    landscape(b.label("Title", "gameover.leaderboard", {{0.5f, 0.925f}, {1000, 130}}, 90, kLight),
+              mid({-620, 400}, {560, 120}));
+    TextLabel* name =
+        landscape(b.label("PlayerName", nullptr, {{0.5f, 0.86f}, {1000, 80}}, 50, kGold),
+                  mid({-620, 290}, {560, 80}));
+    Button* today = landscape(b.button("TodayButton", "board.today", {{0.28f, 0.785f}, {420, 130}},
+                                       44, kButton, -1, "board.tabs"),
+                              mid({-620, 150}, {460, 130}));
+    Button* allTime =
+        landscape(b.button("AllTimeButton", "board.alltime", {{0.72f, 0.785f}, {420, 130}}, 44,
+                           kButton, -1, "board.tabs"),
+                  mid({-620, -5}, {460, 130}));
+    GameObject* header =
+        landscape(b.part("Header", {{0.5f, 0.72f}, {1040, 60}}), mid({250, 420}, {1300, 60}));
+    std::vector<GameObject*> headerParts;
+    for (auto [key, at] :
+         {std::pair{"board.date", kDateAt}, std::pair{"board.distance", kDistanceAt},
+          std::pair{"board.score", kScoreAt}}) {
+        TextLabel* t = b.label("Column", key, {{at, 0.5f}, {260, 60}}, 36, kLight);
+        t->sizeGroup = "board.header";
+        headerParts.push_back(&t->gameObject());
+    }
+    std::array<BoardGUI::Row, BoardGUI::kRowsPerPage> rows;
+    std::vector<std::pair<GameObject*, std::vector<GameObject*>>> rowParts;
+    for (int k = 0; k < BoardGUI::kRowsPerPage; ++k) {
+        GameObject* row =
+            landscape(b.part("Row", {{0.5f, 0.655f - 0.085f * float(k)}, {1040, 150}}),
+                      mid({250, 300 - 155 * float(k)}, {1300, 140}));
+        row->addComponent<Image>()->color = kCard;
+        BoardGUI::Row& r = rows[size_t(k)];
+        r.root = row;
+        r.dateText = b.label("Date", nullptr, {{kDateAt, 0.5f}, {300, 80}}, 46, kLight);
+        r.distanceText = b.label("Distance", nullptr, {{kDistanceAt, 0.5f}, {240, 80}}, 46, kLight);
+        r.scoreText = b.label("Score", nullptr, {{kScoreAt, 0.5f}, {180, 80}}, 46, kGold);
+        r.watchButton = b.button("WatchButton", "board.watch", {{kWatchAt, 0.5f}, {250, 130}}, 40,
+                                 kButton, -1, "board.watch");
+        rowParts.push_back({row,
+                            {&r.dateText->gameObject(), &r.distanceText->gameObject(),
+                             &r.scoreText->gameObject(), &r.watchButton->gameObject()}});
+    }
+    TextLabel* emptyLine =
+        landscape(b.label("EmptyText", "board.emptytoday", {{0.5f, 0.6f}, {1000, 90}}, 48, kLight),
+                  mid({250, 150}, {1300, 90}));
+    Button* previous = landscape(b.button("PreviousButton", "board.previous",
+                                          {{0.25f, 0.215f}, {160, 130}}, 50, kButton, -1),
+                                 mid({-800, -190}, {160, 130}));
+    TextLabel* pageLine =
+        landscape(b.label("PageText", nullptr, {{0.5f, 0.215f}, {300, 80}}, 44, kLight),
+                  mid({-620, -190}, {180, 80}));
+    Button* next = landscape(
+        b.button("NextButton", "board.next", {{0.75f, 0.215f}, {160, 130}}, 50, kButton, -1),
+        mid({-440, -190}, {160, 130}));
+    Button* back = landscape(
+        b.button("BackButton", "board.back", {{0.5f, 0.10f}, {460, 130}}, 50, kPlayButton, -1),
+        mid({-620, -380}, {460, 130}));
+    GameObject* root = b.screen("BoardGUI", 18, false);
+    root->getComponent<Canvas>()->blocksPresses = true;
+    for (GameObject* part : headerParts)
+        part->setParent(header, false);
+    for (auto& [row, parts] : rowParts) {
+        for (GameObject* part : parts)
+            part->setParent(row, false);
+    }
+    auto* board = root->addComponent<BoardGUI>();
+    board->playerNameText = name;
+    board->pageText = pageLine;
+    board->emptyText = emptyLine;
+    board->todayButton = today;
+    board->allTimeButton = allTime;
+    board->previousButton = previous;
+    board->nextButton = next;
+    board->rows = rows;
+    back->cancel = true;
+    onClick(today, board, &BoardGUI::OnTodayClick);
+    onClick(allTime, board, &BoardGUI::OnAllTimeClick);
+    onClick(previous, board, &BoardGUI::OnPreviousPageClick);
+    onClick(next, board, &BoardGUI::OnNextPageClick);
+    onClick(back, board, &BoardGUI::OnBackButtonClick);
+    for (int k = 0; k < BoardGUI::kRowsPerPage; ++k) {
+        Ref<BoardGUI> ref = board;
+        rows[size_t(k)].watchButton->addListener([ref, k] {
+            if (BoardGUI* target = ref.get()) target->OnWatchClick(k);
+        });
+    }
+    root->setActive(false);
+    return board;
+}
+
 }  // namespace
 
 void buildScreens(Engine& e) {
@@ -396,6 +514,7 @@ void buildScreens(Engine& e) {
     TutorialGUI* tutorial = buildTutorial(e);
     GameOverGUI* gameOver = buildGameOver(e);
     OneMoreChanceGUI* chance = buildOneMoreChance(e);
+    BoardGUI* board = buildBoard(e);
 
     GameObject* managerObject = e.createObject("GUIManager");
     auto* gui = managerObject->addComponent<GUIManager>();
@@ -405,6 +524,7 @@ void buildScreens(Engine& e) {
     gui->pauseGUI = pause;
     gui->tutorialGUI = tutorial;
     gui->oneMoreChanceGUI = chance;
+    gui->boardGUI = board;
 }
 
 }  // namespace tvk

@@ -5,6 +5,7 @@
 #include "services/ad_networks.h"
 #include "shop/shop_gui.h"
 #include "shop/shop_handler.h"
+#include "ui/board_gui.h"
 #include "ui/game_over_gui.h"
 #include "ui/in_game_gui.h"
 #include "ui/main_menu_gui.h"
@@ -51,6 +52,7 @@ void GUIManager::remapRefs(const RefMap& map) {
     mainMenuGUI.remap(map);
     oneMoreChanceGUI.remap(map);
     inGameGUI.remap(map);
+    boardGUI.remap(map);
 }
 
 void GUIManager::ShowInGameGUI() {
@@ -100,6 +102,10 @@ void GUIManager::ShowMainMenuGUI() {
         return;
     }
     setScreenActive(mainMenuGUI, true);
+}
+
+void GUIManager::ShowBoardGUI() {
+    if (BoardGUI* board = boardGUI.get()) board->Activate();
 }
 
 bool GUIManager::ClockStoppingScreenShown() const {

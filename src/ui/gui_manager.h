@@ -11,6 +11,7 @@ class PauseGUI;
 class TutorialGUI;
 class OneMoreChanceGUI;
 class ShopGUI;
+class BoardGUI;
 
 // The one way the rest of the game reaches the screens. A missing screen is skipped.
 //
@@ -27,6 +28,7 @@ class GUIManager : public Behaviour<GUIManager> {
     Ref<MainMenuGUI> mainMenuGUI;
     Ref<OneMoreChanceGUI> oneMoreChanceGUI;
     Ref<InGameGUI> inGameGUI;
+    Ref<BoardGUI> boardGUI;
 
     void onCreate() override;
     void onStart() override;
@@ -42,6 +44,8 @@ class GUIManager : public Behaviour<GUIManager> {
     void HideOneMoreChanceGUI();
     void ShowShopGUI();
     void ShowMainMenuGUI();
+    // The device's board, over the screen shown; its back button returns there.
+    void ShowBoardGUI();
 
     // The pause screen or the tutorial is open: the game clock stands still for it. Only one
     // of the two opens at a time.

@@ -1,5 +1,6 @@
 #include "support/screens.h"
 
+#include "ui/board_gui.h"
 #include "ui/game_over_gui.h"
 #include "ui/gui_manager.h"
 #include "ui/in_game_gui.h"
@@ -13,10 +14,11 @@ namespace tvk::testing {
 
 void showOnlyScreen(GameObject* screen) {
     GUIManager* gui = GUIManager::instance.get();
-    GameObject* all[] = {&gui->mainMenuGUI->gameObject(),      &gui->inGameGUI->gameObject(),
-                         &gui->pauseGUI->gameObject(),         &gui->tutorialGUI->gameObject(),
-                         &gui->gameOverGUI->gameObject(),      &gui->oneMoreChanceGUI->gameObject(),
-                         &IncreaseText::instance->gameObject()};
+    GameObject* all[] = {
+        &gui->mainMenuGUI->gameObject(),       &gui->inGameGUI->gameObject(),
+        &gui->pauseGUI->gameObject(),          &gui->tutorialGUI->gameObject(),
+        &gui->gameOverGUI->gameObject(),       &gui->oneMoreChanceGUI->gameObject(),
+        &IncreaseText::instance->gameObject(), &gui->boardGUI->gameObject()};
     for (GameObject* o : all)
         o->setActive(o == screen);
 }

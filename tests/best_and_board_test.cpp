@@ -1,0 +1,186 @@
+// The best to beat, in the corridor and on the game-over screen, and the device's board: its
+// tabs, pages, WATCH and the way back to the screen it opened over.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/player_settings.h"
+#include "game/score_handler.h"
+#include "game/tavrik_game_manager.h"
+#include "platform/engine/game_object.h"
+#include "platform/render/renderers.h"
+#include "platform/ui/widgets.h"
+#include "scene/game_scene.h"
+#include "support/harness.h"
+#include "tools/autoplay_bot.h"
+#include "ui/board_gui.h"
+#include "ui/game_over_gui.h"
+#include "ui/gui_manager.h"
+#include "ui/main_menu_gui.h"
+#include "world/best_marker.h"
+#include "world/world_tile_base.h"
+#include "world/world_tile_spawner.h"
+
+namespace tvk {
+namespace {
+
+class BestAndBoard : public ::testing::Test {
+  protected:
+    void loadWithBest(int best) {
+        h.prefs().setInt("HIGHSCORE", best);
+        h.load(kGameSceneName, buildGameScene);
+        h.step(2);
+        gui = GUIManager::instance.get();
+    }
+    // Plays one run with the bot, lets the ball fall, and waits for the game-over screen.
+    void playARun() {
+        gui->mainMenuGUI->OnPlayButtonClick();
+        AutoplayBot bot(h.engine(), h.pointer());
+        for (int i = 0; i < 60 * 4; ++i) {
+            bot.act();
+            h.step();
+        }
+        h.pointer().release();
+        ASSERT_TRUE(h.stepUntil([] {
+            return TavrikGameManager::instance->gameState == TavrikGameManager::GameState::gameover;
+        }));
+        h.step(2);
+    }
+    bool shown(const Ref<TextLabel>& label) { return label->gameObject().activeInHierarchy(); }
+
+    testing::Harness h;
+    GUIManager* gui = nullptr;
+};
+
+TEST_F(BestAndBoard, TheMarkerStandsInTheGapOfItsColumnAtTheBest) {
+    loadWithBest(30);
+    BestMarker& marker = *BestMarker::instance;
+    ASSERT_TRUE(marker.post->enabled());
+    Vec3 at = marker.gameObject().position();
+    EXPECT_FLOAT_EQ(at.x, 30.f * 6);
+    // Between the floor's top and the ceiling's bottom of the column it stands in.
+    bool found = false;
+    for (const Ref<WorldTileBase>& tile : WorldTileSpawner::instance->tilesList) {
+        GameObject* bottom = tile->bottom.get();
+        GameObject* top = tile->top.get();
+        if (std::abs(bottom->position().x - at.x) > 2) continue;
+        found = true;
+        EXPECT_GT(at.y, bottom->position().y + 0.5f * bottom->localScale().y);
+        EXPECT_LT(at.y, top->position().y - 0.5f * top->localScale().y);
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(BestAndBoard, NoMarkerWithoutABestOrBeyondTheBuiltCorridor) {
+    for (int best : {0, 1000000}) {
+        loadWithBest(best);
+        h.step(2);
+        EXPECT_FALSE(BestMarker::instance->post->enabled()) << best;
+    }
+}
+
+// The run is compared with the best it set out to beat, not with the best it has just set.
+TEST_F(BestAndBoard, NewBestShowsInThePlaceOfTheScoreCaptionOnlyWhenTheRunBeatsTheBest) {
+    struct Case {
+        int best;
+        bool newBest;
+    };
+    for (Case c : {Case{0, true}, Case{1000000, false}}) {
+        loadWithBest(c.best);
+        playARun();
+        ASSERT_GT(ScoreHandler::instance->score, 0);
+        GameOverGUI& over = *gui->gameOverGUI;
+        EXPECT_EQ(shown(over.newBestText), c.newBest) << c.best;
+        EXPECT_EQ(shown(over.scoreCaption), !c.newBest) << c.best;
+        EXPECT_EQ(BestMarker::instance->bestToBeat, c.best);
+    }
+}
+
+TEST_F(BestAndBoard, LeaderboardOpensTheBoardOverTheGameOverScreenAndBackLeadsThere) {
+    loadWithBest(0);
+    std::vector<BoardEntry> today, allTime;
+    for (int i = 0; i < 7; ++i)
+        allTime.push_back(
+            {"2027-01-0" + std::to_string(i + 1), 700 - i, 710 - i, "a" + std::to_string(i)});
+    today.push_back({"2027-01-03", 42, 43, "t0"});
+    int reads = 0;
+    BoardGUI& board = *gui->boardGUI;
+    board.entries = [&](BoardGUI::Tab tab) {
+        ++reads;
+        return tab == BoardGUI::Tab::today ? today : allTime;
+    };
+    std::vector<std::string> watched;
+    board.watch = [&](const BoardEntry& e) { watched.push_back(e.replay); };
+    h.prefs().setString(std::string(player_settings::kPlayerNameKey), "Ada");
+
+    gui->ShowGameOverGUI();
+    h.step();
+    gui->gameOverGUI->OnLeaderboardButtonClick();
+    h.step();
+    ASSERT_TRUE(board.gameObject().activeInHierarchy());
+    EXPECT_TRUE(gui->gameOverGUI->gameObject().activeInHierarchy());
+    EXPECT_EQ(board.playerNameText->text, "Ada");
+    // TODAY first: one row, one page, no page buttons.
+    EXPECT_EQ(board.tab(), BoardGUI::Tab::today);
+    EXPECT_TRUE(board.rows[0].root->activeSelf());
+    EXPECT_FALSE(board.rows[1].root->activeSelf());
+    EXPECT_EQ(board.rows[0].distanceText->text, "42");
+    EXPECT_EQ(board.rows[0].scoreText->text, "43");
+    EXPECT_FALSE(board.nextButton->gameObject().activeSelf());
+    EXPECT_FALSE(board.emptyText->gameObject().activeSelf());
+
+    // ALL TIME: seven runs on two pages; the second page's second row is the seventh run.
+    board.OnAllTimeClick();
+    EXPECT_EQ(board.pageCount(), 2);
+    EXPECT_TRUE(board.nextButton->gameObject().activeSelf());
+    EXPECT_TRUE(board.previousButton->looksDisabled);
+    board.OnNextPageClick();
+    board.OnNextPageClick();  // no third page
+    EXPECT_EQ(board.page(), 1);
+    EXPECT_TRUE(board.rows[1].root->activeSelf());
+    EXPECT_FALSE(board.rows[2].root->activeSelf());
+    EXPECT_EQ(board.rows[1].dateText->text, "2027-01-07");
+    board.rows[1].watchButton->click();
+    board.OnWatchClick(2);  // an empty row plays nothing
+    EXPECT_EQ(watched, (std::vector<std::string>{"a6"}));
+    int readsBefore = reads;
+    board.OnPreviousPageClick();
+    EXPECT_EQ(reads, readsBefore);  // turning a page reads nothing anew
+    EXPECT_EQ(board.rows[0].dateText->text, "2027-01-01");
+
+    // Nothing kept: the tab says so.
+    allTime.clear();
+    board.OnTodayClick();
+    board.OnAllTimeClick();
+    EXPECT_TRUE(board.emptyText->gameObject().activeSelf());
+    EXPECT_EQ(board.emptyText->text, "No runs kept yet.");
+    EXPECT_FALSE(board.rows[0].root->activeSelf());
+
+    board.OnBackButtonClick();
+    h.step();
+    EXPECT_FALSE(board.gameObject().activeSelf());
+    EXPECT_TRUE(gui->gameOverGUI->gameObject().activeInHierarchy());
+}
+
+TEST_F(BestAndBoard, TheBoardNamesAPlayerWithoutANameAndReadsTheRunsEachTimeItOpens) {
+    loadWithBest(0);
+    BoardGUI& board = *gui->boardGUI;
+    int reads = 0;
+    board.entries = [&](BoardGUI::Tab) {
+        ++reads;
+        return std::vector<BoardEntry>{};
+    };
+    for (int open = 1; open <= 2; ++open) {
+        gui->ShowBoardGUI();
+        h.step();
+        EXPECT_EQ(reads, open);
+        EXPECT_EQ(board.playerNameText->text, "Player");
+        EXPECT_EQ(board.emptyText->text, "No attempt at today’s corridor yet.");
+        board.OnBackButtonClick();
+        h.step();
+    }
+}
+
+}  // namespace
+}  // namespace tvk
