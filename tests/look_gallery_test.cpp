@@ -26,12 +26,14 @@
 #include "scene/themes.h"
 #include "support/harness.h"
 #include "tools/autoplay_bot.h"
+#include "ui/board_gui.h"
 #include "ui/game_over_gui.h"
 #include "ui/gui_manager.h"
 #include "ui/increase_text.h"
 #include "ui/main_menu_gui.h"
 #include "ui/pause_gui.h"
 #include "ui/tutorial_gui.h"
+#include "world/best_marker.h"
 #include "world/world_tile_spawner.h"
 
 extern "C" const char* __lsan_default_suppressions() {
@@ -65,7 +67,8 @@ std::vector<Shape> shapes() {
     if (out.empty()) out.assign(std::begin(kShapes), std::end(kShapes));
     return out;
 }
-const char* const kScreens[] = {"menu", "run", "popup", "pause", "tutorial", "gameover", "shop"};
+const char* const kScreens[] = {"menu",     "run",  "popup", "pause", "tutorial",
+                                "gameover", "shop", "best",  "board"};
 
 // A box filter down by `k`, pasted into `sheet` at (x, y).
 void paste(PixelImage& sheet, const PixelImage& shot, int k, int x, int y) {
@@ -158,7 +161,7 @@ class Gallery {
 
         AutoplayBot bot(h.engine(), h.pointer());
         auto gm = [] { return TavrikGameManager::instance.get(); };
-        if (screen != "menu" && screen != "shop") {
+        if (screen != "menu" && screen != "shop" && screen != "board") {
             // Until the ball is well on its way; for the last screen it is then let fall.
             for (int i = 0; i < 60 * 4; ++i) {
                 bot.act();
@@ -171,6 +174,21 @@ class Gallery {
                 });
                 h.step(40);
             }
+        }
+        if (screen == "best") {
+            // The best to beat a little ahead of the ball.
+            float x = PlayerController::instance->gameObject().position().x;
+            BestMarker::instance->bestToBeat = int(x / 6) + 2;
+            h.step();
+        }
+        if (screen == "board") {
+            std::vector<BoardEntry> runs;
+            for (int i = 0; i < 7; ++i)
+                runs.push_back(
+                    {"2027-01-0" + std::to_string(i + 1), 2134 - 97 * i, 2140 - 97 * i, ""});
+            GUIManager::instance->boardGUI->entries = [runs](BoardGUI::Tab) { return runs; };
+            GUIManager::instance->ShowBoardGUI();
+            h.step(2);
         }
         if (screen == "popup") {
             IncreaseText::instance->ActivateEffect(3);

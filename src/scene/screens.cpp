@@ -410,19 +410,19 @@ BoardGUI* buildBoard(Engine& e) {
     ScreenBuilder b(e);
     b.panel("Backdrop", kBoardBackdrop);
     landscape(b.label("Title", "gameover.leaderboard", {{0.5f, 0.925f}, {1000, 130}}, 90, kLight),
-              mid({-620, 400}, {560, 120}));
+              mid({-640, 400}, {560, 120}));
     TextLabel* name =
         landscape(b.label("PlayerName", nullptr, {{0.5f, 0.86f}, {1000, 80}}, 50, kGold),
-                  mid({-620, 290}, {560, 80}));
+                  mid({-640, 290}, {560, 80}));
     Button* today = landscape(b.button("TodayButton", "board.today", {{0.28f, 0.785f}, {420, 130}},
                                        44, kButton, -1, "board.tabs"),
-                              mid({-620, 150}, {460, 130}));
+                              mid({-640, 150}, {460, 130}));
     Button* allTime =
         landscape(b.button("AllTimeButton", "board.alltime", {{0.72f, 0.785f}, {420, 130}}, 44,
                            kButton, -1, "board.tabs"),
-                  mid({-620, -5}, {460, 130}));
+                  mid({-640, -5}, {460, 130}));
     GameObject* header =
-        landscape(b.part("Header", {{0.5f, 0.72f}, {1040, 60}}), mid({250, 420}, {1300, 60}));
+        landscape(b.part("Header", {{0.5f, 0.72f}, {1040, 60}}), mid({330, 420}, {1200, 60}));
     std::vector<GameObject*> headerParts;
     for (auto [key, at] :
          {std::pair{"board.date", kDateAt}, std::pair{"board.distance", kDistanceAt},
@@ -436,7 +436,7 @@ BoardGUI* buildBoard(Engine& e) {
     for (int k = 0; k < BoardGUI::kRowsPerPage; ++k) {
         GameObject* row =
             landscape(b.part("Row", {{0.5f, 0.655f - 0.085f * float(k)}, {1040, 150}}),
-                      mid({250, 300 - 155 * float(k)}, {1300, 140}));
+                      mid({330, 300 - 155 * float(k)}, {1200, 140}));
         row->addComponent<Image>()->color = kCard;
         BoardGUI::Row& r = rows[size_t(k)];
         r.root = row;
@@ -451,19 +451,19 @@ BoardGUI* buildBoard(Engine& e) {
     }
     TextLabel* emptyLine =
         landscape(b.label("EmptyText", "board.emptytoday", {{0.5f, 0.6f}, {1000, 90}}, 48, kLight),
-                  mid({250, 150}, {1300, 90}));
+                  mid({330, 150}, {1200, 90}));
     Button* previous = landscape(b.button("PreviousButton", "board.previous",
                                           {{0.25f, 0.215f}, {160, 130}}, 50, kButton, -1),
-                                 mid({-800, -190}, {160, 130}));
+                                 mid({-820, -190}, {160, 130}));
     TextLabel* pageLine =
         landscape(b.label("PageText", nullptr, {{0.5f, 0.215f}, {300, 80}}, 44, kLight),
-                  mid({-620, -190}, {180, 80}));
+                  mid({-640, -190}, {180, 80}));
     Button* next = landscape(
         b.button("NextButton", "board.next", {{0.75f, 0.215f}, {160, 130}}, 50, kButton, -1),
-        mid({-440, -190}, {160, 130}));
+        mid({-460, -190}, {160, 130}));
     Button* back = landscape(
         b.button("BackButton", "board.back", {{0.5f, 0.10f}, {460, 130}}, 50, kPlayButton, -1),
-        mid({-620, -380}, {460, 130}));
+        mid({-640, -380}, {460, 130}));
     GameObject* root = b.screen("BoardGUI", 18, false);
     root->getComponent<Canvas>()->blocksPresses = true;
     for (GameObject* part : headerParts)
@@ -481,6 +481,8 @@ BoardGUI* buildBoard(Engine& e) {
     board->previousButton = previous;
     board->nextButton = next;
     board->rows = rows;
+    board->tabColor = kButton;
+    board->currentTabColor = kPlayButton;
     back->cancel = true;
     onClick(today, board, &BoardGUI::OnTodayClick);
     onClick(allTime, board, &BoardGUI::OnAllTimeClick);

@@ -23,9 +23,9 @@ void setText(const Ref<TextLabel>& label, std::string text) {
     if (TextLabel* l = label.get()) l->text = std::move(text);
 }
 
-// A tab that is shown looks pressed: it stays reachable, but pressing it changes nothing.
-void markTab(const Ref<Button>& button, bool current) {
-    if (Button* b = button.get()) b->looksDisabled = current;
+void fillButton(const Ref<Button>& button, Rgba color) {
+    Button* b = button.get();
+    if (Image* image = b ? b->gameObject().getComponent<Image>() : nullptr) image->color = color;
 }
 }  // namespace
 
@@ -77,12 +77,12 @@ void BoardGUI::Activate(Tab tab) {
 
 void BoardGUI::OnTodayClick() {
     playMenuButtonSound();
-    show(Tab::today, 0, tab_ != Tab::today);
+    show(Tab::today, 0, true);
 }
 
 void BoardGUI::OnAllTimeClick() {
     playMenuButtonSound();
-    show(Tab::allTime, 0, tab_ != Tab::allTime);
+    show(Tab::allTime, 0, true);
 }
 
 void BoardGUI::OnPreviousPageClick() {
@@ -121,8 +121,9 @@ void BoardGUI::show(Tab tab, int page, bool reread) {
 }
 
 void BoardGUI::fill() {
-    markTab(todayButton, tab_ == Tab::today);
-    markTab(allTimeButton, tab_ == Tab::allTime);
+    // The shown tab stands out in its own colour; pressing it again reads it anew.
+    fillButton(todayButton, tab_ == Tab::today ? currentTabColor : tabColor);
+    fillButton(allTimeButton, tab_ == Tab::allTime ? currentTabColor : tabColor);
     for (int k = 0; k < kRowsPerPage; ++k) {
         Row& row = rows[size_t(k)];
         size_t index = size_t(page_) * kRowsPerPage + size_t(k);

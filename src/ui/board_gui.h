@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/math.h"
 
 namespace tvk {
 
@@ -57,6 +58,8 @@ class BoardGUI : public Behaviour<BoardGUI> {
     Ref<Button> previousButton;
     Ref<Button> nextButton;
     std::array<Row, kRowsPerPage> rows;
+    Rgba tabColor{1, 1, 1, 1};         // a tab's fill
+    Rgba currentTabColor{1, 1, 1, 1};  // the shown tab's fill
     std::function<std::vector<BoardEntry>(Tab)> entries;
     std::function<void(const BoardEntry&)> watch;
 
