@@ -34,6 +34,7 @@
 #include "ui/pause_gui.h"
 #include "ui/tutorial_gui.h"
 #include "world/best_marker.h"
+#include "world/ghost_ball.h"
 #include "world/world_tile_spawner.h"
 
 extern "C" const char* __lsan_default_suppressions() {
@@ -68,7 +69,7 @@ std::vector<Shape> shapes() {
     return out;
 }
 const char* const kScreens[] = {"menu",     "run",  "popup", "pause", "tutorial",
-                                "gameover", "shop", "best",  "board"};
+                                "gameover", "shop", "best",  "board", "ghost"};
 
 // A box filter down by `k`, pasted into `sheet` at (x, y).
 void paste(PixelImage& sheet, const PixelImage& shot, int k, int x, int y) {
@@ -119,6 +120,7 @@ class Gallery {
             ui_.buildUiDrawList(e, w, h, list);
         });
 
+        ghostTrack_ = recordGhostTrack();
         int themes = int(colorThemes().size());
         if (const char* n = std::getenv("TAVRIK_GALLERY_THEMES"); n && std::atoi(n) > 0)
             themes = std::min(themes, std::atoi(n));
@@ -146,6 +148,25 @@ class Gallery {
     }
 
   private:
+    // The bot's run as the pictures play it, the first steps left out: a ghost of it flies
+    // ahead of the ball.
+    static std::shared_ptr<const GhostTrack> recordGhostTrack() {
+        testing::Harness h(7);
+        h.load(kGameSceneName, buildGameScene);
+        h.step(30);
+        GhostBall::instance->recordTrack = true;
+        AutoplayBot bot(h.engine(), h.pointer());
+        for (int i = 0; i < 60 * 5; ++i) {
+            bot.act();
+            h.step();
+        }
+        auto track = std::make_shared<GhostTrack>(GhostBall::instance->recorded);
+        track->poses.erase(track->poses.begin(),
+                           track->poses.begin() + std::min<size_t>(25, track->poses.size()));
+        h.engine().shutdown();
+        return track;
+    }
+
     // The scene with theme `theme` first, played on to `screen`.
     PixelImage picture(Shape shape, int theme, const std::string& screen) {
         testing::Harness h(7);
@@ -158,6 +179,8 @@ class Gallery {
         Camera::main->backgroundColor = sky;
         RenderSettings::current->fogColor = sky;
         h.step(30);
+        // The ghost: this same run, a little ahead.
+        if (screen == "ghost") GhostBall::instance->track = ghostTrack_;
 
         AutoplayBot bot(h.engine(), h.pointer());
         auto gm = [] { return TavrikGameManager::instance.get(); };
@@ -214,6 +237,7 @@ class Gallery {
 
     fs::path dir_;
     std::string language_;
+    std::shared_ptr<const GhostTrack> ghostTrack_;
     std::unique_ptr<VirtualDisplay> display_;
     std::unique_ptr<SdlWindow> window_;
     std::unique_ptr<GlRenderer> renderer_;

@@ -39,6 +39,7 @@
 #include "ui/main_menu_gui.h"
 #include "world/best_marker.h"
 #include "world/circles_spawner.h"
+#include "world/ghost_ball.h"
 #include "world/left_behind.h"
 #include "world/level_separator_effect.h"
 #include "world/ring_effect.h"
@@ -289,6 +290,39 @@ void buildPlayer(Engine& engine) {
     ball->addComponent<HoldUntilRunStarts>();
 }
 
+// The ghost of a run of before: a light, see-through disc with a faint rim, trail and rope.
+// Made after the ball, so that it counts the ball's steps after the ball's controller.
+void buildGhost(Engine& engine) {
+    GameObject* ghost = engine.createObject("Ghost");
+    GameObject* body = engine.createObject("GhostBody", ghost);
+    auto* disc = body->addComponent<SpriteRenderer>();
+    disc->sprite = sprite("ball_rim");
+    disc->size = {2 * kBallRadius, 2 * kBallRadius};
+    disc->color = {1, 0.97f, 0.9f, 0.45f};
+    GameObject* rim = engine.createObject("GhostRim", body);
+    rim->setLocalPosition({0, 0, 0.02f});
+    auto* rimSprite = rim->addComponent<SpriteRenderer>();
+    rimSprite->sprite = sprite("ball_rim");
+    rimSprite->size = {kBallRimSize, kBallRimSize};
+    rimSprite->color = {kOutline.r, kOutline.g, kOutline.b, 0.3f};
+    auto* trail = body->addComponent<ParticleEmitter>();
+    trail->emission.rateOverDistance = 10;
+    trail->main.startSpeed = 0.4f;
+    trail->main.startSize = 0.6f;
+    trail->main.startLifetime = 0.35f;
+    trail->main.startColor = {1, 0.75f, 0.45f, 0.25f};
+    trail->main.endColor = {1, 0.6f, 0.3f, 0};
+    trail->main.maxParticles = 120;
+    body->setActive(false);
+    auto* rope = engine.createObject("GhostRope", ghost)->addComponent<LineRenderer>();
+    rope->width = kRopeWidth * 0.75f;
+    rope->color = {1, 0.98f, 0.94f, 0.3f};
+    rope->setEnabled(false);
+    auto* gb = ghost->addComponent<GhostBall>();
+    gb->look = body;
+    gb->rope = rope;
+}
+
 void buildWorld(Engine& engine) {
     GameObject* spawnerObject = engine.createObject("WorldTileSpawner");
     auto* spawner = spawnerObject->addComponent<WorldTileSpawner>();
@@ -403,6 +437,7 @@ void buildScene(Engine& engine, const SceneSettings& settings) {
     buildGameFlow(engine);
     buildAds(engine, settings);
     buildPlayer(engine);
+    buildGhost(engine);
     buildWorld(engine);
     buildScreens(engine);
     buildShop(engine);
