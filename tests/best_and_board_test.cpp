@@ -182,5 +182,28 @@ TEST_F(BestAndBoard, TheBoardNamesAPlayerWithoutANameAndReadsTheRunsEachTimeItOp
     }
 }
 
+TEST_F(BestAndBoard, TheMenusDailyAndBestRunShowOnlyWithSomethingToDo) {
+    loadWithBest(0);
+    MainMenuGUI& menu = *gui->mainMenuGUI;
+    auto shownButton = [](const Ref<Button>& b) { return b->gameObject().activeInHierarchy(); };
+    EXPECT_FALSE(shownButton(menu.dailyButton));
+    EXPECT_FALSE(shownButton(menu.bestRunButton));
+    int daily = 0, watched = 0;
+    bool kept = false;
+    menu.startDailyRun = [&] { ++daily; };
+    menu.watchBestRun = [&] { ++watched; };
+    menu.hasBestRun = [&] { return kept; };
+    h.step();
+    EXPECT_TRUE(shownButton(menu.dailyButton));
+    EXPECT_FALSE(shownButton(menu.bestRunButton));  // nothing kept to watch yet
+    kept = true;
+    h.step();
+    ASSERT_TRUE(shownButton(menu.bestRunButton));
+    menu.dailyButton->click();
+    menu.bestRunButton->click();
+    EXPECT_EQ(daily, 1);
+    EXPECT_EQ(watched, 1);
+}
+
 }  // namespace
 }  // namespace tvk

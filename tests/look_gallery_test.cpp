@@ -178,6 +178,13 @@ class Gallery {
         Rgba sky = spawner->templates.front().colAmbient;
         Camera::main->backgroundColor = sky;
         RenderSettings::current->fogColor = sky;
+        // Every button shown: the day's corridor, a best run and this run to watch.
+        GUIManager& gui = *GUIManager::instance;
+        gui.mainMenuGUI->startDailyRun = [] {};
+        gui.mainMenuGUI->watchBestRun = [] {};
+        gui.mainMenuGUI->hasBestRun = [] { return true; };
+        gui.gameOverGUI->watchThisRun = [] {};
+        gui.gameOverGUI->canWatchThisRun = [] { return true; };
         h.step(30);
         // The ghost: this same run, a little ahead.
         if (screen == "ghost") GhostBall::instance->track = ghostTrack_;

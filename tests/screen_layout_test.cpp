@@ -198,8 +198,13 @@ TEST_F(ScreenLayout, TheGamesScreens) {
     h.prefs().setInt("HIGHSCORE", 123456);
     h.prefs().setInt("NUMBEROFGAMES", 98765);
     h.prefs().setInt("SPECIALPOINTS", 99999);
+    // The day's corridor and a best run to watch.
+    gui->mainMenuGUI->startDailyRun = [] {};
+    gui->mainMenuGUI->watchBestRun = [] {};
+    gui->mainMenuGUI->hasBestRun = [] { return true; };
     // The screens' parts pop in one after another; they are measured once all have.
     h.step(90);
+    ASSERT_TRUE(gui->mainMenuGUI->bestRunButton->gameObject().activeInHierarchy());
     expectUsable("menu");
 
     // The run's screens, with the banner up.

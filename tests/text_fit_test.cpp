@@ -148,6 +148,9 @@ TEST_P(TextFit, EveryScreenFitsInLandscapeAndPortrait) {
         &gui->pauseGUI->gameObject(),         &gui->tutorialGUI->gameObject(),
         &gui->gameOverGUI->gameObject(),      &gui->oneMoreChanceGUI->gameObject(),
         &IncreaseText::instance->gameObject()};
+    gui->mainMenuGUI->startDailyRun = [] {};
+    gui->mainMenuGUI->watchBestRun = [] {};
+    gui->mainMenuGUI->hasBestRun = [] { return true; };
     UiRenderer ui(fonts());
     for (GameObject* screen : screens) {
         testing::showOnlyScreen(screen);

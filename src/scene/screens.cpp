@@ -48,6 +48,7 @@ constexpr Rgba kCard{0.17f, 0.15f, 0.26f, 1};
 // Behind the pop-up's texts, which show over the open sky.
 constexpr Rgba kPlate = kCard;
 constexpr const char* kPopupClip = "PointPopup";
+constexpr const char* kNewBestClip = "NewBest";
 // Behind the board: it covers the screen it opens over.
 constexpr Rgba kBoardBackdrop{0.10f, 0.08f, 0.18f, 1};
 
@@ -55,6 +56,17 @@ constexpr Rgba kBoardBackdrop{0.10f, 0.08f, 0.18f, 1};
 void tell(Engine& e, NoticeLine* line, const char* key) {
     const Localization* loc = e.services().localization;
     if (line && loc) line->show(std::string(loc->text(key)));
+}
+
+// NEW BEST bursts in past its size, settles, and swells once more.
+void registerNewBestClip() {
+    if (AnimationClips::find(kNewBestClip)) return;
+    AnimationClips::add(kNewBestClip, {{0.0f, {0.3f, 0.3f, 1}, 1},
+                                       {0.18f, {1.25f, 1.25f, 1}, 1},
+                                       {0.32f, {1, 1, 1}, 1},
+                                       {0.60f, {1, 1, 1}, 1},
+                                       {0.75f, {1.12f, 1.12f, 1}, 1},
+                                       {0.90f, {1, 1, 1}, 1}});
 }
 
 void registerPopupClip() {
@@ -123,11 +135,21 @@ MainMenuGUI* buildMainMenu(Engine& e) {
         if (FBLikeToUnlock* page = FBLikeToUnlock::instance.get())
             page->LikePage([&e, menuNotice] { tell(e, menuNotice.get(), "notice.openfailed"); });
     });
+    // The day's corridor and the best run kept, in the top corners over the card.
+    Button* daily = landscape(b.button("DailyButton", "menu.daily", {{0.2f, 0.93f}, {340, 130}}, 44,
+                                       kPlayButton, 9, "menu.corners"),
+                              top(0, {210, -100}, {340, 130}));
+    Button* bestRun =
+        landscape(b.button("BestRunButton", "menu.bestrun", {{0.8f, 0.93f}, {340, 130}}, 44,
+                           kButton, 9, "menu.corners"),
+                  top(1, {-210, -100}, {340, 130}));
     GameObject* menu = b.screen("MainMenuGUI", 10);
     auto* mainMenu = menu->addComponent<MainMenuGUI>();
     mainMenu->highscoreText = best;
     mainMenu->gamesPlayedText = games;
     mainMenu->notice = menuNotice;
+    mainMenu->dailyButton = daily;
+    mainMenu->bestRunButton = bestRun;
     mainMenu->storeUrl = SceneSettings{}.storeUrl;  // the scene's settings may set another
     mainMenu->openUrl = [&e, menuNotice](const std::string& url) {
         UrlOpener* opener = e.services().find<UrlOpener>();
@@ -140,6 +162,8 @@ MainMenuGUI* buildMainMenu(Engine& e) {
     onClick(shop, mainMenu, &MainMenuGUI::OnShopButtonClick);
     onClick(rate, mainMenu, &MainMenuGUI::OnRateButtonClick);
     onClick(free, mainMenu, &MainMenuGUI::OnFreeGameButtonClick);
+    onClick(daily, mainMenu, &MainMenuGUI::OnDailyButtonClick);
+    onClick(bestRun, mainMenu, &MainMenuGUI::OnBestRunButtonClick);
     return mainMenu;
 }
 
@@ -299,10 +323,13 @@ GameOverGUI* buildGameOver(Engine& e) {
         b.label("ScoreCaption", "gameover.score", {{0.5f, 0.73f}, {600, 70}}, 50, kLight, 1),
         mid({-480, 250}, {600, 70}));
     // In the caption's place when the run beat its best.
-    TextLabel* newBest = landscape(
-        b.label("NewBestText", "gameover.newbest", {{0.5f, 0.73f}, {900, 80}}, 60, kGold, 1),
-        mid({-480, 250}, {820, 80}));
+    TextLabel* newBest =
+        landscape(b.label("NewBestText", "gameover.newbest", {{0.5f, 0.73f}, {900, 80}}, 60, kGold),
+                  mid({-480, 250}, {820, 80}));
     newBest->plate = kPlate;
+    auto* moment = newBest->gameObject().addComponent<AnimationPlayer>();
+    moment->clip = kNewBestClip;
+    moment->clipLength = 0.9f;
     newBest->gameObject().setActive(false);
     TextLabel* score =
         landscape(b.label("ScoreText", nullptr, {{0.5f, 0.665f}, {700, 150}}, 140, kLight, 2),
@@ -509,6 +536,7 @@ void buildScreens(Engine& e) {
         loc->setLanguage(interfaceLanguageFor(e.services().deviceLanguage));
     }
     registerPopupClip();
+    registerNewBestClip();
     MainMenuGUI* mainMenu = buildMainMenu(e);
     InGameGUI* inGame = buildInGameDisplay(e);
     buildPopup(e);

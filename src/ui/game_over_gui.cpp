@@ -43,8 +43,11 @@ void GameOverGUI::onFrame() {
     // A run past the best it set out to beat says so where the score's caption stands.
     BestMarker* marker = BestMarker::instance.get();
     bool best = marker && marker->beaten(score->score);
-    if (TextLabel* label = newBestText.get(); label && label->gameObject().activeSelf() != best)
+    if (TextLabel* label = newBestText.get(); label && label->gameObject().activeSelf() != best) {
         label->gameObject().setActive(best);
+        if (auto* moment = label->gameObject().getComponent<AnimationPlayer>(); moment && best)
+            moment->play();
+    }
     if (TextLabel* label = scoreCaption.get(); label && label->gameObject().activeSelf() == best)
         label->gameObject().setActive(!best);
 }

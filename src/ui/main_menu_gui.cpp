@@ -18,6 +18,13 @@ namespace tvk {
 Ref<MainMenuGUI> MainMenuGUI::instance;
 bool MainMenuGUI::startOnNextLoad = false;
 
+namespace {
+void showIf(const Ref<Button>& button, bool shown) {
+    Button* b = button.get();
+    if (b && b->gameObject().activeSelf() != shown) b->gameObject().setActive(shown);
+}
+}  // namespace
+
 // The scene's texts are the captions; the numbers are appended to them every frame.
 void MainMenuGUI::onCreate() {
     instance = this;
@@ -25,8 +32,11 @@ void MainMenuGUI::onCreate() {
     if (TextLabel* label = gamesPlayedText.get()) originalGamesPlayedText = label->text;
 }
 
-// No separator: a space between caption and number belongs to the caption.
+// The buttons of an action show while it is there. No separator between a caption and its
+// number: a space between them belongs to the caption.
 void MainMenuGUI::onFrame() {
+    showIf(dailyButton, bool(startDailyRun));
+    showIf(bestRunButton, watchBestRun && hasBestRun && hasBestRun());
     ScoreHandler* score = ScoreHandler::instance.get();
     if (!score) return;
     if (TextLabel* label = highscoreText.get())
@@ -39,6 +49,8 @@ void MainMenuGUI::remapRefs(const RefMap& map) {
     highscoreText.remap(map);
     gamesPlayedText.remap(map);
     notice.remap(map);
+    dailyButton.remap(map);
+    bestRunButton.remap(map);
 }
 
 namespace {
@@ -85,6 +97,17 @@ void MainMenuGUI::OnRateButtonClick() {
     const std::string& url = rate ? rate->androidAppStoreUrl : storeUrl;
     if (engine().tracing()) engine().trace("url", {{"url", url}});
     if (openUrl) openUrl(url);
+}
+
+// The day's corridor starts in a fresh load of the scene, whatever this one holds.
+void MainMenuGUI::OnDailyButtonClick() {
+    playMenuButtonSound();
+    if (startDailyRun) startDailyRun();
+}
+
+void MainMenuGUI::OnBestRunButtonClick() {
+    playMenuButtonSound();
+    if (watchBestRun) watchBestRun();
 }
 
 void MainMenuGUI::OnFreeGameButtonClick() {
