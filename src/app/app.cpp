@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 #include "app/app_identity.h"
 #include "app/backends.h"
+#include "app/replay_files.h"
 #include "app/run_report.h"
 #include "app/runtime.h"
 #include "app/saved_data_files.h"
@@ -16,6 +18,7 @@
 #include "platform/core/random.h"
 #include "platform/prefs/launch_lock.h"
 #include "platform/ui/press_router.h"
+#include "replay/run_recorder.h"
 #include "scene/game_scene.h"
 #include "tools/autoplay_bot.h"
 
@@ -69,6 +72,30 @@ void tellAlreadyRunning(const Options& options, const std::string& file) {
     }
 }
 
+// The folder every run's replay goes into, made when missing. Empty when it can be used.
+std::string prepareReplayDir(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!std::filesystem::is_directory(dir, ec))
+        return "cannot keep replays in " + shownValue(dir) + ": it is not a folder";
+    std::string probe = (std::filesystem::path(dir) / "probe").string();
+    if (std::string why = checkOutputTarget(probe, "a replay"); !why.empty()) return why;
+    return {};
+}
+
+// Where each run's replay goes once it has ended, in the order the runs ended.
+void keepEveryRun(RunRecorder& recorder, Runtime& rt, const Options& options) {
+    if (!options.replayDir) return;
+    recorder.onRun = [&rt, dir = *options.replayDir, n = 0](const Replay& replay) mutable {
+        char name[64];
+        std::snprintf(name, sizeof name, "run-%04d", ++n);
+        std::string path = (std::filesystem::path(dir) / name).string();
+        path += kReplayFileExtension;
+        if (std::string why = writeReplayFile(path, encodeReplay(replay)); !why.empty())
+            rt.log->error(why);
+    };
+}
+
 bool finished(const Options& options, const Engine& engine, const RunReport& report) {
     if (options.runs > 0 && report.finishedRuns() >= options.runs) return true;
     if (options.gameSeconds > 0 && engine.time().time >= options.gameSeconds) return true;
@@ -97,7 +124,17 @@ uint64_t launchSeed(const Options& options) {
     return entropySeed() & ((uint64_t(1) << 53) - 1);
 }
 
+SceneBuilder runSceneBuilder(Runtime& rt, const Options& options) {
+    if (rt.runs && options.daily) rt.runs->playDaily(options.date.value_or(""));
+    SceneBuilder scene = gameSceneBuilder(sceneSettings(options));
+    return [&rt, scene](Engine& engine) {
+        if (rt.runs) rt.runs->beginRun(rt.clock ? rt.clock->utcSeconds() : 0);
+        scene(engine);
+    };
+}
+
 int runApp(const Options& options) {
+    if (options.verifyPath) return verifyReplayFile(*options.verifyPath);
     // One launch at a time on a saved-data file; held until after the store has closed.
     const AppIdentity& app = appIdentity();
     const std::string file = prefsFile(options, app);
@@ -113,10 +150,15 @@ int runApp(const Options& options) {
         if (outcome == LaunchLock::Outcome::refused) return failStart("prefs: " + lockProblem);
     }
     if (std::string why = checkOutputs(options, file); !why.empty()) return failStart(why);
+    if (options.replayDir) {
+        if (std::string why = prepareReplayDir(*options.replayDir); !why.empty())
+            return failStart(why);
+    }
 
     Runtime rt;
     const uint64_t seed = launchSeed(options);
     makeRuntimeServices(rt, options, app, seed);
+    rt.runs = std::make_unique<RunStreams>(seed, *rt.random);
     if (!lockProblem.empty()) rt.log->debug("prefs: " + lockProblem);
     std::string refusal;
     if (!makeSessionServices(rt, options, app, file, seed, &refusal)) return failStart(refusal);
@@ -131,6 +173,15 @@ int runApp(const Options& options) {
         rt.engine.setTrace(&report);
         rt.log->setTrace(&report);
     }
+    // Every run is recorded, from the load that builds its corridor to its end.
+    RunRecorder recorder(rt.engine, *rt.runs);
+    keepEveryRun(recorder, rt, options);
+    rt.engine.setFrameTap(&recorder);
+    struct TapOff {
+        Engine& engine;
+        ~TapOff() { engine.setFrameTap(nullptr); }
+    } tapOff{rt.engine};
+
     // The seed in force, in the trace: with --seed it plays this game again.
     rt.engine.trace("launch", {{"seed", seed}});
     rt.log->debug("random: seed " + std::to_string(seed) +
@@ -156,7 +207,7 @@ int runApp(const Options& options) {
     rt.engine.setFrameClock(&frameClock);
     rt.engine.setInputDevice(&pointer);
     rt.engine.input().setPressRouter(&pressRouter);
-    rt.engine.loadScene(kGameSceneName, gameSceneBuilder(sceneSettings(options)));
+    rt.engine.loadScene(kGameSceneName, runSceneBuilder(rt, options));
 
     // Without a bot or a limit a headless game would idle on the menu for ever.
     Options run = options;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/options.h"
+#include "platform/engine/engine.h"
 #include "scene/scene_settings.h"
 
 namespace tvk {
@@ -12,6 +13,12 @@ SceneSettings sceneSettings(const Options& options);
 // launches play the same world. A drawn seed stays below 2^53, which any JSON reader of the
 // report or the trace holds exactly, and --seed takes it back to play the game again.
 uint64_t launchSeed(const Options& options);
+
+struct Runtime;
+
+// The game scene of a launch: every load of it begins a run, which takes its random stream
+// (and the daily corridor's, when asked) before anything in the scene draws.
+SceneBuilder runSceneBuilder(Runtime& rt, const Options& options);
 
 // Runs the game as the options say; returns the process exit status.
 int runApp(const Options& options);

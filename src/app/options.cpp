@@ -11,6 +11,7 @@
 #include "game/language_choice.h"
 
 #include "platform/services/url_opener.h"
+#include "replay/run_streams.h"
 #include "services/rate_card.h"
 
 namespace tvk {
@@ -264,6 +265,27 @@ const std::vector<OptionDef>& optionTable() {
          [](Options& o, const std::string& v) {
              o.shareFolder = v;
              return v.empty() ? std::string("a folder") : std::string();
+         }},
+        {Group::play, "--daily", nullptr, "play the daily corridor, the same for everyone",
+         [](Options& o, const std::string&) {
+             o.daily = true;
+             return std::string();
+         }},
+        {Group::play, "--date", "YYYY-MM-DD", "the day whose daily corridor is played",
+         [](Options& o, const std::string& v) {
+             o.daily = true;
+             o.date = v;
+             return daysFromDate(v) ? std::string() : std::string("a date like 2027-01-10");
+         }},
+        {Group::headless, "--replay-dir", "DIR", "also write each run's replay into DIR",
+         [](Options& o, const std::string& v) {
+             o.replayDir = v;
+             return v.empty() ? std::string("a folder") : std::string();
+         }},
+        {Group::general, "--verify", "FILE", "prove a replay: exit 0 valid, 1 not, 2 unreadable",
+         [](Options& o, const std::string& v) {
+             o.verifyPath = v;
+             return v.empty() ? std::string("a file path") : std::string();
          }},
     };
     return table;

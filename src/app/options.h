@@ -49,6 +49,13 @@ struct Options {
     std::optional<int> rateEverySeconds;
     std::optional<std::string> dialogAnswer;  // headless: "rated", "later", "declined", "closed"
     std::optional<std::string> shareFolder;   // where shared pictures go
+    // Replays: every run plays the daily corridor (of `date`, else of the UTC day it
+    // begins); each run's replay also goes to a file in `replayDir`; `verifyPath` is a
+    // replay to prove headless instead of playing.
+    bool daily = false;
+    std::optional<std::string> date;  // YYYY-MM-DD
+    std::optional<std::string> replayDir;
+    std::optional<std::string> verifyPath;
 };
 
 struct ParseResult {

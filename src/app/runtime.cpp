@@ -18,6 +18,8 @@ void Runtime::wireServices() {
     Services& s = engine.services();
     s.log = log.get();
     s.random = random.get();
+    s.sideRandom = runs ? &runs->side() : nullptr;
+    s.provide<RunStreams>(runs.get());
     s.prefs = prefs.get();
     s.clock = clock.get();
     s.localization = &localization;
@@ -49,6 +51,7 @@ Runtime::~Runtime() {
     // Every object goes first, while the services its last callbacks may use still exist.
     engine.shutdown();
     Services& s = engine.services();
+    s.provide<RunStreams>(nullptr);
     s.provide<UrlOpener>(nullptr);
     s.provide<HttpClient>(nullptr);
     s.provide<DialogService>(nullptr);

@@ -15,6 +15,7 @@
 #include "platform/services/share_service.h"
 #include "platform/services/url_opener.h"
 #include "platform/services/video_client.h"
+#include "replay/run_streams.h"
 #include "tools/trace_writer.h"
 
 namespace tvk {
@@ -51,7 +52,8 @@ class PrefsTracer final : public PrefsObserver {
 struct Runtime {
     Engine engine;
     std::unique_ptr<TeeLog> log;
-    std::unique_ptr<Random> random;
+    std::unique_ptr<Random> random;  // the run stream; `runs` seeds it at every run
+    std::unique_ptr<RunStreams> runs;
     std::unique_ptr<PrefsStore> prefs;
     std::unique_ptr<Clock> clock;
     std::unique_ptr<UrlOpener> urlOpener;

@@ -167,7 +167,7 @@ std::unique_ptr<WindowedSession> WindowedSession::open(Runtime& rt, const Option
     // Presses go to the screens' buttons at the start of the frame, before the ball sees them.
     s->pressRouter_ = std::make_unique<UiPressRouter>(engine);
     engine.input().setPressRouter(s->pressRouter_.get());
-    engine.loadScene(kGameSceneName, gameSceneBuilder(sceneSettings(options)));
+    engine.loadScene(kGameSceneName, runSceneBuilder(rt, options));
     s->started_ = WallClock::now();
     return s;
 }

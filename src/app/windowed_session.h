@@ -62,7 +62,8 @@ class WindowedSession {
     std::unique_ptr<SdlMixerDevice> audio_;
     PendingAudioDevice pendingAudio_;  // the listener's device until audio_ is there
     std::unique_ptr<SdlMixerOpening> audioOpening_;
-    SteadyFrameClock frameClock_;
+    SteadyFrameClock steadyClock_;
+    TickedFrameClock frameClock_{steadyClock_};
     ScriptedPointer botPointer_;
     std::unique_ptr<AutoplayBot> bot_;
     std::unique_ptr<UiPressRouter> pressRouter_;

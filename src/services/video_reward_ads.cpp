@@ -34,7 +34,8 @@ bool VideoRewardAds::ShowRewardedAd(std::function<void(ShowResult)> callaBack) {
 }
 
 int VideoRewardAds::GetCoinsToRewardOnVideoWatched() {
-    return engine().random().range(minCoinsToRewardOnVideoWatched, maxCoinsToRewardOnVideoWatched);
+    return engine().sideRandom().range(minCoinsToRewardOnVideoWatched,
+                                       maxCoinsToRewardOnVideoWatched);
 }
 
 }  // namespace tvk

@@ -52,6 +52,8 @@ class MainMenuGUI : public Behaviour<MainMenuGUI> {
     // The next load of the scene starts its run at once instead of showing this menu (play
     // after a finished run, here or on the game-over screen).
     static void startRunOnNextLoad() { startOnNextLoad = true; }
+    // The next load (or the one under way, until its first frame) starts a run by itself.
+    static bool startsRunOnLoad() { return startOnNextLoad; }
 
   private:
     void startRun();

@@ -104,6 +104,8 @@ void RingScore::Judge(float d) {
     PlayerEmpower* empower = PlayerEmpower::instance.get();
     SoundsManager* sounds = SoundsManager::instance.get();
     Pass pass = judge(d);
+    smashes += pass == Pass::smash;
+    outerPasses += pass == Pass::outer;
     if (engine().tracing()) {
         const char* result = pass == Pass::smash ? "smash" : pass == Pass::outer ? "outer" : "miss";
         engine().trace("ring", {{"result", result}, {"distance", d}});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/engine/component.h"
 #include "platform/engine/math.h"
 
@@ -28,6 +30,10 @@ class RingScore : public Behaviour<RingScore> {
     static Pass judge(float d) {
         return d < 0.7f ? Pass::smash : d < 2.0f ? Pass::outer : Pass::miss;
     }
+    // Rings smashed and passed through the outer ring since launch: a run's tally is the
+    // difference over the run.
+    static inline int64_t smashes = 0;
+    static inline int64_t outerPasses = 0;
 
   private:
     // Where the ball stands relative to the ring, in the ring's own plane of play.

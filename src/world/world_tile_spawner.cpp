@@ -143,6 +143,11 @@ void WorldTileSpawner::SetVerticalPositionsAndColor(WorldTileBase* worldObj) {
         p.y = globalTileSpawnPosition - distBetweenTiles;
         bottom->setPosition(p);
     }
+    if (engine().tracing()) {
+        engine().trace("tile", {{"index", n},
+                                {"bottom", globalTileSpawnPosition - distBetweenTiles},
+                                {"top", globalTileSpawnPosition}});
+    }
 
     ++templateChangeVal;
     if (templateChangeVal > changeTemplateEachPillars) {

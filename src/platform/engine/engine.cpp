@@ -76,6 +76,9 @@ Random& Engine::random() const {
     if (!services_.random) missingService("random");
     return *services_.random;
 }
+Random& Engine::sideRandom() const {
+    return services_.sideRandom ? *services_.sideRandom : random();
+}
 PrefsStore& Engine::prefs() const {
     if (!services_.prefs) missingService("prefs");
     return *services_.prefs;
@@ -461,6 +464,7 @@ void Engine::runFrame() {
     services_.pollAll();
 
     time_.frameDelta = float(real * time_.timeScale);
+    if (tap_) tap_->frameBegins(time_.frameDelta);
     time_.time += time_.frameDelta;
     accumulator_ += time_.frameDelta;
     // The tolerance absorbs rounding, so 55 steps per second at 1.1 stay 55.

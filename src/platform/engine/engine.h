@@ -50,7 +50,11 @@ class FrameRenderer {
 // for components to find as `find<I>()`.
 struct Services {
     Log* log = nullptr;
+    // The run's own stream: every draw that shapes the corridor or the ball.
     Random* random = nullptr;
+    // Every other draw (rewards, looks), so that nothing shown between or inside runs
+    // changes a run; `random` stands in when none is given.
+    Random* sideRandom = nullptr;
     PrefsStore* prefs = nullptr;
     Clock* clock = nullptr;
     Localization* localization = nullptr;
@@ -97,6 +101,15 @@ struct Services {
 };
 
 using SceneBuilder = std::function<void(Engine&)>;
+
+// Sees each frame as it begins, once the input is sampled and the services polled, before
+// game time advances: a recording reads the frame's game time and pointer here, a playback
+// puts its own in their place.
+class FrameTap {
+  public:
+    virtual ~FrameTap() = default;
+    virtual void frameBegins(float& frameDelta) = 0;
+};
 
 // Owns the scene and runs the frame loop.
 class Engine {
@@ -152,6 +165,14 @@ class Engine {
     void setTimeScale(float scale);
     void setTargetFrameRate(int fps) { time_.targetFrameRate = fps; }
     void setFrameClock(FrameClock* clock) { clock_ = clock; }
+    // Game time not yet spent on physics steps, in game seconds.
+    double physicsAccumulator() const { return accumulator_; }
+    // Sets the game clock where a recorded run had it: since launch, and towards the next step.
+    void restoreClock(double gameTime, double accumulator) {
+        time_.time = gameTime;
+        accumulator_ = accumulator;
+    }
+    void setFrameTap(FrameTap* tap) { tap_ = tap; }
 
     // --- routines ---
     Scheduler& scheduler() { return scheduler_; }
@@ -169,6 +190,7 @@ class Engine {
     Services& services() { return services_; }
     Log& log() const;
     Random& random() const;
+    Random& sideRandom() const;
     PrefsStore& prefs() const;
 
     void setTrace(Trace* trace) { trace_ = trace; }
@@ -213,6 +235,7 @@ class Engine {
     InputDevice* inputDevice_ = nullptr;
     FixedFrameClock defaultClock_;
     FrameClock* clock_ = &defaultClock_;
+    FrameTap* tap_ = nullptr;
     std::unique_ptr<PhysicsSystem> physics_;
     FrameRenderer* renderer_ = nullptr;
     Services services_;

@@ -6,10 +6,11 @@ namespace tvk {
 
 // The primary pointer as sampled once per frame.
 struct Pointer {
-    bool held = false;   // down in this frame
-    bool down = false;   // went down in this frame, or earlier with no physics step since
-    bool up = false;     // went up in this frame
-    float x = 0, y = 0;  // pixels, origin at the top left
+    bool held = false;     // down in this frame
+    bool down = false;     // went down in this frame, or earlier with no physics step since
+    bool up = false;       // went up in this frame
+    bool pressed = false;  // went down in this frame itself (`down` also keeps older ones)
+    float x = 0, y = 0;    // pixels, origin at the top left
 };
 
 // What a backend reports: the pointer now, and whether a press began since the last sample
@@ -100,7 +101,8 @@ class Input {
         if (!r.held) taken_ = false;  // the taken touch has been lifted
         pointer_.held = ours && r.held;
         // A press is kept until a physics step has seen it: a frame may run no step at all.
-        pointer_.down = (ours && wentDown) || unseenDown_;
+        pointer_.pressed = ours && wentDown;
+        pointer_.down = pointer_.pressed || unseenDown_;
         unseenDown_ = pointer_.down;
         pointer_.up = wasHeld && !pointer_.held;
         pointer_.x = r.x;
