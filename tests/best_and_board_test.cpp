@@ -11,6 +11,8 @@
 #include "platform/engine/game_object.h"
 #include "platform/render/renderers.h"
 #include "platform/ui/widgets.h"
+#include "replay/replay_library.h"
+#include "replay/run_streams.h"
 #include "scene/game_scene.h"
 #include "support/harness.h"
 #include "tools/autoplay_bot.h"
@@ -203,6 +205,75 @@ TEST_F(BestAndBoard, TheMenusDailyAndBestRunShowOnlyWithSomethingToDo) {
     menu.bestRunButton->click();
     EXPECT_EQ(daily, 1);
     EXPECT_EQ(watched, 1);
+}
+
+// The runs this device keeps, on the board and in the day's corridor.
+TEST(KeptRuns, DailyPlaysTheDaysCorridorWhoseBestIsTheOneToBeatAndTheBoardListsTheKeptRuns) {
+    testing::Harness h;
+    h.clock().setUtcSeconds(1894276800);  // 2030-01-10, noon
+    auto keep = [&](RunMode mode, const char* date, int distance) {
+        Replay r;
+        r.mode = mode;
+        r.date = date;
+        r.result.distance = r.result.score = distance;
+        r.recordedAt = 1894276800 - 86400 * (mode == RunMode::daily && date[9] != '0');
+        ReplayLibrary(h.prefs()).keep(r);
+    };
+    keep(RunMode::daily, "2030-01-10", 25);
+    keep(RunMode::daily, "2030-01-10", 40);
+    keep(RunMode::daily, "2030-01-09", 70);
+    keep(RunMode::normal, "", 90);
+    h.prefs().setInt("HIGHSCORE", 90);
+    RunStreams runs(1, h.random());
+    h.engine().services().provide<RunStreams>(&runs);
+    h.load(kGameSceneName, [&](Engine& e) {
+        runs.beginRun(h.clock().utcSeconds());
+        buildGameScene(e);
+    });
+    h.step(2);
+    GUIManager* gui = GUIManager::instance.get();
+    EXPECT_EQ(BestMarker::instance->bestToBeat, 90);
+
+    // The board: today's attempts, the best first; all time by score.
+    BoardGUI& board = *gui->boardGUI;
+    gui->ShowBoardGUI();
+    h.step();
+    auto distances = [&] {
+        std::vector<int> out;
+        for (const BoardEntry& e : board.shown())
+            out.push_back(e.distance);
+        return out;
+    };
+    EXPECT_EQ(distances(), (std::vector<int>{40, 25}));
+    EXPECT_EQ(board.shown()[0].date, "2030-01-10");
+    board.OnAllTimeClick();
+    EXPECT_EQ(distances(), (std::vector<int>{90, 70, 40, 25}));
+    EXPECT_EQ(board.shown()[0].date, "2030-01-10");  // a run of its own: the day it ended
+    EXPECT_EQ(board.shown()[1].date, "2030-01-09");
+    board.OnBackButtonClick();
+
+    // DAILY: a fresh load on the day's corridor, the run under way, the day's best to beat.
+    MainMenuGUI& menu = *gui->mainMenuGUI;
+    h.step();
+    ASSERT_TRUE(menu.dailyButton->gameObject().activeInHierarchy());
+    menu.dailyButton->click();
+    h.step(3);
+    EXPECT_EQ(runs.runMode(), RunMode::daily);
+    EXPECT_EQ(runs.runDate(), "2030-01-10");
+    EXPECT_EQ(TavrikGameManager::instance->gameState, TavrikGameManager::GameState::game);
+    EXPECT_EQ(BestMarker::instance->bestToBeat, 40);
+
+    // PLAY from the menu leaves the day's corridor for one of its own.
+    h.engine().reloadScene();
+    h.step(2);
+    ASSERT_EQ(runs.runMode(), RunMode::daily);
+    GUIManager::instance->mainMenuGUI->OnPlayButtonClick();
+    h.step(3);
+    EXPECT_EQ(runs.runMode(), RunMode::normal);
+    EXPECT_EQ(TavrikGameManager::instance->gameState, TavrikGameManager::GameState::game);
+    EXPECT_EQ(BestMarker::instance->bestToBeat, 90);
+    h.engine().shutdown();
+    h.engine().services().provide<RunStreams>(nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "scene/game_scene.h"
 
+#include <optional>
+
 #include "assets/textures.h"
 #include "audio/background_music.h"
 #include "audio/sounds_manager.h"
@@ -21,6 +23,8 @@
 #include "player/player_controller.h"
 #include "player/player_death_controller.h"
 #include "player/player_empower.h"
+#include "replay/replay_library.h"
+#include "replay/run_streams.h"
 #include "scene/layout.h"
 #include "scene/screens.h"
 #include "scene/shop_scene.h"
@@ -343,7 +347,14 @@ void buildWorld(Engine& engine) {
     post->size = {1.2f, 30};
     post->color = {1, 0.82f, 0.32f, 0.85f};
     post->setEnabled(false);
-    marker->addComponent<BestMarker>()->post = post;
+    auto* best = marker->addComponent<BestMarker>();
+    best->post = post;
+    // In the day's corridor the best to beat is the day's.
+    RunStreams* runs = engine.services().find<RunStreams>();
+    if (runs && runs->runMode() == RunMode::daily) {
+        std::optional<ReplaySummary> day = ReplayLibrary(engine.prefs()).bestOfDay(runs->runDate());
+        best->bestToBeat = day ? day->distance : 0;
+    }
 }
 
 void buildCameraAndLight(Engine& engine) {

@@ -8,6 +8,7 @@
 
 #include "assets/textures.h"
 #include "game/language_choice.h"
+#include "platform/core/clock.h"
 #include "platform/core/localization.h"
 #include "platform/engine/engine.h"
 #include "platform/services/url_opener.h"
@@ -15,6 +16,8 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/notice_line.h"
 #include "platform/ui/widgets.h"
+#include "replay/replay_library.h"
+#include "replay/run_streams.h"
 #include "scene/layout.h"
 #include "scene/palette.h"
 #include "scene/scene_settings.h"
@@ -526,6 +529,42 @@ BoardGUI* buildBoard(Engine& e) {
     return board;
 }
 
+// The day a run begun now belongs to.
+std::string today(Engine& e) {
+    return utcDate(e.services().clock ? e.services().clock->utcSeconds() : 0);
+}
+
+BoardEntry boardEntry(const ReplaySummary& run) {
+    std::string date = run.date.empty() ? utcDate(run.recordedAt) : run.date;
+    return {date, run.distance, run.score, run.id};
+}
+
+// The board and the menu read the runs this device keeps; the menu's DAILY plays the day's
+// corridor in a fresh load, where the run starts at once.
+void connectKeptRuns(Engine& e, MainMenuGUI& menu, BoardGUI& board) {
+    board.entries = [&e](BoardGUI::Tab tab) {
+        ReplayLibrary library(e.prefs());
+        std::vector<ReplaySummary> runs =
+            tab == BoardGUI::Tab::today ? library.ofDay(today(e)) : library.best();
+        std::vector<BoardEntry> out;
+        out.reserve(runs.size());
+        for (const ReplaySummary& run : runs)
+            out.push_back(boardEntry(run));
+        return out;
+    };
+    // Read once: nothing is kept while the menu shows, a run's end reloads the scene.
+    bool kept = ReplayLibrary(e.prefs()).bestRun().has_value();
+    menu.hasBestRun = [kept] { return kept; };
+    if (!e.services().find<RunStreams>()) return;
+    menu.startDailyRun = [&e] {
+        RunStreams* runs = e.services().find<RunStreams>();
+        if (!runs) return;
+        runs->playDaily();
+        MainMenuGUI::startRunOnNextLoad();
+        e.reloadScene();
+    };
+}
+
 }  // namespace
 
 void buildScreens(Engine& e) {
@@ -545,6 +584,8 @@ void buildScreens(Engine& e) {
     GameOverGUI* gameOver = buildGameOver(e);
     OneMoreChanceGUI* chance = buildOneMoreChance(e);
     BoardGUI* board = buildBoard(e);
+
+    connectKeptRuns(e, *mainMenu, *board);
 
     GameObject* managerObject = e.createObject("GUIManager");
     auto* gui = managerObject->addComponent<GUIManager>();

@@ -136,6 +136,7 @@ void BoardGUI::fill() {
         setText(row.dateText, entry.date);
         setText(row.distanceText, std::to_string(entry.distance));
         setText(row.scoreText, std::to_string(entry.score));
+        if (Button* w = row.watchButton.get()) w->gameObject().setActive(bool(watch));
     }
     if (TextLabel* empty = emptyText.get()) {
         empty->gameObject().setActive(list_.empty());

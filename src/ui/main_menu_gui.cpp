@@ -9,6 +9,7 @@
 #include "platform/engine/engine.h"
 #include "platform/ui/notice_line.h"
 #include "platform/ui/widgets.h"
+#include "replay/run_streams.h"
 #include "services/ad_networks.h"
 #include "services/rate_manager.h"
 #include "ui/gui_manager.h"
@@ -64,7 +65,12 @@ void MainMenuGUI::OnPlayButtonClick() {
     // The shop leads back here without a reload; after a game over the ball is gone, so
     // the run starts in a fresh load of the scene instead of in the spent one.
     TavrikGameManager* manager = TavrikGameManager::instance.get();
-    if (manager && manager->runEnded) {
+    // PLAY is a corridor of the run's own: a load that built the day's corridor (the menu
+    // after a daily run) is left for a fresh one.
+    RunStreams* runs = engine().services().find<RunStreams>();
+    bool daily = runs && runs->runMode() == RunMode::daily;
+    if (runs) runs->playNormal();
+    if ((manager && manager->runEnded) || daily) {
         startOnNextLoad = true;
         engine().reloadScene();
         return;
