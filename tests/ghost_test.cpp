@@ -5,12 +5,15 @@
 #include <memory>
 #include <vector>
 
+#include "game/tavrik_game_manager.h"
 #include "platform/engine/game_object.h"
 #include "platform/render/renderers.h"
 #include "player/player_controller.h"
+#include "replay/run_streams.h"
 #include "scene/game_scene.h"
 #include "support/harness.h"
 #include "tools/autoplay_bot.h"
+#include "ui/game_over_gui.h"
 #include "ui/gui_manager.h"
 #include "ui/main_menu_gui.h"
 #include "world/ghost_ball.h"
@@ -81,6 +84,45 @@ TEST(Ghost, FliesWhereTheRecordedBallWasDrawnAndGoesWhereItsRunEnded) {
     std::vector<Drawn> third = play(400, shorter);
     EXPECT_TRUE(third[60].ghostShown);
     EXPECT_FALSE(third.back().ghostShown);
+}
+
+// In the day's corridor every attempt is recorded; the next attempt of the launch flies the
+// best so far, and one of another day flies nothing.
+TEST(Ghost, TheDaysNextAttemptFliesItsBestSoFar) {
+    testing::Harness h(3);
+    h.clock().setUtcSeconds(1930392000);  // 2031-03-04, noon
+    RunStreams runs(1, h.random());
+    h.engine().services().provide<RunStreams>(&runs);
+    h.load(kGameSceneName, [&](Engine& e) {
+        runs.beginRun(h.clock().utcSeconds());
+        buildGameScene(e);
+    });
+    h.step(2);
+    EXPECT_FALSE(GhostBall::instance->track);  // no day's corridor
+    GUIManager::instance->mainMenuGUI->OnDailyButtonClick();
+    h.step(3);
+    ASSERT_EQ(runs.runMode(), RunMode::daily);
+    EXPECT_FALSE(GhostBall::instance->track);  // the day's first attempt
+    AutoplayBot bot(h.engine(), h.pointer());
+    for (int i = 0; i < 240; ++i) {
+        bot.act();
+        h.step();
+    }
+    h.pointer().release();
+    // Kept as the run ends, in the frame its end is seen.
+    ASSERT_TRUE(h.stepUntil([] { return TavrikGameManager::instance->runEnded; }));
+    GhostTrack first = GhostBall::instance->recorded;
+    ASSERT_GT(first.poses.size(), 100u);
+
+    GUIManager::instance->gameOverGUI->OnPlayButtonClick();  // the day's corridor again
+    h.step(2);
+    const GhostTrack* flown = GhostBall::instance->track.get();
+    ASSERT_TRUE(flown);
+    EXPECT_EQ(flown->poses.size(), first.poses.size());
+    EXPECT_EQ(flown->poses.back().ball.x, first.poses.back().ball.x);
+    EXPECT_FALSE(GhostBall::bestOfDay("2031-03-05"));
+    h.engine().shutdown();
+    h.engine().services().provide<RunStreams>(nullptr);
 }
 
 }  // namespace

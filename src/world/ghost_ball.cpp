@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/score_handler.h"
+#include "game/tavrik_game_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/render/renderers.h"
@@ -11,6 +13,7 @@
 namespace tvk {
 
 Ref<GhostBall> GhostBall::instance;
+GhostBall::DayBest GhostBall::dayBest;
 
 namespace {
 // The way a body is drawn between its steps: back from where it ended by the part of the
@@ -22,6 +25,16 @@ Vec2 between(Vec2 from, Vec2 to, float f) {
 
 void GhostBall::onCreate() {
     instance = this;
+}
+
+// Room for a run of over five minutes, so that recording it allocates nothing on the way.
+void GhostBall::onStart() {
+    if (!day.empty()) recordTrack = true;
+    if (recordTrack) recorded.poses.reserve(size_t(1) << 14);
+}
+
+std::shared_ptr<const GhostTrack> GhostBall::bestOfDay(const std::string& day) {
+    return !day.empty() && dayBest.day == day ? dayBest.track : nullptr;
 }
 
 // After the ball's controller in the same step: the step that starts the ball is the first
@@ -41,6 +54,14 @@ void GhostBall::onPhysicsStep() {
 // The ball is drawn between the pose its last step started from and the one it ended at;
 // the ghost's step n ended at the pose step n + 1 starts from.
 void GhostBall::onFrame() {
+    // The day's run has ended with its score counted: the best of the day so far is kept.
+    TavrikGameManager* manager = TavrikGameManager::instance.get();
+    ScoreHandler* score = ScoreHandler::instance.get();
+    if (!day.empty() && !ended_ && manager && manager->runEnded && score) {
+        ended_ = true;
+        if (dayBest.day != day || score->score > dayBest.score)
+            dayBest = {day, score->score, std::make_shared<const GhostTrack>(recorded)};
+    }
     const GhostTrack* t = track.get();
     size_t n = size_t(steps_);
     bool flying = t && !t->poses.empty() && n < t->poses.size();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -26,7 +27,7 @@ struct GhostTrack {
 // number of physics steps after its own start as the ball is after its start, drawn between
 // its last two steps by the frame's fraction, as the ball is. It touches nothing, and goes
 // where its run ended. With `recordTrack` it writes the track of the run being played
-// instead (see ghostTrackOf), by the same count of steps.
+// instead, by the same count of steps.
 //
 // Scene: an object "Ghost" made after the ball, with this component; `look`, the child that
 // shows the ball (its faint trail on it); `rope`, a faint line from the ghost to its hook.
@@ -43,8 +44,15 @@ class GhostBall : public Behaviour<GhostBall> {
 
     bool recordTrack = false;
     GhostTrack recorded;
+    // The day's corridor being played (YYYY-MM-DD), else empty. Its run is recorded, and
+    // kept for the launch's next attempts when it is the best of the day so far.
+    std::string day;
+
+    // The best attempt at `day`'s corridor made since launch, or null.
+    static std::shared_ptr<const GhostTrack> bestOfDay(const std::string& day);
 
     void onCreate() override;
+    void onStart() override;
     void onPhysicsStep() override;
     void onFrame() override;
     void remapRefs(const RefMap& map) override;
@@ -53,7 +61,16 @@ class GhostBall : public Behaviour<GhostBall> {
     int steps() const { return steps_; }
 
   private:
+    struct DayBest {
+        std::string day;
+        int score = -1;
+        std::shared_ptr<const GhostTrack> track;
+    };
+    // For the whole launch, as the launch's statics are.
+    static DayBest dayBest;
+
     int steps_ = 0;
+    bool ended_ = false;
 };
 
 }  // namespace tvk
