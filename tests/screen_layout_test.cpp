@@ -37,6 +37,7 @@
 #include "ui/main_menu_gui.h"
 #include "ui/one_more_chance_gui.h"
 #include "ui/pause_gui.h"
+#include "ui/replay_viewer_gui.h"
 #include "ui/share_panel.h"
 #include "ui/tutorial_gui.h"
 
@@ -251,6 +252,16 @@ TEST_F(ScreenLayout, TheGamesScreens) {
     h.step(2);
     expectUsable("board, empty");
     gui->boardGUI->OnBackButtonClick();
+
+    // The viewer over a run, and the viewer of a replay of another version.
+    gui->replayViewerGUI->Activate();
+    h.step(2);
+    expectUsable("replay viewer");
+    gui->replayViewerGUI->Activate(
+        "Recorded by another version of the game (9.9.9): it cannot be played here.");
+    h.step(2);
+    expectUsable("replay viewer, another version");
+    gui->replayViewerGUI->OnBackButtonClick();
 
     // The shop with an owned design in the middle, then one for sale.
     testing::showOnlyScreen(nullptr);

@@ -23,6 +23,7 @@
 #include "platform/ui/ui_layout.h"
 #include "platform/ui/ui_renderer.h"
 #include "platform/ui/widgets.h"
+#include "replay/replay.h"
 #include "scene/game_scene.h"
 #include "scene/scene_settings.h"
 #include "services/ad_networks.h"
@@ -40,6 +41,7 @@
 #include "ui/main_menu_gui.h"
 #include "ui/one_more_chance_gui.h"
 #include "ui/pause_gui.h"
+#include "ui/replay_viewer_gui.h"
 #include "ui/tutorial_gui.h"
 
 namespace tvk {
@@ -179,6 +181,19 @@ TEST_P(TextFit, EveryScreenFitsInLandscapeAndPortrait) {
         (gui->boardGUI.get()->*tab)();
         h.step(2);
         expectTextsFit(h, ui, "board, empty");
+    }
+    gui->boardGUI->OnBackButtonClick();
+    Replay other;
+    other.gameVersion = "99.99.99-longest+build";
+    const Localization& loc = *h.engine().services().localization;
+    for (std::string refusal :
+         {std::string(), replayRefusal(other, loc.text("replay.otherversion"))}) {
+        gui->replayViewerGUI->Activate(refusal);
+        for (int i = 0; i < 3; ++i) {
+            gui->replayViewerGUI->OnSpeedButtonClick();
+            h.step(2);
+            expectTextsFit(h, ui, "replay viewer");
+        }
     }
 }
 

@@ -34,6 +34,7 @@
 #include "ui/main_menu_gui.h"
 #include "ui/one_more_chance_gui.h"
 #include "ui/pause_gui.h"
+#include "ui/replay_viewer_gui.h"
 #include "ui/resume_countdown.h"
 #include "ui/tutorial_gui.h"
 
@@ -529,6 +530,48 @@ BoardGUI* buildBoard(Engine& e) {
     return board;
 }
 
+// Over a replay played in the world: the badge and the distance where the run's display has
+// its buttons and distance, the controls in a row at the bottom.
+ReplayViewerGUI* buildReplayViewer(Engine& e) {
+    ScreenBuilder b(e);
+    TextLabel* badge =
+        b.label("BadgeText", "replay.badge", top(0, {185, -95}, {310, 100}), 50, kGold);
+    badge->plate = kPlate;
+    b.part("ScorePanel", top(0.5f, {0, -140}, {520, 170}))->addComponent<Image>()->color = kCard;
+    TextLabel* distance =
+        b.label("DistanceText", nullptr, top(0.5f, {0, -140}, {480, 150}), 120, kLight);
+    TextLabel* message =
+        landscape(b.label("MessageText", nullptr, {{0.5f, 0.55f}, {1000, 200}}, 50, kLight),
+                  mid({0, 60}, {1400, 160}));
+    message->plate = kPlate;
+    message->gameObject().setActive(false);
+    Button* speed = landscape(b.button("SpeedButton", "replay.speed", {{0.2f, 0.08f}, {290, 130}},
+                                       50, kButton, -1, "replay.row"),
+                              mid({-520, -420}, {340, 130}));
+    Button* skip = landscape(b.button("SkipButton", "replay.skip", {{0.5f, 0.08f}, {290, 130}}, 50,
+                                      kButton, -1, "replay.row"),
+                             mid({0, -420}, {420, 130}));
+    Button* back = landscape(b.button("BackButton", "board.back", {{0.8f, 0.08f}, {290, 130}}, 50,
+                                      kPlayButton, -1, "replay.row"),
+                             mid({520, -420}, {340, 130}));
+    back->cancel = true;
+    GameObject* root = b.screen("ReplayViewerGUI", 19, false);
+    // Every press lands here: the replay's own pointer is all the game sees.
+    root->getComponent<Canvas>()->blocksPresses = true;
+    auto* viewer = root->addComponent<ReplayViewerGUI>();
+    viewer->badgeText = badge;
+    viewer->distanceText = distance;
+    viewer->messageText = message;
+    viewer->speedButton = speed;
+    viewer->skipButton = skip;
+    viewer->backButton = back;
+    onClick(speed, viewer, &ReplayViewerGUI::OnSpeedButtonClick);
+    onClick(skip, viewer, &ReplayViewerGUI::OnSkipButtonClick);
+    onClick(back, viewer, &ReplayViewerGUI::OnBackButtonClick);
+    root->setActive(false);
+    return viewer;
+}
+
 // The day a run begun now belongs to.
 std::string today(Engine& e) {
     return utcDate(e.services().clock ? e.services().clock->utcSeconds() : 0);
@@ -584,6 +627,7 @@ void buildScreens(Engine& e) {
     GameOverGUI* gameOver = buildGameOver(e);
     OneMoreChanceGUI* chance = buildOneMoreChance(e);
     BoardGUI* board = buildBoard(e);
+    ReplayViewerGUI* viewer = buildReplayViewer(e);
 
     connectKeptRuns(e, *mainMenu, *board);
 
@@ -596,6 +640,7 @@ void buildScreens(Engine& e) {
     gui->tutorialGUI = tutorial;
     gui->oneMoreChanceGUI = chance;
     gui->boardGUI = board;
+    gui->replayViewerGUI = viewer;
 }
 
 }  // namespace tvk

@@ -6,6 +6,7 @@
 #include "shop/shop_gui.h"
 #include "shop/shop_handler.h"
 #include "ui/board_gui.h"
+#include "ui/replay_viewer_gui.h"
 #include "ui/game_over_gui.h"
 #include "ui/in_game_gui.h"
 #include "ui/main_menu_gui.h"
@@ -53,6 +54,7 @@ void GUIManager::remapRefs(const RefMap& map) {
     oneMoreChanceGUI.remap(map);
     inGameGUI.remap(map);
     boardGUI.remap(map);
+    replayViewerGUI.remap(map);
 }
 
 void GUIManager::ShowInGameGUI() {

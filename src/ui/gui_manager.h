@@ -12,6 +12,7 @@ class TutorialGUI;
 class OneMoreChanceGUI;
 class ShopGUI;
 class BoardGUI;
+class ReplayViewerGUI;
 
 // The one way the rest of the game reaches the screens. A missing screen is skipped.
 //
@@ -29,6 +30,7 @@ class GUIManager : public Behaviour<GUIManager> {
     Ref<OneMoreChanceGUI> oneMoreChanceGUI;
     Ref<InGameGUI> inGameGUI;
     Ref<BoardGUI> boardGUI;
+    Ref<ReplayViewerGUI> replayViewerGUI;
 
     void onCreate() override;
     void onStart() override;

@@ -8,6 +8,7 @@
 #include "ui/main_menu_gui.h"
 #include "ui/one_more_chance_gui.h"
 #include "ui/pause_gui.h"
+#include "ui/replay_viewer_gui.h"
 #include "ui/tutorial_gui.h"
 
 namespace tvk::testing {
@@ -18,7 +19,8 @@ void showOnlyScreen(GameObject* screen) {
         &gui->mainMenuGUI->gameObject(),       &gui->inGameGUI->gameObject(),
         &gui->pauseGUI->gameObject(),          &gui->tutorialGUI->gameObject(),
         &gui->gameOverGUI->gameObject(),       &gui->oneMoreChanceGUI->gameObject(),
-        &IncreaseText::instance->gameObject(), &gui->boardGUI->gameObject()};
+        &IncreaseText::instance->gameObject(), &gui->boardGUI->gameObject(),
+        &gui->replayViewerGUI->gameObject()};
     for (GameObject* o : all)
         o->setActive(o == screen);
 }
