@@ -18,6 +18,8 @@
 #include "platform/core/random.h"
 #include "platform/prefs/launch_lock.h"
 #include "platform/ui/press_router.h"
+#include "replay/replay_file.h"
+#include "replay/replay_library.h"
 #include "replay/run_recorder.h"
 #include "scene/game_scene.h"
 #include "tools/autoplay_bot.h"
@@ -83,13 +85,16 @@ std::string prepareReplayDir(const std::string& dir) {
     return {};
 }
 
-// Where each run's replay goes once it has ended, in the order the runs ended.
-void keepEveryRun(RunRecorder& recorder, Runtime& rt, const Options& options) {
-    if (!options.replayDir) return;
-    recorder.onRun = [&rt, dir = *options.replayDir, n = 0](const Replay& replay) mutable {
+// Where each run's replay goes once it has ended: into the saved data's library and, asked
+// for, a file of its own in --replay-dir, numbered in the order the runs ended.
+void keepEveryRun(RunRecorder& recorder, ReplayLibrary& library, Runtime& rt,
+                  const Options& options) {
+    recorder.onRun = [&rt, &library, dir = options.replayDir, n = 0](const Replay& replay) mutable {
+        library.keep(replay);
+        if (!dir) return;
         char name[64];
         std::snprintf(name, sizeof name, "run-%04d", ++n);
-        std::string path = (std::filesystem::path(dir) / name).string();
+        std::string path = (std::filesystem::path(*dir) / name).string();
         path += kReplayFileExtension;
         if (std::string why = writeReplayFile(path, encodeReplay(replay)); !why.empty())
             rt.log->error(why);
@@ -175,12 +180,17 @@ int runApp(const Options& options) {
     }
     // Every run is recorded, from the load that builds its corridor to its end.
     RunRecorder recorder(rt.engine, *rt.runs);
-    keepEveryRun(recorder, rt, options);
+    ReplayLibrary library(*rt.prefs);
+    keepEveryRun(recorder, library, rt, options);
     rt.engine.setFrameTap(&recorder);
-    struct TapOff {
+    rt.engine.services().provide<ReplayLibrary>(&library);
+    struct Unhook {
         Engine& engine;
-        ~TapOff() { engine.setFrameTap(nullptr); }
-    } tapOff{rt.engine};
+        ~Unhook() {
+            engine.setFrameTap(nullptr);
+            engine.services().provide<ReplayLibrary>(nullptr);
+        }
+    } unhook{rt.engine};
 
     // The seed in force, in the trace: with --seed it plays this game again.
     rt.engine.trace("launch", {{"seed", seed}});

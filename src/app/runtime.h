@@ -40,8 +40,14 @@ class PrefsTracer final : public PrefsObserver {
         engine_.trace("prefs", {{"key", key}, {"value", v}});
     }
     void onWrite(std::string_view key, std::string_view v) override {
+        // A kept replay's bytes would swamp the trace: their size says enough.
+        if (v.size() > kLongestTracedValue) {
+            engine_.trace("prefs", {{"key", key}, {"bytes", v.size()}});
+            return;
+        }
         engine_.trace("prefs", {{"key", key}, {"value", v}});
     }
+    static constexpr size_t kLongestTracedValue = 1024;
 
   private:
     Engine& engine_;

@@ -1,9 +1,11 @@
 #include "replay/replay.h"
 
+#include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <unordered_map>
+
+#include "replay/bits.h"
 
 namespace tvk {
 
@@ -13,6 +15,7 @@ constexpr char kMagic[4] = {'T', 'V', 'K', 'R'};
 constexpr size_t kMaxText = 256;
 constexpr uint64_t kMaxSpans = uint64_t(1) << 24;
 constexpr uint64_t kMaxDeltas = 1 << 16;
+constexpr uint64_t kLongSpan = 7;  // spans' frames beyond 1 that fit beside the pointer
 
 std::array<uint32_t, 256> crcTable() {
     std::array<uint32_t, 256> t{};
@@ -49,7 +52,7 @@ class Writer {
         for (int i = 0; i < bytes; ++i)
             byte(uint8_t(v >> (8 * i)));
     }
-    void real(double v) { fixed(std::bit_cast<uint64_t>(v), 8); }
+    void real(double v) { fixed(bitCast<uint64_t>(v), 8); }
     void text(std::string_view s) {
         varint(s.size());
         out_.append(s);
@@ -97,7 +100,7 @@ class Reader {
     bool real(double& v) {
         uint64_t bits = 0;
         if (!fixed(bits, 8)) return false;
-        v = std::bit_cast<double>(bits);
+        v = bitCast<double>(bits);
         return true;
     }
     bool text(std::string& s) {
@@ -169,22 +172,30 @@ std::string encodeReplay(const Replay& r) {
     w.byte(r.startsOnLoad ? 1 : 0);
     w.varint(r.startFrame);
 
-    // A frame's game time is one of a few values: each is written once, then named by its
-    // place in that list.
-    std::vector<uint32_t> deltas;
-    std::unordered_map<uint32_t, uint32_t> index;
-    for (const ReplaySpan& s : r.spans) {
-        uint32_t bits = std::bit_cast<uint32_t>(s.gameDelta);
-        if (index.emplace(bits, uint32_t(deltas.size())).second) deltas.push_back(bits);
-    }
+    // A frame's game time is one of a few values: each is written once, the most used first,
+    // then named by its place in that list.
+    std::unordered_map<uint32_t, uint64_t> uses;
+    for (const ReplaySpan& s : r.spans)
+        ++uses[bitCast<uint32_t>(s.gameDelta)];
+    std::vector<std::pair<uint32_t, uint64_t>> deltas(uses.begin(), uses.end());
+    std::sort(deltas.begin(), deltas.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    std::unordered_map<uint32_t, uint64_t> index;
     w.varint(deltas.size());
-    for (uint32_t bits : deltas)
-        w.fixed(bits, 4);
+    for (size_t i = 0; i < deltas.size(); ++i) {
+        index[deltas[i].first] = i;
+        w.fixed(deltas[i].first, 4);
+    }
+    // A span in one byte when its time is among the first four and it is at most 8 frames
+    // long: the count's low part beside the pointer, the rest after it.
     w.varint(r.spans.size());
     for (const ReplaySpan& s : r.spans) {
-        uint64_t delta = index[std::bit_cast<uint32_t>(s.gameDelta)];
-        w.varint(delta << 2 | uint64_t(s.held) << 1 | uint64_t(s.pressed));
-        w.varint(s.frames - 1);
+        uint64_t more = s.frames - 1;
+        uint64_t shortMore = std::min<uint64_t>(more, kLongSpan);
+        uint64_t delta = index[bitCast<uint32_t>(s.gameDelta)];
+        w.varint(delta << 5 | shortMore << 2 | uint64_t(s.held) << 1 | uint64_t(s.pressed));
+        if (shortMore == kLongSpan) w.varint(more - kLongSpan);
     }
 
     const ReplayResult& res = r.result;
@@ -234,7 +245,7 @@ bool decodeReplay(std::string_view bytes, Replay& out, std::string* why) {
     for (float& d : deltas) {
         uint64_t bits = 0;
         if (!in.fixed(bits, 4)) return fail(why, "the replay's frames are broken");
-        d = std::bit_cast<float>(uint32_t(bits));
+        d = bitCast<float>(uint32_t(bits));
         if (!(d >= 0) || d > 1) return fail(why, "the replay's frames are broken");
     }
     uint64_t spanCount = 0;
@@ -244,10 +255,17 @@ bool decodeReplay(std::string_view bytes, Replay& out, std::string* why) {
     uint64_t frames = 0;
     for (uint64_t i = 0; i < spanCount; ++i) {
         uint64_t code = 0, more = 0;
-        if (!in.varint(code) || !in.varint(more) || (code >> 2) >= deltaCount || more >= UINT32_MAX)
+        if (!in.varint(code) || (code >> 5) >= deltaCount)
             return fail(why, "the replay's frames are broken");
+        more = (code >> 2) & kLongSpan;
+        if (more == kLongSpan) {
+            uint64_t rest = 0;
+            if (!in.varint(rest) || rest >= UINT32_MAX - kLongSpan)
+                return fail(why, "the replay's frames are broken");
+            more += rest;
+        }
         ReplaySpan s;
-        s.gameDelta = deltas[code >> 2];
+        s.gameDelta = deltas[code >> 5];
         s.held = code & 2;
         s.pressed = code & 1;
         s.frames = uint32_t(more + 1);

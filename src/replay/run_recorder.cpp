@@ -1,9 +1,8 @@
 #include "replay/run_recorder.h"
 
-#include <bit>
-
 #include "platform/core/clock.h"
 #include "platform/prefs/prefs_store.h"
+#include "replay/bits.h"
 #include "shop/shop_handler.h"
 #include "ui/main_menu_gui.h"
 
@@ -60,7 +59,7 @@ void RunRecorder::frameBegins(float& frameDelta) {
     if (!spans.empty()) {
         ReplaySpan& last = spans.back();
         if (!p.pressed && !last.pressed && last.held == p.held && last.frames < UINT32_MAX &&
-            std::bit_cast<uint32_t>(last.gameDelta) == std::bit_cast<uint32_t>(frameDelta)) {
+            bitCast<uint32_t>(last.gameDelta) == bitCast<uint32_t>(frameDelta)) {
             ++last.frames;
             ++frame_;
             return;

@@ -1,6 +1,5 @@
 #include "replay/run_watch.h"
 
-#include <bit>
 #include <cmath>
 
 #include "game/score_handler.h"
@@ -9,6 +8,7 @@
 #include "platform/physics/rigidbody.h"
 #include "player/hook.h"
 #include "player/player_controller.h"
+#include "replay/bits.h"
 #include "world/ring_score.h"
 #include "world/world_tile_base.h"
 #include "world/world_tile_spawner.h"
@@ -27,7 +27,7 @@ class Hasher {
             h_ *= 0x100000001B3ull;
         }
     }
-    void number(float f) { word(std::bit_cast<uint32_t>(f)); }
+    void number(float f) { word(bitCast<uint32_t>(f)); }
     void word(uint64_t v) { bytes(&v, sizeof v); }
     void vec(Vec3 v) {
         number(v.x);
