@@ -15,6 +15,7 @@
 #include "support/harness.h"
 #include "tools/autoplay_bot.h"
 #include "ui/gui_manager.h"
+#include "ui/in_game_gui.h"
 #include "ui/main_menu_gui.h"
 #include "ui/replay_viewer_gui.h"
 
@@ -84,6 +85,8 @@ TEST_F(ReplayViewer, PlaysTheRunToItsResultAtEachSpeedAndCountsNothing) {
         EXPECT_EQ(watch.player()->framesPlayed() - before, uint64_t(speed));
         while (!watch.player()->finished())
             watch.runFrame();
+        // Under the viewer, never the run's own display with its pause.
+        EXPECT_FALSE(GUIManager::instance->inGameGUI->gameObject().activeSelf());
         EXPECT_FALSE(watch.player()->endedEarly()) << speed;
         EXPECT_EQ(watch.player()->result(), run.result) << speed;
     }

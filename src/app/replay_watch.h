@@ -8,6 +8,7 @@
 #include "platform/prefs/memory_prefs_store.h"
 #include "replay/replay.h"
 #include "replay/replay_player.h"
+#include "replay/replay_viewing.h"
 #include "scene/scene_settings.h"
 
 namespace tvk {
@@ -23,7 +24,7 @@ struct Runtime;
 // The session calls `runFrame` in place of the engine's frame while `active()`: at 2x or 4x
 // it plays that many of the replay's frames and draws the last, a skip plays all that are
 // left at once.
-class ReplayWatch {
+class ReplayWatch final : public ReplayViewing {
   public:
     // What the engine goes back to once the watch ends.
     struct Live {
@@ -35,7 +36,11 @@ class ReplayWatch {
     };
 
     ReplayWatch(Runtime& rt, Live live, SceneSettings settings);
-    ~ReplayWatch();
+    ~ReplayWatch() override;
+    ReplayWatch(const ReplayWatch&) = delete;
+    ReplayWatch& operator=(const ReplayWatch&) = delete;
+
+    void watch(const Replay& replay) override { start(replay); }
 
     // Opens the viewer on `replay` (kept as given); one of another version is not played,
     // the viewer says so over a normal load of the scene.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/ui/notice_line.h"
 #include "platform/ui/widgets.h"
 #include "replay/replay_library.h"
+#include "replay/replay_viewing.h"
 #include "replay/run_streams.h"
 #include "scene/layout.h"
 #include "scene/palette.h"
@@ -530,12 +532,13 @@ BoardGUI* buildBoard(Engine& e) {
     return board;
 }
 
-// Over a replay played in the world: the badge and the distance where the run's display has
-// its buttons and distance, the controls in a row at the bottom.
+// Over a replay played in the world: the distance where the run's display has it, the badge
+// under it (in landscape, in the top left corner), the controls in a row at the bottom.
 ReplayViewerGUI* buildReplayViewer(Engine& e) {
     ScreenBuilder b(e);
     TextLabel* badge =
-        b.label("BadgeText", "replay.badge", top(0, {185, -95}, {310, 100}), 50, kGold);
+        landscape(b.label("BadgeText", "replay.badge", top(0.5f, {0, -275}, {420, 80}), 50, kGold),
+                  top(0, {185, -95}, {310, 100}));
     badge->plate = kPlate;
     b.part("ScorePanel", top(0.5f, {0, -140}, {520, 170}))->addComponent<Image>()->color = kCard;
     TextLabel* distance =
@@ -582,9 +585,19 @@ BoardEntry boardEntry(const ReplaySummary& run) {
     return {date, run.distance, run.score, run.id};
 }
 
-// The board and the menu read the runs this device keeps; the menu's DAILY plays the day's
-// corridor in a fresh load, where the run starts at once.
-void connectKeptRuns(Engine& e, MainMenuGUI& menu, BoardGUI& board) {
+// Plays the kept run `id` in the viewer; false when there is no viewer or no such run.
+bool watchKept(Engine& e, const std::string& id) {
+    ReplayViewing* viewer = e.services().find<ReplayViewing>();
+    Replay replay;
+    if (!viewer || !ReplayLibrary(e.prefs()).load(id, replay)) return false;
+    viewer->watch(replay);
+    return true;
+}
+
+// The board and the menu read the runs this device keeps, and WATCH plays them where there
+// is a viewer; the menu's DAILY plays the day's corridor in a fresh load, where the run
+// starts at once.
+void connectKeptRuns(Engine& e, MainMenuGUI& menu, BoardGUI& board, GameOverGUI& over) {
     board.entries = [&e](BoardGUI::Tab tab) {
         ReplayLibrary library(e.prefs());
         std::vector<ReplaySummary> runs =
@@ -596,8 +609,18 @@ void connectKeptRuns(Engine& e, MainMenuGUI& menu, BoardGUI& board) {
         return out;
     };
     // Read once: nothing is kept while the menu shows, a run's end reloads the scene.
-    bool kept = ReplayLibrary(e.prefs()).bestRun().has_value();
-    menu.hasBestRun = [kept] { return kept; };
+    std::optional<ReplaySummary> best = ReplayLibrary(e.prefs()).bestRun();
+    menu.hasBestRun = [kept = best.has_value()] { return kept; };
+    if (e.services().find<ReplayViewing>()) {
+        board.watch = [&e](const BoardEntry& entry) { watchKept(e, entry.replay); };
+        menu.watchBestRun = [&e, id = best ? best->id : std::string()] { watchKept(e, id); };
+        // This run is the latest kept: the last runs are all kept, whatever their score.
+        over.canWatchThisRun = [&e] { return !ReplayLibrary(e.prefs()).latest().empty(); };
+        over.watchThisRun = [&e] {
+            std::vector<ReplaySummary> latest = ReplayLibrary(e.prefs()).latest();
+            if (!latest.empty()) watchKept(e, latest.front().id);
+        };
+    }
     if (!e.services().find<RunStreams>()) return;
     menu.startDailyRun = [&e] {
         RunStreams* runs = e.services().find<RunStreams>();
@@ -629,7 +652,7 @@ void buildScreens(Engine& e) {
     BoardGUI* board = buildBoard(e);
     ReplayViewerGUI* viewer = buildReplayViewer(e);
 
-    connectKeptRuns(e, *mainMenu, *board);
+    connectKeptRuns(e, *mainMenu, *board, *gameOver);
 
     GameObject* managerObject = e.createObject("GUIManager");
     auto* gui = managerObject->addComponent<GUIManager>();

@@ -9,6 +9,7 @@
 #include "platform/ui/widgets.h"
 #include "player/player_controller.h"
 #include "replay/replay.h"
+#include "ui/gui_manager.h"
 #include "ui/in_game_gui.h"
 
 namespace tvk {
@@ -45,6 +46,12 @@ void ReplayViewerGUI::onCreate() {
 }
 
 void ReplayViewerGUI::onFrame() {
+    // The run's own display stays hidden: the viewer shows its distance, and the display's
+    // pause, which no replay may take, is not there to be pressed or to pause on focus loss.
+    GUIManager* gui = GUIManager::instance.get();
+    if (InGameGUI* inGame = gui ? gui->inGameGUI.get() : nullptr;
+        inGame && inGame->gameObject().activeSelf())
+        inGame->gameObject().setActive(false);
     TextLabel* label = distanceText.get();
     PlayerController* player = PlayerController::instance.get();
     if (!label || !player || player->distanceDivider <= 0) return;
