@@ -32,6 +32,7 @@
 #include "ui/increase_text.h"
 #include "ui/main_menu_gui.h"
 #include "ui/pause_gui.h"
+#include "ui/replay_viewer_gui.h"
 #include "ui/tutorial_gui.h"
 #include "world/best_marker.h"
 #include "world/ghost_ball.h"
@@ -68,8 +69,8 @@ std::vector<Shape> shapes() {
     if (out.empty()) out.assign(std::begin(kShapes), std::end(kShapes));
     return out;
 }
-const char* const kScreens[] = {"menu",     "run",  "popup", "pause", "tutorial",
-                                "gameover", "shop", "best",  "board", "ghost"};
+const char* const kScreens[] = {"menu", "run",  "popup", "pause", "tutorial", "gameover",
+                                "shop", "best", "board", "ghost", "viewer"};
 
 // A box filter down by `k`, pasted into `sheet` at (x, y).
 void paste(PixelImage& sheet, const PixelImage& shot, int k, int x, int y) {
@@ -204,6 +205,10 @@ class Gallery {
                 });
                 h.step(40);
             }
+        }
+        if (screen == "viewer") {
+            GUIManager::instance->replayViewerGUI->Activate();
+            h.step(2);
         }
         if (screen == "best") {
             // The best to beat a little ahead of the ball.

@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 #include "app/replay_watch.h"
 #include "game/tavrik_game_manager.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui/widgets.h"
+#include "replay/replay_library.h"
+#include "replay/replay_viewing.h"
 #include "replay/run_recorder.h"
 #include "replay/run_streams.h"
 #include "scene/game_scene.h"
 #include "support/harness.h"
 #include "tools/autoplay_bot.h"
+#include "ui/board_gui.h"
+#include "ui/game_over_gui.h"
 #include "ui/gui_manager.h"
 #include "ui/in_game_gui.h"
 #include "ui/main_menu_gui.h"
@@ -141,6 +146,42 @@ TEST_F(ReplayViewer, AReplayOfAnotherVersionSaysSoAndIsNotPlayed) {
     EXPECT_FALSE(viewer().speedButton->gameObject().activeSelf());
     EXPECT_FALSE(viewer().skipButton->gameObject().activeSelf());
     EXPECT_TRUE(viewer().backButton->gameObject().activeSelf());
+}
+
+// Where there is a viewer, WATCH on the game-over screen plays this run, on the board the
+// row's run, and BEST RUN the best kept; where there is none, none of them shows.
+TEST(WatchButtons, PlayTheirKeptRunsInTheViewer) {
+    struct Viewer final : ReplayViewing {
+        std::vector<int> watched;  // the distances of the replays watched
+        void watch(const Replay& replay) override { watched.push_back(replay.result.distance); }
+    } viewer;
+    testing::Harness h;
+    for (int distance : {30, 50, 20}) {
+        Replay r;
+        r.result.distance = r.result.score = distance;
+        ReplayLibrary(h.prefs()).keep(r);
+    }
+    for (bool withViewer : {false, true}) {
+        h.engine().services().provide<ReplayViewing>(withViewer ? &viewer : nullptr);
+        h.load(kGameSceneName, buildGameScene);
+        h.step(2);
+        GUIManager& gui = *GUIManager::instance;
+        EXPECT_EQ(gui.mainMenuGUI->bestRunButton->gameObject().activeSelf(), withViewer);
+        gui.ShowGameOverGUI();
+        h.step();
+        EXPECT_EQ(gui.gameOverGUI->watchButton->gameObject().activeSelf(), withViewer);
+        gui.ShowBoardGUI();
+        gui.boardGUI->OnAllTimeClick();
+        h.step();
+        EXPECT_EQ(gui.boardGUI->rows[0].watchButton->gameObject().activeSelf(), withViewer);
+        if (!withViewer) continue;
+        gui.boardGUI->rows[2].watchButton->click();
+        gui.gameOverGUI->watchButton->click();
+        gui.mainMenuGUI->bestRunButton->click();
+    }
+    EXPECT_EQ(viewer.watched, (std::vector<int>{20, 20, 50}));
+    h.engine().shutdown();
+    h.engine().services().provide<ReplayViewing>(nullptr);
 }
 
 }  // namespace

@@ -302,13 +302,13 @@ void buildGhost(Engine& engine) {
     auto* disc = body->addComponent<SpriteRenderer>();
     disc->sprite = sprite("ball_rim");
     disc->size = {2 * kBallRadius, 2 * kBallRadius};
-    disc->color = {1, 0.97f, 0.9f, 0.45f};
+    disc->color = {1, 0.97f, 0.9f, 0.55f};
     GameObject* rim = engine.createObject("GhostRim", body);
     rim->setLocalPosition({0, 0, 0.02f});
     auto* rimSprite = rim->addComponent<SpriteRenderer>();
     rimSprite->sprite = sprite("ball_rim");
     rimSprite->size = {kBallRimSize, kBallRimSize};
-    rimSprite->color = {kOutline.r, kOutline.g, kOutline.b, 0.3f};
+    rimSprite->color = {kOutline.r, kOutline.g, kOutline.b, 0.35f};
     auto* trail = body->addComponent<ParticleEmitter>();
     trail->emission.rateOverDistance = 10;
     trail->main.startSpeed = 0.4f;
@@ -353,8 +353,17 @@ void buildWorld(Engine& engine) {
     post->size = {1.2f, 30};
     post->color = {1, 0.82f, 0.32f, 0.85f};
     post->setEnabled(false);
+    // Just behind the post, wider and dark: the post stays clear of a light sky.
+    GameObject* edge = engine.createObject("BestMarkerOutline", marker);
+    edge->setLocalPosition({0, 0, 0.05f});
+    auto* outline = edge->addComponent<SpriteRenderer>();
+    outline->sprite = sprite(kBestMarker.data());
+    outline->size = {2.0f, 30};
+    outline->color = {kOutline.r, kOutline.g, kOutline.b, 0.6f};
+    outline->setEnabled(false);
     auto* best = marker->addComponent<BestMarker>();
     best->post = post;
+    best->outline = outline;
     // In the day's corridor the best to beat is the day's.
     RunStreams* runs = engine.services().find<RunStreams>();
     if (runs && runs->runMode() == RunMode::daily) {

@@ -49,10 +49,12 @@ void BestMarker::onFrame() {
         }
     }
     look->setEnabled(shown);
+    if (SpriteRenderer* edge = outline.get()) edge->setEnabled(shown);
 }
 
 void BestMarker::remapRefs(const RefMap& map) {
     post.remap(map);
+    outline.remap(map);
 }
 
 }  // namespace tvk
