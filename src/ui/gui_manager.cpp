@@ -6,12 +6,12 @@
 #include "shop/shop_gui.h"
 #include "shop/shop_handler.h"
 #include "ui/board_gui.h"
-#include "ui/replay_viewer_gui.h"
 #include "ui/game_over_gui.h"
 #include "ui/in_game_gui.h"
 #include "ui/main_menu_gui.h"
 #include "ui/one_more_chance_gui.h"
 #include "ui/pause_gui.h"
+#include "ui/replay_viewer_gui.h"
 #include "ui/tutorial_gui.h"
 
 namespace tvk {
