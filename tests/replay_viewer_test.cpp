@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/options.h"
 #include "app/replay_watch.h"
 #include "game/tavrik_game_manager.h"
 #include "platform/engine/game_object.h"
@@ -182,6 +183,14 @@ TEST(WatchButtons, PlayTheirKeptRunsInTheViewer) {
     EXPECT_EQ(viewer.watched, (std::vector<int>{20, 20, 50}));
     h.engine().shutdown();
     h.engine().services().provide<ReplayViewing>(nullptr);
+}
+
+TEST(WatchOption, OpensTheWindowOnAFileAndNeedsAWindow) {
+    ParseResult ok = parseOptions({"--watch", "run.tavrik-replay"});
+    EXPECT_TRUE(ok.error.empty());
+    EXPECT_EQ(ok.options.watchPath, "run.tavrik-replay");
+    EXPECT_NE(parseOptions({"--headless", "--watch", "run.tavrik-replay"}).error, "");
+    EXPECT_NE(parseOptions({"--watch="}).error, "");
 }
 
 }  // namespace

@@ -180,8 +180,7 @@ std::unique_ptr<WindowedSession> WindowedSession::open(Runtime& rt, const Option
     if (options.watchPath) {
         Replay replay;
         if (std::string why = openReplayFile(*options.watchPath, replay); !why.empty()) {
-            std::fprintf(stderr, "%s: error: cannot watch %s: %s\n", app.name.c_str(),
-                         shownValue(*options.watchPath).c_str(), why.c_str());
+            std::fprintf(stderr, "%s: error: cannot watch %s\n", app.name.c_str(), why.c_str());
             return nullptr;
         }
         s->watch_->start(std::move(replay));
