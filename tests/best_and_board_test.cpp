@@ -2,6 +2,8 @@
 // tabs, pages, WATCH and the way back to the screen it opened over.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "game/tavrik_game_manager.h"
 #include "platform/engine/game_object.h"
 #include "platform/render/renderers.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/widgets.h"
 #include "replay/replay_library.h"
 #include "replay/run_streams.h"
@@ -205,6 +208,54 @@ TEST_F(BestAndBoard, TheMenusDailyAndBestRunShowOnlyWithSomethingToDo) {
     menu.bestRunButton->click();
     EXPECT_EQ(daily, 1);
     EXPECT_EQ(watched, 1);
+}
+
+// By keyboard or pad: over the game-over screen the board's buttons alone are reachable,
+// every one of them, and Escape's way back closes it.
+TEST_F(BestAndBoard, TheBoardIsPlayedByTheFocusAlone) {
+    loadWithBest(0);
+    BoardGUI& board = *gui->boardGUI;
+    board.entries = [](BoardGUI::Tab) {
+        return std::vector<BoardEntry>(7, {"2030-01-01", 1, 1, "x"});
+    };
+    board.watch = [](const BoardEntry&) {};
+    gui->ShowGameOverGUI();
+    gui->ShowBoardGUI();
+    h.step(2);
+    // Those shown: the tabs, the five rows' WATCH, the two pages' buttons and BACK.
+    std::set<Button*> shown;
+    std::function<void(GameObject*)> walk = [&](GameObject* o) {
+        if (!o->activeSelf()) return;
+        if (Button* b = o->getComponent<Button>()) shown.insert(b);
+        for (GameObject* child : o->children())
+            walk(child);
+    };
+    walk(&board.gameObject());
+    ASSERT_EQ(shown.size(), 2u + 5u + 2u + 1u);
+    FocusNavigator nav;
+    std::set<Button*> seen;
+    // Down and up each column, then across and down again.
+    for (FocusMove across : {FocusMove::Left, FocusMove::Right, FocusMove::Right}) {
+        for (FocusMove m : {across, across, across}) {
+            nav.refresh(h.engine(), 720, 1280);
+            nav.move(m);
+            if (nav.focused()) seen.insert(nav.focused());
+        }
+        for (FocusMove along : {FocusMove::Down, FocusMove::Up}) {
+            for (int i = 0; i < 10; ++i) {
+                nav.refresh(h.engine(), 720, 1280);
+                nav.move(along);
+                if (nav.focused()) seen.insert(nav.focused());
+            }
+        }
+    }
+    for (Button* b : shown)
+        EXPECT_TRUE(seen.count(b))
+            << b->gameObject().name() << " in " << b->gameObject().parent()->name();
+    EXPECT_TRUE(nav.cancel());
+    h.step();
+    EXPECT_FALSE(board.gameObject().activeSelf());
+    EXPECT_TRUE(gui->gameOverGUI->gameObject().activeSelf());
 }
 
 // The runs this device keeps, on the board and in the day's corridor.
