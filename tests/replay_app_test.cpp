@@ -127,6 +127,25 @@ TEST_F(ReplayAppTest, EachRunsReplayProvesValidToTheReportsDistances) {
     }
 }
 
+// Ads and videos shown or not, and the coins a video brings, draw from a stream of their own:
+// the runs are the same either way.
+TEST_F(ReplayAppTest, AdsAndVideosShownNeverChangeARun) {
+    nlohmann::json reports[2];
+    const char* fills[2] = {"0", "1"};
+    for (int i = 0; i < 2; ++i) {
+        Outcome o = run(std::string("--headless --autoplay --runs 3 --seed 1 --report --ad-fill ") +
+                        fills[i] + " --video-fill " + fills[i]);
+        ASSERT_EQ(o.status, 0) << o.err;
+        reports[i] = nlohmann::json::parse(o.out, nullptr, false);
+        ASSERT_TRUE(reports[i].is_object()) << o.out;
+    }
+    EXPECT_EQ(reports[0]["interstitials_shown"], 0);
+    EXPECT_GT(reports[1]["interstitials_shown"], 0);
+    EXPECT_GT(reports[1]["video_coins"], 0);
+    EXPECT_EQ(reports[0]["distances"], reports[1]["distances"]);
+    EXPECT_EQ(reports[0]["rings"], reports[1]["rings"]);
+}
+
 TEST_F(ReplayAppTest, TheDailyCorridorIsTheDaysWhateverTheSeed) {
     std::vector<std::string> seen[3];
     const char* args[3] = {"--seed 1 --date 2027-01-10", "--seed 2 --date 2027-01-10", "--seed 2"};

@@ -98,6 +98,10 @@ TEST(ReplayFormat, ContentThatNoRecorderWritesIsRefused) {
         {"a frame of negative time", [](Replay& r) { r.spans[0].gameDelta = -0.01f; }},
         {"another format", [](Replay& r) { r.formatVersion = 2; }},
         {"a name too long to be one", [](Replay& r) { r.ringDesign.assign(300, 'x'); }},
+        {"more frames than any run is played again for",
+         [](Replay& r) {
+             r.spans.push_back({0.f, false, false, uint32_t(kLongestReplayFrames)});
+         }},
     };
     for (const Case& c : cases) {
         Replay r = sampleReplay();
@@ -224,6 +228,19 @@ TEST(RunStreams, EachRunHasItsOwnSeedAndTheDailyOneIsTheDays) {
     a.beginRun(lateOnTheTenth);
     EXPECT_EQ(a.runMode(), RunMode::normal);
     EXPECT_TRUE(a.runDate().empty());
+
+    // A replay watched in between takes its own seed and leaves the launch's runs as they were.
+    SeededRandom runD, runE;
+    RunStreams d(9, runD), e(9, runE);
+    d.replayNext(77, RunMode::daily, "2027-01-10");
+    d.beginRun(0);
+    EXPECT_EQ(d.runSeed(), 77u);
+    EXPECT_EQ(d.runMode(), RunMode::daily);
+    EXPECT_EQ(d.runDate(), "2027-01-10");
+    d.beginRun(0);
+    e.beginRun(0);
+    EXPECT_EQ(d.runSeed(), e.runSeed());
+    EXPECT_EQ(d.runMode(), RunMode::normal);
 }
 
 // The real game, headless, played by the bot with a stop of the clock in the middle: what
@@ -415,21 +432,29 @@ TEST_F(LibraryTest, AKilledWriteLeavesNoTornOrUnnamedReplay) {
     {
         ReplayLibrary library(store);
         library.keep(run(50));
+        library.keep(run(60));
     }
-    // Killed after the new replay's bytes were written, before the list named them.
+    // Killed after a new replay's bytes were written, before the list named them; and after
+    // the list let go of the first, before its bytes went.
     int next = store.getInt("REPLAYNEXT");
+    ASSERT_EQ(next, 2);
     store.setInt("REPLAYNEXT", next + 1);
-    store.setString("REPLAY" + std::to_string(next), toBase64(encodeReplay(run(70))));
+    store.setString("REPLAY2", toBase64(encodeReplay(run(70))));
+    std::string index = store.getString("REPLAYS");
+    store.setString("REPLAYS", index.substr(index.find('\n') + 1));
     ReplayLibrary library(store);
-    EXPECT_EQ(library.all().size(), 1u);
-    EXPECT_FALSE(store.hasKey("REPLAY" + std::to_string(next)));
-    // A damaged value is refused, and the rest of the library still reads.
-    std::string id = library.all().front().id;
-    store.setString("REPLAY" + id, "not a replay");
+    ASSERT_EQ(library.all().size(), 1u);
+    EXPECT_EQ(library.all().front().id, "1");
+    EXPECT_FALSE(store.hasKey("REPLAY2")) << "an unnamed replay is let go of";
+    EXPECT_FALSE(store.hasKey("REPLAY0")) << "a replay the list let go of is gone";
+    EXPECT_TRUE(store.hasKey("REPLAY1"));
+    // A damaged value is refused, and the rest of the library still reads and keeps.
+    store.setString("REPLAY1", "not a replay");
     Replay out;
-    EXPECT_FALSE(library.load(id, out));
-    EXPECT_EQ(library.keep(run(90)), std::to_string(next + 1));
+    EXPECT_FALSE(library.load("1", out));
+    EXPECT_EQ(library.keep(run(90)), "3");
     EXPECT_EQ(library.bestRun()->score, 90);
+    ASSERT_TRUE(library.load("3", out));
 }
 
 }  // namespace

@@ -123,6 +123,7 @@ class Reader {
         return true;
     }
     bool done() const { return at_ == in_.size(); }
+    size_t left() const { return in_.size() - at_; }
 
   private:
     std::string_view in_;
@@ -239,7 +240,7 @@ bool decodeReplay(std::string_view bytes, Replay& out, std::string* why) {
         return fail(why, "the replay's date is broken");
 
     uint64_t deltaCount = 0;
-    if (!in.varint(deltaCount) || deltaCount > kMaxDeltas)
+    if (!in.varint(deltaCount) || deltaCount > kMaxDeltas || deltaCount * 4 > in.left())
         return fail(why, "the replay's frames are broken");
     std::vector<float> deltas(deltaCount);
     for (float& d : deltas) {
@@ -249,7 +250,8 @@ bool decodeReplay(std::string_view bytes, Replay& out, std::string* why) {
         if (!(d >= 0) || d > 1) return fail(why, "the replay's frames are broken");
     }
     uint64_t spanCount = 0;
-    if (!in.varint(spanCount) || spanCount > kMaxSpans)
+    // Each span takes a byte at least: a count beyond the bytes left is no replay's.
+    if (!in.varint(spanCount) || spanCount > kMaxSpans || spanCount > in.left())
         return fail(why, "the replay's frames are broken");
     r.spans.reserve(spanCount);
     uint64_t frames = 0;
@@ -271,10 +273,11 @@ bool decodeReplay(std::string_view bytes, Replay& out, std::string* why) {
         s.frames = uint32_t(more + 1);
         if (s.pressed && s.frames != 1) return fail(why, "the replay's frames are broken");
         frames += s.frames;
+        if (frames > kLongestReplayFrames) return fail(why, "the replay is too long to play again");
         r.spans.push_back(s);
     }
-    if (frames > UINT32_MAX || (frames > 0 && r.startFrame >= frames))
-        return fail(why, "the replay's frames are broken");
+    if (frames > kLongestReplayFrames) return fail(why, "the replay is too long to play again");
+    if (frames > 0 && r.startFrame >= frames) return fail(why, "the replay's frames are broken");
 
     ReplayResult& res = r.result;
     if (!in.small(res.distance) || !in.small(res.score) || !in.small(res.ringsSmashed) ||

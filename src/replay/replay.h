@@ -13,6 +13,9 @@ namespace tvk {
 inline constexpr std::string_view kReplayFileExtension = ".tavrik-replay";
 // The layout of the bytes below; a reader refuses any other.
 inline constexpr uint32_t kReplayFormatVersion = 1;
+// The most frames a replay holds: a day and a half at 60 frames a second, about 15 s to
+// prove. A file of a few bytes could otherwise ask for hours of playing again.
+inline constexpr uint64_t kLongestReplayFrames = uint64_t(8) << 20;
 
 // The version of the game that records (and alone can prove) a replay, and its kind of build:
 // "desktop" or "browser".

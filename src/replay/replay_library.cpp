@@ -15,6 +15,9 @@ constexpr std::string_view kIndexKey = "REPLAYS";
 // The id the next kept replay takes: raised before that replay is written, so that an id is
 // never given twice, even after a crash.
 constexpr std::string_view kNextKey = "REPLAYNEXT";
+// How many of the latest ids a new launch looks at for replays left unnamed by a crash: far
+// more than one keep lets go of.
+constexpr uint64_t kSweptIds = 256;
 
 std::string blobKey(std::string_view id) {
     return "REPLAY" + std::string(id);
@@ -122,13 +125,17 @@ bool fromBase64(std::string_view text, std::string& bytes) {
 
 ReplayLibrary::ReplayLibrary(PrefsStore& store) : store_(store) {
     readIndex();
-    // A crash between writing a replay and listing it leaves it unnamed: it goes now.
+    // A crash between writing a replay and listing it, or between listing what stays and
+    // letting go of the rest, leaves replays unnamed: they go now. Only the latest ids can
+    // be such, so only they are looked at.
     uint64_t next = uint64_t(std::max(0, store_.getInt(kNextKey)));
-    uint64_t listed = 0;
+    std::set<std::string> listed;
     for (const ReplaySummary& s : kept_)
-        listed = std::max(listed, uint64_t(std::stoull(s.id)) + 1);
-    for (uint64_t id = listed; id < next; ++id)
-        store_.deleteKey(blobKey(std::to_string(id)));
+        listed.insert(s.id);
+    for (uint64_t id = next > kSweptIds ? next - kSweptIds : 0; id < next; ++id) {
+        std::string name = std::to_string(id);
+        if (!listed.count(name) && store_.hasKey(blobKey(name))) store_.deleteKey(blobKey(name));
+    }
 }
 
 void ReplayLibrary::readIndex() {

@@ -51,7 +51,8 @@ void RunRecorder::frameBegins(float& frameDelta) {
         live_ = false;
         replay_.result = watch_.result();
         if (const Clock* clock = engine_.services().clock) replay_.recordedAt = clock->utcSeconds();
-        if (onRun) onRun(replay_);
+        // A run longer than any replay holds is not kept: it could not be played again.
+        if (onRun && frame_ <= kLongestReplayFrames) onRun(replay_);
         return;
     }
     const Pointer& p = engine_.input().pointer();

@@ -90,7 +90,13 @@ RunStreams::RunStreams(uint64_t launchSeed, Random& run) : launch_(launchSeed), 
 
 void RunStreams::beginRun(int64_t utcSeconds) {
     runMode_ = nextMode_;
-    if (runMode_ == RunMode::daily) {
+    if (replay_) {
+        // Drawn from nothing of the launch's: the runs after it meet the corridors they would.
+        replay_ = false;
+        runMode_ = replayMode_;
+        runDate_ = replayDate_;
+        runSeed_ = replaySeed_;
+    } else if (runMode_ == RunMode::daily) {
         runDate_ = fixedDate_.empty() ? utcDate(utcSeconds) : fixedDate_;
         runSeed_ = dailySeed(runDate_);
     } else {

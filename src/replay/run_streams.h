@@ -40,6 +40,14 @@ class RunStreams {
         fixedDate_ = std::move(date);
     }
     void playNormal() { nextMode_ = RunMode::normal; }
+    // The next run only (a replay watched in the game) takes this seed, mode and date; the
+    // runs after it play as before.
+    void replayNext(uint64_t seed, RunMode mode, std::string date) {
+        replay_ = true;
+        replaySeed_ = seed;
+        replayMode_ = mode;
+        replayDate_ = std::move(date);
+    }
     RunMode nextMode() const { return nextMode_; }
 
     // A run's corridor is about to be built, at `utcSeconds`: the run stream takes its seed.
@@ -63,6 +71,10 @@ class RunStreams {
     RunMode runMode_ = RunMode::normal;
     std::string runDate_;
     uint64_t runsBegun_ = 0;
+    bool replay_ = false;
+    uint64_t replaySeed_ = 0;
+    RunMode replayMode_ = RunMode::normal;
+    std::string replayDate_;
 };
 
 }  // namespace tvk
