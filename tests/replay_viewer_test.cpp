@@ -24,6 +24,7 @@
 #include "ui/in_game_gui.h"
 #include "ui/main_menu_gui.h"
 #include "ui/replay_viewer_gui.h"
+#include "world/ghost_ball.h"
 
 namespace tvk {
 namespace {
@@ -118,6 +119,39 @@ TEST_F(ReplayViewer, PlaysTheRunToItsResultAtEachSpeedAndCountsNothing) {
     h.step(2);
     EXPECT_EQ(TavrikGameManager::instance->gameState, TavrikGameManager::GameState::game);
     EXPECT_EQ(h.prefs().getInt("NUMBEROFGAMES"), 8);  // the player's own run counts again
+}
+
+// Watched from the day's corridor, a run is no attempt at it: the load it plays in records
+// no ghost and flies none, and its corridor is the replay's own.
+TEST(ReplayWatchedAfterADailyRun, IsNoAttemptAtTheDay) {
+    Replay run = recordARun();
+    run.mode = RunMode::daily;  // an attempt at the day's corridor, kept
+    run.date = "2031-03-04";
+    testing::Harness h(9);
+    RunStreams runs(2, h.random());
+    h.engine().services().provide<RunStreams>(&runs);
+    runs.playDaily("2031-03-04");
+    h.load(kGameSceneName, [&](Engine& e) {
+        runs.beginRun(0);
+        buildGameScene(e);
+    });
+    h.step(2);
+    ASSERT_EQ(GhostBall::instance->day, "2031-03-04");
+    ReplayWatch watch{
+        h.rt, {&h.pointer(), &h.pressRouter(), nullptr, nullptr, buildGameScene}, SceneSettings{}};
+    watch.start(run);
+    watch.runFrame();
+    EXPECT_EQ(runs.runMode(), RunMode::daily);
+    EXPECT_EQ(runs.runSeed(), run.seed);
+    GhostBall* ghost = h.find("Ghost")->getComponent<GhostBall>();
+    EXPECT_TRUE(ghost->day.empty());
+    EXPECT_FALSE(ghost->recordTrack);
+    while (!watch.player()->finished())
+        watch.runFrame();
+    EXPECT_EQ(watch.player()->result(), run.result);
+    EXPECT_FALSE(GhostBall::bestOfDay("2031-03-04"));
+    h.engine().shutdown();
+    h.engine().services().provide<RunStreams>(nullptr);
 }
 
 // The viewer's buttons take the player's presses, which never reach the replayed game.

@@ -2,9 +2,12 @@
 
 #include "app/runtime.h"
 #include "platform/core/localization.h"
+#include "platform/engine/game_object.h"
+#include "replay/run_streams.h"
 #include "scene/game_scene.h"
 #include "ui/gui_manager.h"
 #include "ui/replay_viewer_gui.h"
+#include "world/ghost_ball.h"
 
 namespace tvk {
 
@@ -40,7 +43,6 @@ void ReplayWatch::start(Replay replay) {
         player_ = std::make_unique<ReplayPlayer>(engine, replay_);
         engine.setInputDevice(player_.get());
         engine.setFrameTap(player_.get());
-        if (rt_.random) rt_.random->seed(replay_.seed);
         player_->prepareLoad();
     } else {
         // Nothing of it is played: the world stands still under the viewer.
@@ -48,7 +50,25 @@ void ReplayWatch::start(Replay replay) {
         engine.setInputDevice(nullptr);
     }
     opening_ = true;
-    engine.loadScene(kGameSceneName, gameSceneBuilder(settings_));
+    // The load takes the replay's seed and mode for its one run; the launch's later runs
+    // draw on as before. What the load would keep of its own runs (the day's ghost) it
+    // keeps of none: a run watched is no attempt.
+    engine.loadScene(kGameSceneName, [this, playing = refusal_.empty()](Engine& e) {
+        RunStreams* runs = e.services().find<RunStreams>();
+        if (runs && playing) {
+            runs->replayNext(replay_.seed, replay_.mode, replay_.date);
+            runs->beginRun(replay_.recordedAt);
+        } else if (playing && rt_.random) {
+            rt_.random->seed(replay_.seed);
+        }
+        gameSceneBuilder(settings_)(e);
+        GameObject* ghost = e.find("Ghost");
+        if (GhostBall* g = ghost ? ghost->getComponent<GhostBall>() : nullptr) {
+            g->day.clear();
+            g->recordTrack = false;
+            g->track = nullptr;
+        }
+    });
 }
 
 void ReplayWatch::runFrame() {
