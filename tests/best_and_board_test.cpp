@@ -307,7 +307,7 @@ TEST(KeptRuns, DailyPlaysTheDaysCorridorWhoseBestIsTheOneToBeatAndTheBoardListsT
     MainMenuGUI& menu = *gui->mainMenuGUI;
     h.step();
     ASSERT_TRUE(menu.dailyButton->gameObject().activeInHierarchy());
-    menu.dailyButton->click();
+    menu.OnDailyButtonClick();
     h.step(3);
     EXPECT_EQ(runs.runMode(), RunMode::daily);
     EXPECT_EQ(runs.runDate(), "2030-01-10");
@@ -323,6 +323,15 @@ TEST(KeptRuns, DailyPlaysTheDaysCorridorWhoseBestIsTheOneToBeatAndTheBoardListsT
     EXPECT_EQ(runs.runMode(), RunMode::normal);
     EXPECT_EQ(TavrikGameManager::instance->gameState, TavrikGameManager::GameState::game);
     EXPECT_EQ(BestMarker::instance->bestToBeat, 90);
+
+    // A launch on the day's corridor throughout (--daily): PLAY stays on it.
+    runs.playDaily();
+    h.engine().reloadScene();
+    h.step(2);
+    GUIManager::instance->mainMenuGUI->OnPlayButtonClick();
+    h.step(3);
+    EXPECT_EQ(runs.runMode(), RunMode::daily);
+    EXPECT_EQ(TavrikGameManager::instance->gameState, TavrikGameManager::GameState::game);
     h.engine().shutdown();
     h.engine().services().provide<RunStreams>(nullptr);
 }

@@ -18,6 +18,7 @@ namespace tvk {
 
 Ref<MainMenuGUI> MainMenuGUI::instance;
 bool MainMenuGUI::startOnNextLoad = false;
+bool MainMenuGUI::dailyByButton = false;
 
 namespace {
 void showIf(const Ref<Button>& button, bool shown) {
@@ -65,11 +66,16 @@ void MainMenuGUI::OnPlayButtonClick() {
     // The shop leads back here without a reload; after a game over the ball is gone, so
     // the run starts in a fresh load of the scene instead of in the spent one.
     TavrikGameManager* manager = TavrikGameManager::instance.get();
-    // PLAY is a corridor of the run's own: a load that built the day's corridor (the menu
-    // after a daily run) is left for a fresh one.
+    // After DAILY, PLAY is a corridor of the run's own again: a load that built the day's
+    // corridor (the menu after a daily run) is left for a fresh one. A launch that plays the
+    // day's corridor throughout (--daily) stays on it.
     RunStreams* runs = engine().services().find<RunStreams>();
-    bool daily = runs && runs->runMode() == RunMode::daily;
-    if (runs) runs->playNormal();
+    bool daily = false;
+    if (runs && dailyByButton) {
+        dailyByButton = false;
+        daily = runs->runMode() == RunMode::daily;
+        runs->playNormal();
+    }
     if ((manager && manager->runEnded) || daily) {
         startOnNextLoad = true;
         engine().reloadScene();
@@ -108,7 +114,9 @@ void MainMenuGUI::OnRateButtonClick() {
 // The day's corridor starts in a fresh load of the scene, whatever this one holds.
 void MainMenuGUI::OnDailyButtonClick() {
     playMenuButtonSound();
-    if (startDailyRun) startDailyRun();
+    if (!startDailyRun) return;
+    dailyByButton = true;
+    startDailyRun();
 }
 
 void MainMenuGUI::OnBestRunButtonClick() {

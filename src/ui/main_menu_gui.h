@@ -60,6 +60,8 @@ class MainMenuGUI : public Behaviour<MainMenuGUI> {
 
     // Set when play is pressed over a spent world: the next load starts its run at once.
     static bool startOnNextLoad;
+    // The day's corridor was chosen here (not for the whole launch): PLAY leaves it.
+    static bool dailyByButton;
     std::string originalHighScoreText;
     std::string originalGamesPlayedText;
 };
