@@ -30,13 +30,17 @@
 #include "scene/themes.h"
 #include "support/harness.h"
 #include "tools/autoplay_bot.h"
+#include "ui/board_gui.h"
 #include "ui/game_over_gui.h"
 #include "ui/gui_manager.h"
 #include "ui/increase_text.h"
 #include "ui/main_menu_gui.h"
 #include "ui/pause_gui.h"
+#include "ui/replay_viewer_gui.h"
 #include "ui/tutorial_gui.h"
+#include "world/best_marker.h"
 #include "world/circles_spawner.h"
+#include "world/ghost_ball.h"
 #include "world/ring_score.h"
 #include "world/world_tile_spawner.h"
 
@@ -73,8 +77,8 @@ std::vector<Shape> shapes() {
 }
 // "smash": the first slowed frame of a centre smash, its flash and pop-up; "dying": the
 // screen dimming on its way to the game-over screen.
-const char* const kScreens[] = {"menu",  "run",      "popup",    "smash", "dying",
-                                "pause", "tutorial", "gameover", "shop"};
+const char* const kScreens[] = {"menu",     "run",  "popup", "smash", "dying", "pause", "tutorial",
+                                "gameover", "shop", "best",  "board", "ghost", "viewer"};
 
 // A box filter down by `k`, pasted into `sheet` at (x, y).
 void paste(PixelImage& sheet, const PixelImage& shot, int k, int x, int y) {
@@ -125,6 +129,7 @@ class Gallery {
             ui_.buildUiDrawList(e, w, h, list);
         });
 
+        ghostTrack_ = recordGhostTrack();
         int themes = int(colorThemes().size());
         if (const char* n = std::getenv("TAVRIK_GALLERY_THEMES"); n && std::atoi(n) > 0)
             themes = std::min(themes, std::atoi(n));
@@ -152,6 +157,25 @@ class Gallery {
     }
 
   private:
+    // The bot's run as the pictures play it, the first steps left out: a ghost of it flies
+    // ahead of the ball.
+    static std::shared_ptr<const GhostTrack> recordGhostTrack() {
+        testing::Harness h(7);
+        h.load(kGameSceneName, buildGameScene);
+        h.step(30);
+        GhostBall::instance->recordTrack = true;
+        AutoplayBot bot(h.engine(), h.pointer());
+        for (int i = 0; i < 60 * 5; ++i) {
+            bot.act();
+            h.step();
+        }
+        auto track = std::make_shared<GhostTrack>(GhostBall::instance->recorded);
+        track->poses.erase(track->poses.begin(),
+                           track->poses.begin() + std::min<size_t>(25, track->poses.size()));
+        h.engine().shutdown();
+        return track;
+    }
+
     // The scene with theme `theme` first, played on to `screen`.
     PixelImage picture(Shape shape, int theme, const std::string& screen) {
         testing::Harness h(7);
@@ -166,11 +190,20 @@ class Gallery {
         Rgba sky = spawner->templates.front().colAmbient;
         Camera::main->backgroundColor = sky;
         RenderSettings::current->fogColor = sky;
+        // Every button shown: the day's corridor, a best run and this run to watch.
+        GUIManager& gui = *GUIManager::instance;
+        gui.mainMenuGUI->startDailyRun = [] {};
+        gui.mainMenuGUI->watchBestRun = [] {};
+        gui.mainMenuGUI->hasBestRun = [] { return true; };
+        gui.gameOverGUI->watchThisRun = [] {};
+        gui.gameOverGUI->canWatchThisRun = [] { return true; };
         h.step(30);
+        // The ghost: this same run, a little ahead.
+        if (screen == "ghost") GhostBall::instance->track = ghostTrack_;
 
         AutoplayBot bot(h.engine(), h.pointer());
         auto gm = [] { return TavrikGameManager::instance.get(); };
-        if (screen != "menu" && screen != "shop") {
+        if (screen != "menu" && screen != "shop" && screen != "board") {
             // Until the ball is well on its way; for the last screen it is then let fall.
             for (int i = 0; i < 60 * 4; ++i) {
                 bot.act();
@@ -183,6 +216,25 @@ class Gallery {
                 });
                 h.step(40);
             }
+        }
+        if (screen == "viewer") {
+            GUIManager::instance->replayViewerGUI->Activate();
+            h.step(2);
+        }
+        if (screen == "best") {
+            // The best to beat a little ahead of the ball.
+            float x = PlayerController::instance->gameObject().position().x;
+            BestMarker::instance->bestToBeat = int(x / 6) + 2;
+            h.step();
+        }
+        if (screen == "board") {
+            std::vector<BoardEntry> runs;
+            for (int i = 0; i < 7; ++i)
+                runs.push_back(
+                    {"2027-01-0" + std::to_string(i + 1), 2134 - 97 * i, 2140 - 97 * i, ""});
+            GUIManager::instance->boardGUI->entries = [runs](BoardGUI::Tab) { return runs; };
+            GUIManager::instance->ShowBoardGUI();
+            h.step(2);
         }
         if (screen == "popup") {
             IncreaseText::instance->ActivateEffect(3);
@@ -228,6 +280,7 @@ class Gallery {
 
     fs::path dir_;
     std::string language_;
+    std::shared_ptr<const GhostTrack> ghostTrack_;
     std::unique_ptr<VirtualDisplay> display_;
     std::unique_ptr<SdlWindow> window_;
     std::unique_ptr<GlRenderer> renderer_;

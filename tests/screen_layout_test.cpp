@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "assets/house_ad_art.h"
+#include "game/score_handler.h"
 #include "house/house_ads_client.h"
 #include "house/house_video_client.h"
 #include "platform/engine/game_object.h"
@@ -29,12 +30,14 @@
 #include "shop/shop_item.h"
 #include "support/harness.h"
 #include "support/screens.h"
+#include "ui/board_gui.h"
 #include "ui/game_over_gui.h"
 #include "ui/gui_manager.h"
 #include "ui/in_game_gui.h"
 #include "ui/main_menu_gui.h"
 #include "ui/one_more_chance_gui.h"
 #include "ui/pause_gui.h"
+#include "ui/replay_viewer_gui.h"
 #include "ui/settings_gui.h"
 #include "ui/share_panel.h"
 #include "ui/tutorial_gui.h"
@@ -197,8 +200,13 @@ TEST_F(ScreenLayout, TheGamesScreens) {
     h.prefs().setInt("HIGHSCORE", 123456);
     h.prefs().setInt("NUMBEROFGAMES", 98765);
     h.prefs().setInt("SPECIALPOINTS", 99999);
+    // The day's corridor and a best run to watch.
+    gui->mainMenuGUI->startDailyRun = [] {};
+    gui->mainMenuGUI->watchBestRun = [] {};
+    gui->mainMenuGUI->hasBestRun = [] { return true; };
     // The screens' parts pop in one after another; they are measured once all have.
     h.step(90);
+    ASSERT_TRUE(gui->mainMenuGUI->bestRunButton->gameObject().activeInHierarchy());
     expectUsable("menu");
     gui->ShowSettingsGUI();
     h.step(2);
@@ -231,6 +239,38 @@ TEST_F(ScreenLayout, TheGamesScreens) {
         h.step(90);
         expectUsable(screen->name());
     }
+    // A run past its best, which this one can play again.
+    gui->gameOverGUI->watchThisRun = [] {};
+    gui->gameOverGUI->canWatchThisRun = [] { return true; };
+    ScoreHandler::instance->score = 123457;
+    testing::showOnlyScreen(&gui->gameOverGUI->gameObject());
+    h.step(90);
+    ASSERT_TRUE(gui->gameOverGUI->newBestText->gameObject().activeInHierarchy());
+    ASSERT_TRUE(gui->gameOverGUI->watchButton->gameObject().activeInHierarchy());
+    expectUsable("game over, a new best");
+
+    // The board with a full page of long entries and more pages, then empty.
+    BoardEntry longest{"2027-12-31", 1234567, 1234567, "r"};
+    gui->boardGUI->entries = [&](BoardGUI::Tab) { return std::vector<BoardEntry>(12, longest); };
+    testing::showOnlyScreen(nullptr);
+    gui->ShowBoardGUI();
+    h.step(30);
+    expectUsable("board");
+    gui->boardGUI->entries = [](BoardGUI::Tab) { return std::vector<BoardEntry>{}; };
+    gui->boardGUI->OnAllTimeClick();
+    h.step(2);
+    expectUsable("board, empty");
+    gui->boardGUI->OnBackButtonClick();
+
+    // The viewer over a run, and the viewer of a replay of another version.
+    gui->replayViewerGUI->Activate();
+    h.step(2);
+    expectUsable("replay viewer");
+    gui->replayViewerGUI->Activate(
+        "Recorded by another version of the game (9.9.9): it cannot be played here.");
+    h.step(2);
+    expectUsable("replay viewer, another version");
+    gui->replayViewerGUI->OnBackButtonClick();
 
     // The shop with an owned design in the middle, then one for sale.
     testing::showOnlyScreen(nullptr);

@@ -13,6 +13,7 @@
 
 #include "assets/house_ad_art.h"
 #include "game/player_settings.h"
+#include "game/score_handler.h"
 #include "house/house_ads_client.h"
 #include "house/house_video_client.h"
 #include "platform/core/localization.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/ui_layout.h"
 #include "platform/ui/ui_renderer.h"
 #include "platform/ui/widgets.h"
+#include "replay/replay.h"
 #include "scene/game_scene.h"
 #include "scene/scene_settings.h"
 #include "services/ad_networks.h"
@@ -32,6 +34,7 @@
 #include "shop/shop_item.h"
 #include "support/harness.h"
 #include "support/screens.h"
+#include "ui/board_gui.h"
 #include "ui/game_over_gui.h"
 #include "ui/gui_manager.h"
 #include "ui/in_game_gui.h"
@@ -39,6 +42,7 @@
 #include "ui/main_menu_gui.h"
 #include "ui/one_more_chance_gui.h"
 #include "ui/pause_gui.h"
+#include "ui/replay_viewer_gui.h"
 #include "ui/settings_gui.h"
 #include "ui/tutorial_gui.h"
 
@@ -151,6 +155,9 @@ TEST_P(TextFit, EveryScreenFitsInLandscapeAndPortrait) {
         &gui->pauseGUI->gameObject(),          &gui->tutorialGUI->gameObject(),
         &gui->gameOverGUI->gameObject(),       &gui->oneMoreChanceGUI->gameObject(),
         &IncreaseText::instance->gameObject(), &gui->settingsGUI->gameObject()};
+    gui->mainMenuGUI->startDailyRun = [] {};
+    gui->mainMenuGUI->watchBestRun = [] {};
+    gui->mainMenuGUI->hasBestRun = [] { return true; };
     UiRenderer ui(fonts());
     for (GameObject* screen : screens) {
         testing::showOnlyScreen(screen);
@@ -172,6 +179,39 @@ TEST_P(TextFit, EveryScreenFitsInLandscapeAndPortrait) {
         testing::showOnlyScreen(&gui->settingsGUI->gameObject());
         h.step(2);
         expectTextsFit(h, ui, std::string("settings with the name ") + name);
+    }
+
+    // The game over of a new best that can be watched, and the board full, then empty.
+    gui->gameOverGUI->watchThisRun = [] {};
+    gui->gameOverGUI->canWatchThisRun = [] { return true; };
+    ScoreHandler::instance->score = 1;
+    testing::showOnlyScreen(&gui->gameOverGUI->gameObject());
+    h.step(40);
+    expectTextsFit(h, ui, "game over, a new best");
+    testing::showOnlyScreen(nullptr);
+    BoardEntry longest{"2027-12-31", 1234567, 1234567, "r"};
+    gui->boardGUI->entries = [&](BoardGUI::Tab) { return std::vector<BoardEntry>(7, longest); };
+    gui->ShowBoardGUI();
+    h.step(2);
+    expectTextsFit(h, ui, "board");
+    gui->boardGUI->entries = [](BoardGUI::Tab) { return std::vector<BoardEntry>{}; };
+    for (auto tab : {&BoardGUI::OnAllTimeClick, &BoardGUI::OnTodayClick}) {
+        (gui->boardGUI.get()->*tab)();
+        h.step(2);
+        expectTextsFit(h, ui, "board, empty");
+    }
+    gui->boardGUI->OnBackButtonClick();
+    Replay other;
+    other.gameVersion = "99.99.99-longest+build";
+    const Localization& loc = *h.engine().services().localization;
+    for (std::string refusal :
+         {std::string(), replayRefusal(other, loc.text("replay.otherversion"))}) {
+        gui->replayViewerGUI->Activate(refusal);
+        for (int i = 0; i < 3; ++i) {
+            gui->replayViewerGUI->OnSpeedButtonClick();
+            h.step(2);
+            expectTextsFit(h, ui, "replay viewer");
+        }
     }
 }
 

@@ -287,6 +287,11 @@ const std::vector<OptionDef>& optionTable() {
              o.verifyPath = v;
              return v.empty() ? std::string("a file path") : std::string();
          }},
+        {Group::play, "--watch", "FILE", "open the window on a replay file, in the viewer",
+         [](Options& o, const std::string& v) {
+             o.watchPath = v;
+             return v.empty() ? std::string("a file path") : std::string();
+         }},
     };
     return table;
 }
@@ -348,6 +353,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
     // Headless, only the bot presses Play: without it no run ever ends.
     const Options& o = r.options;
+    if (o.headless && o.watchPath) r.error = "--watch needs a window: leave out --headless";
     if (o.headless && o.runs > 0 && !o.autoplay && o.gameSeconds == 0)
         r.error =
             "--runs needs --autoplay when headless (nothing else plays a run), "

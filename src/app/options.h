@@ -56,6 +56,8 @@ struct Options {
     std::optional<std::string> date;  // YYYY-MM-DD
     std::optional<std::string> replayDir;
     std::optional<std::string> verifyPath;
+    // A replay file the window opens on, in the viewer.
+    std::optional<std::string> watchPath;
 };
 
 struct ParseResult {

@@ -17,6 +17,7 @@
 #include "platform/ui/press_router.h"
 #include "platform/ui/widgets.h"
 #include "platform/window/software_gl.h"
+#include "replay/replay_file.h"
 #include "scene/game_scene.h"
 #include "scene/sound_table.h"
 #include "shop/shop_gui.h"
@@ -163,15 +164,31 @@ std::unique_ptr<WindowedSession> WindowedSession::open(Runtime& rt, const Option
     Engine& engine = rt.engine;
     s->bot_ = std::make_unique<AutoplayBot>(engine, s->botPointer_);
     engine.setFrameClock(&s->frameClock_);
-    engine.setInputDevice(options.autoplay ? static_cast<InputDevice*>(&s->botPointer_)
-                                           : &s->window_->pointer());
+    InputDevice* pointer =
+        options.autoplay ? static_cast<InputDevice*>(&s->botPointer_) : &s->window_->pointer();
+    engine.setInputDevice(pointer);
     engine.setRenderer(s->renderer_.get());
     // Presses go to the screens' buttons at the start of the frame, before the ball sees them.
     s->pressRouter_ = std::make_unique<UiPressRouter>(engine);
     engine.input().setPressRouter(s->pressRouter_.get());
     SceneSettings settings = sceneSettings(options);
     settings.feel = true;  // seen and heard: a smash lands
-    engine.loadScene(kGameSceneName, runSceneBuilder(rt, options, std::move(settings)));
+    engine.loadScene(kGameSceneName, runSceneBuilder(rt, options, settings));
+    // The viewer plays kept runs and replay files in this engine, between runs.
+    s->watch_ = std::make_unique<ReplayWatch>(
+        rt,
+        ReplayWatch::Live{pointer, s->pressRouter_.get(), engine.frameTap(), s->renderer_.get(),
+                          runSceneBuilder(rt, options, settings)},
+        settings);
+    engine.services().provide<ReplayViewing>(s->watch_.get());
+    if (options.watchPath) {
+        Replay replay;
+        if (std::string why = openReplayFile(*options.watchPath, replay); !why.empty()) {
+            std::fprintf(stderr, "%s: error: cannot watch %s\n", app.name.c_str(), why.c_str());
+            return nullptr;
+        }
+        s->watch_->start(std::move(replay));
+    }
     s->started_ = WallClock::now();
     return s;
 }
@@ -180,8 +197,10 @@ WindowedSession::~WindowedSession() {
     // The scene goes while the GL context and the sound device still exist.
     Engine& engine = rt_.engine;
     engine.services().provide<OverlayTurns>(nullptr);
+    engine.services().provide<ReplayViewing>(nullptr);
     overlays_.clear();
     engine.shutdown();
+    watch_.reset();
     engine.setRenderer(nullptr);
     engine.setInputDevice(nullptr);
     engine.input().setPressRouter(nullptr);
@@ -280,7 +299,11 @@ bool WindowedSession::frame() {
     engine.input().setScreenSize(renderer.width(), renderer.height());
     if (options_.autoplay) bot_->act();
     pressRouter_->setScreenSize(renderer.width(), renderer.height());
-    engine.runFrame();
+    if (watch_ && watch_->active()) {
+        watch_->runFrame();
+    } else {
+        engine.runFrame();
+    }
     report_.observe(engine);
     if (shareWantsFrame_()) shareTakeFrame_(readBackBuffer(renderer.width(), renderer.height()));
 

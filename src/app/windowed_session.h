@@ -8,6 +8,7 @@
 
 #include "app/navigation_driver.h"
 #include "app/options.h"
+#include "app/replay_watch.h"
 #include "app/run_report.h"
 #include "app/runtime.h"
 #include "platform/audio/sdl_mixer_device.h"
@@ -73,6 +74,7 @@ class WindowedSession {
     SteadyFrameClock steadyClock_;
     TickedFrameClock frameClock_{steadyClock_};
     ScriptedPointer botPointer_;
+    std::unique_ptr<ReplayWatch> watch_;
     std::unique_ptr<AutoplayBot> bot_;
     std::unique_ptr<UiPressRouter> pressRouter_;
     NavigationDriver navigation_;

@@ -90,6 +90,16 @@ std::shared_ptr<PixelImage> make(std::string_view name) {
             return Texel{1, 1, 1, 0.25f + 0.6f * band};
         });
     }
+    if (name == kBestMarker) {
+        // Drawn stretched along v: eight dashes over its length, each with a gap of half.
+        return paint(128, [](float u, float, int, int y) {
+            float core = 1 - smoothstep(0.25f, 0.45f, std::abs(u));
+            float glow = 0.45f * std::exp(-u * u * 3);
+            float phase = float(y % 16) / 16.f;
+            float dash = smoothstep(0.f, 0.06f, phase) * (1 - smoothstep(0.60f, 0.66f, phase));
+            return Texel{1, 1, 1, std::max(core * (0.35f + 0.65f * dash), glow)};
+        });
+    }
     if (name == kParticleSoft) {
         return paint(64, [](float u, float v, int, int) {
             float r = std::sqrt(u * u + v * v);
@@ -194,9 +204,9 @@ std::shared_ptr<const PixelImage> proceduralPicture(std::string_view name) {
 
 const std::vector<std::string_view>& proceduralPictureNames() {
     static const std::vector<std::string_view> names = [] {
-        std::vector<std::string_view> all{kRingOuterDefault, kRingInner,    kRingShard,
-                                          kSeparatorStripes, kParticleSoft, kSoundOn,
-                                          kSoundOff,         kSpecialPoint, kBallRim};
+        std::vector<std::string_view> all{
+            kRingOuterDefault, kRingInner, kRingShard,    kSeparatorStripes, kParticleSoft,
+            kSoundOn,          kSoundOff,  kSpecialPoint, kBallRim,          kBestMarker};
         for (const RingDesign& d : ringDesigns()) {
             if (d.picture != kRingOuterDefault) all.push_back(d.picture);
         }

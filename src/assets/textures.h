@@ -14,6 +14,9 @@ inline constexpr std::string_view kRingOuterDefault = "ring_outer_default";
 inline constexpr std::string_view kRingInner = "ring_inner";
 inline constexpr std::string_view kRingShard = "ring_shard";
 inline constexpr std::string_view kSeparatorStripes = "separator_stripes";
+// The post that stands at the distance to beat: a bright core in a soft glow, in dashes
+// along its length.
+inline constexpr std::string_view kBestMarker = "best_marker";
 inline constexpr std::string_view kParticleSoft = "particle_soft";
 // A plain disc; tinted dark, it rims the ball.
 inline constexpr std::string_view kBallRim = "ball_rim";

@@ -1,5 +1,8 @@
 #include "scene/game_scene.h"
 
+#include <optional>
+
+#include "assets/textures.h"
 #include "audio/background_music.h"
 #include "audio/sounds_manager.h"
 #include "game/game_events_collection.h"
@@ -20,6 +23,8 @@
 #include "player/player_controller.h"
 #include "player/player_death_controller.h"
 #include "player/player_empower.h"
+#include "replay/replay_library.h"
+#include "replay/run_streams.h"
 #include "scene/layout.h"
 #include "scene/screens.h"
 #include "scene/shop_scene.h"
@@ -37,7 +42,9 @@
 #include "services/video_reward_ads.h"
 #include "services/web_plugin.h"
 #include "ui/main_menu_gui.h"
+#include "world/best_marker.h"
 #include "world/circles_spawner.h"
+#include "world/ghost_ball.h"
 #include "world/left_behind.h"
 #include "world/level_separator_effect.h"
 #include "world/ring_effect.h"
@@ -288,6 +295,45 @@ void buildPlayer(Engine& engine) {
     ball->addComponent<HoldUntilRunStarts>();
 }
 
+// The ghost of a run of before: a light, see-through disc with a faint rim, trail and rope.
+// Made after the ball, so that it counts the ball's steps after the ball's controller.
+void buildGhost(Engine& engine) {
+    GameObject* ghost = engine.createObject("Ghost");
+    GameObject* body = engine.createObject("GhostBody", ghost);
+    auto* disc = body->addComponent<SpriteRenderer>();
+    disc->sprite = sprite("ball_rim");
+    disc->size = {2 * kBallRadius, 2 * kBallRadius};
+    disc->color = {1, 0.97f, 0.9f, 0.55f};
+    GameObject* rim = engine.createObject("GhostRim", body);
+    rim->setLocalPosition({0, 0, 0.02f});
+    auto* rimSprite = rim->addComponent<SpriteRenderer>();
+    rimSprite->sprite = sprite("ball_rim");
+    rimSprite->size = {kBallRimSize, kBallRimSize};
+    rimSprite->color = {kOutline.r, kOutline.g, kOutline.b, 0.35f};
+    auto* trail = body->addComponent<ParticleEmitter>();
+    trail->emission.rateOverDistance = 10;
+    trail->main.startSpeed = 0.4f;
+    trail->main.startSize = 0.6f;
+    trail->main.startLifetime = 0.35f;
+    trail->main.startColor = {1, 0.75f, 0.45f, 0.25f};
+    trail->main.endColor = {1, 0.6f, 0.3f, 0};
+    trail->main.maxParticles = 120;
+    body->setActive(false);
+    auto* rope = engine.createObject("GhostRope", ghost)->addComponent<LineRenderer>();
+    rope->width = kRopeWidth * 0.75f;
+    rope->color = {1, 0.98f, 0.94f, 0.3f};
+    rope->setEnabled(false);
+    auto* gb = ghost->addComponent<GhostBall>();
+    gb->look = body;
+    gb->rope = rope;
+    // In the day's corridor the ghost flies the best attempt at it since launch.
+    RunStreams* runs = engine.services().find<RunStreams>();
+    if (runs && runs->runMode() == RunMode::daily) {
+        gb->day = runs->runDate();
+        gb->track = GhostBall::bestOfDay(gb->day);
+    }
+}
+
 void buildWorld(Engine& engine) {
     GameObject* spawnerObject = engine.createObject("WorldTileSpawner");
     auto* spawner = spawnerObject->addComponent<WorldTileSpawner>();
@@ -299,6 +345,32 @@ void buildWorld(Engine& engine) {
 
     GameObject* circles = engine.createObject("CirclesSpawner");
     circles->addComponent<CirclesSpawner>()->circleBase = buildRingTemplate(engine);
+
+    // The best to beat stands across the corridor, through the pillars' depth so that they
+    // hide all of it but the gap.
+    GameObject* marker = engine.createObject("BestMarker");
+    auto* post = marker->addComponent<SpriteRenderer>();
+    post->sprite = sprite(kBestMarker.data());
+    post->size = {1.2f, 30};
+    post->color = {1, 0.82f, 0.32f, 0.85f};
+    post->setEnabled(false);
+    // Just behind the post, wider and dark: the post stays clear of a light sky.
+    GameObject* edge = engine.createObject("BestMarkerOutline", marker);
+    edge->setLocalPosition({0, 0, 0.05f});
+    auto* outline = edge->addComponent<SpriteRenderer>();
+    outline->sprite = sprite(kBestMarker.data());
+    outline->size = {2.0f, 30};
+    outline->color = {kOutline.r, kOutline.g, kOutline.b, 0.6f};
+    outline->setEnabled(false);
+    auto* best = marker->addComponent<BestMarker>();
+    best->post = post;
+    best->outline = outline;
+    // In the day's corridor the best to beat is the day's.
+    RunStreams* runs = engine.services().find<RunStreams>();
+    if (runs && runs->runMode() == RunMode::daily) {
+        std::optional<ReplaySummary> day = ReplayLibrary(engine.prefs()).bestOfDay(runs->runDate());
+        best->bestToBeat = day ? day->distance : 0;
+    }
 }
 
 void buildCameraAndLight(Engine& engine) {
@@ -392,6 +464,7 @@ void buildScene(Engine& engine, const SceneSettings& settings) {
     buildGameFlow(engine);
     buildAds(engine, settings);
     buildPlayer(engine);
+    buildGhost(engine);
     buildWorld(engine);
     buildScreens(engine);
     if (settings.feel) buildSmashFeel(engine);

@@ -1,10 +1,15 @@
 #include "scene/screens.h"
 
+#include <array>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "assets/textures.h"
 #include "game/language_choice.h"
+#include "platform/core/clock.h"
 #include "platform/core/localization.h"
 #include "platform/engine/engine.h"
 #include "platform/services/url_opener.h"
@@ -12,6 +17,9 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/notice_line.h"
 #include "platform/ui/widgets.h"
+#include "replay/replay_library.h"
+#include "replay/replay_viewing.h"
+#include "replay/run_streams.h"
 #include "scene/layout.h"
 #include "scene/palette.h"
 #include "scene/scene_settings.h"
@@ -20,6 +28,7 @@
 #include "scene/texts.h"
 #include "services/fb_like_to_unlock.h"
 #include "services/share_manager.h"
+#include "ui/board_gui.h"
 #include "ui/game_over_gui.h"
 #include "ui/gui_manager.h"
 #include "ui/in_game_gui.h"
@@ -28,6 +37,7 @@
 #include "ui/main_menu_gui.h"
 #include "ui/one_more_chance_gui.h"
 #include "ui/pause_gui.h"
+#include "ui/replay_viewer_gui.h"
 #include "ui/resume_countdown.h"
 #include "ui/settings_gui.h"
 #include "ui/tutorial_gui.h"
@@ -46,11 +56,25 @@ constexpr Rgba kCard{0.17f, 0.15f, 0.26f, 1};
 // Behind the pop-up's texts, which show over the open sky.
 constexpr Rgba kPlate = kCard;
 constexpr const char* kPopupClip = "PointPopup";
+constexpr const char* kNewBestClip = "NewBest";
+// Behind the board: it covers the screen it opens over.
+constexpr Rgba kBoardBackdrop{0.10f, 0.08f, 0.18f, 1};
 
 // Tells the player `key`'s text on `line`, if that screen's line is still there.
 void tell(Engine& e, NoticeLine* line, const char* key) {
     const Localization* loc = e.services().localization;
     if (line && loc) line->show(std::string(loc->text(key)));
+}
+
+// NEW BEST bursts in past its size, settles, and swells once more.
+void registerNewBestClip() {
+    if (AnimationClips::find(kNewBestClip)) return;
+    AnimationClips::add(kNewBestClip, {{0.0f, {0.3f, 0.3f, 1}, 1},
+                                       {0.18f, {1.25f, 1.25f, 1}, 1},
+                                       {0.32f, {1, 1, 1}, 1},
+                                       {0.60f, {1, 1, 1}, 1},
+                                       {0.75f, {1.12f, 1.12f, 1}, 1},
+                                       {0.90f, {1, 1, 1}, 1}});
 }
 
 void registerPopupClip() {
@@ -119,14 +143,26 @@ MainMenuGUI* buildMainMenu(Engine& e) {
         if (FBLikeToUnlock* page = FBLikeToUnlock::instance.get())
             page->LikePage([&e, menuNotice] { tell(e, menuNotice.get(), "notice.openfailed"); });
     });
-    // In a top corner, away from the card: the settings.
-    Button* settings = b.button("SettingsButton", "settings.open", top(1, {-190, -100}, {320, 130}),
-                                40, kButton, 9);
+    // The day's corridor, the settings and the best run kept: in portrait a row over the
+    // card; in landscape the top corners, the settings under the best run.
+    Button* daily = landscape(b.button("DailyButton", "menu.daily", {{0.17f, 0.93f}, {320, 130}},
+                                       44, kPlayButton, 9, "menu.corners"),
+                              top(0, {210, -100}, {340, 130}));
+    Button* settings =
+        landscape(b.button("SettingsButton", "settings.open", {{0.5f, 0.93f}, {320, 130}}, 44,
+                           kButton, 9, "menu.corners"),
+                  top(1, {-210, -240}, {340, 130}));
+    Button* bestRun =
+        landscape(b.button("BestRunButton", "menu.bestrun", {{0.83f, 0.93f}, {320, 130}}, 44,
+                           kButton, 9, "menu.corners"),
+                  top(1, {-210, -100}, {340, 130}));
     GameObject* menu = b.screen("MainMenuGUI", 10);
     auto* mainMenu = menu->addComponent<MainMenuGUI>();
     mainMenu->highscoreText = best;
     mainMenu->gamesPlayedText = games;
     mainMenu->notice = menuNotice;
+    mainMenu->dailyButton = daily;
+    mainMenu->bestRunButton = bestRun;
     mainMenu->storeUrl = SceneSettings{}.storeUrl;  // the scene's settings may set another
     mainMenu->openUrl = [&e, menuNotice](const std::string& url) {
         UrlOpener* opener = e.services().find<UrlOpener>();
@@ -140,6 +176,8 @@ MainMenuGUI* buildMainMenu(Engine& e) {
     onClick(rate, mainMenu, &MainMenuGUI::OnRateButtonClick);
     onClick(free, mainMenu, &MainMenuGUI::OnFreeGameButtonClick);
     onClick(settings, mainMenu, &MainMenuGUI::OnSettingsButtonClick);
+    onClick(daily, mainMenu, &MainMenuGUI::OnDailyButtonClick);
+    onClick(bestRun, mainMenu, &MainMenuGUI::OnBestRunButtonClick);
     return mainMenu;
 }
 
@@ -300,8 +338,18 @@ GameOverGUI* buildGameOver(Engine& e) {
     // play again the nearest to the middle, where the keyboard's focus first lands.
     landscape(b.label("Title", "gameover.title", {{0.5f, 0.82f}, {1000, 160}}, 120, kLight, 0),
               mid({0, 380}, {1000, 160}));
-    landscape(b.label("ScoreCaption", "gameover.score", {{0.5f, 0.73f}, {600, 70}}, 50, kLight, 1),
-              mid({-480, 250}, {600, 70}));
+    TextLabel* scoreCaption = landscape(
+        b.label("ScoreCaption", "gameover.score", {{0.5f, 0.73f}, {600, 70}}, 50, kLight, 1),
+        mid({-480, 250}, {600, 70}));
+    // In the caption's place when the run beat its best.
+    TextLabel* newBest =
+        landscape(b.label("NewBestText", "gameover.newbest", {{0.5f, 0.73f}, {900, 80}}, 60, kGold),
+                  mid({-480, 250}, {820, 80}));
+    newBest->plate = kPlate;
+    auto* moment = newBest->gameObject().addComponent<AnimationPlayer>();
+    moment->clip = kNewBestClip;
+    moment->clipLength = 0.9f;
+    newBest->gameObject().setActive(false);
     TextLabel* score =
         landscape(b.label("ScoreText", nullptr, {{0.5f, 0.665f}, {700, 150}}, 140, kLight, 2),
                   mid({-480, 140}, {700, 150}));
@@ -336,13 +384,18 @@ GameOverGUI* buildGameOver(Engine& e) {
                            kButton, 10, "gameover.row"),
                   mid({275, -425}, {380, 130}));
     // In a top corner, away from the results and from play again: back to the main menu.
-    Button* home = landscape(
-        b.button("HomeButton", "gameover.home", {{0.15f, 0.93f}, {260, 130}}, 40, kButton, 12),
-        top(0, {170, -100}, {260, 130}));
+    Button* home = landscape(b.button("HomeButton", "gameover.home", {{0.15f, 0.93f}, {260, 130}},
+                                      40, kButton, 12, "gameover.corners"),
+                             top(0, {170, -100}, {260, 130}));
     Button* board =
         landscape(b.button("LeaderboardButton", "gameover.leaderboard", {{0.7f, 0.10f}, {380, 130}},
                            40, kButton, 11, "gameover.row"),
                   mid({685, -425}, {380, 130}));
+    // In the other top corner: this run played again.
+    Button* watch =
+        landscape(b.button("WatchButton", "gameover.watch", {{0.85f, 0.93f}, {260, 130}}, 40,
+                           kButton, 12, "gameover.corners"),
+                  top(1, {-170, -100}, {260, 130}));
     // Over the coin button (in landscape, under the results): why a press on it brought no
     // coins.
     NoticeLine* overNotice = b.notice("Notice", {{0.5f, 0.332f}, {1000, 64}}, 38);
@@ -354,6 +407,9 @@ GameOverGUI* buildGameOver(Engine& e) {
     gameOver->diamondText = diamonds;
     gameOver->GetCoinButton = coins;
     gameOver->notice = overNotice;
+    gameOver->scoreCaption = scoreCaption;
+    gameOver->newBestText = newBest;
+    gameOver->watchButton = watch;
     gameOver->shareScreen = [] {
         if (ShareManager* sharing = ShareManager::instance.get()) sharing->share();
     };
@@ -364,6 +420,7 @@ GameOverGUI* buildGameOver(Engine& e) {
     onClick(overFree, gameOver, &GameOverGUI::OnFreeGameButtonClick);
     onClick(board, gameOver, &GameOverGUI::OnLeaderboardButtonClick);
     onClick(home, gameOver, &GameOverGUI::OnHomeButtonClick);
+    onClick(watch, gameOver, &GameOverGUI::OnWatchButtonClick);
     over->setActive(false);
     return gameOver;
 }
@@ -390,6 +447,203 @@ OneMoreChanceGUI* buildOneMoreChance(Engine& e) {
     return chance;
 }
 
+// The device's board. In portrait the tabs stand over the rows and the page buttons under
+// them; in landscape the title, the name, the tabs and the buttons make a column on the left
+// and the rows the right.
+BoardGUI* buildBoard(Engine& e) {
+    // Columns of a row, as fractions of its width: date, distance, score, WATCH.
+    constexpr float kDateAt = 0.16f, kDistanceAt = 0.44f, kScoreAt = 0.64f, kWatchAt = 0.87f;
+    ScreenBuilder b(e);
+    b.panel("Backdrop", kBoardBackdrop);
+    landscape(b.label("Title", "gameover.leaderboard", {{0.5f, 0.925f}, {1000, 130}}, 90, kLight),
+              mid({-640, 400}, {560, 120}));
+    TextLabel* name =
+        landscape(b.label("PlayerName", nullptr, {{0.5f, 0.86f}, {1000, 80}}, 50, kGold),
+                  mid({-640, 290}, {560, 80}));
+    Button* today = landscape(b.button("TodayButton", "board.today", {{0.28f, 0.785f}, {420, 130}},
+                                       44, kButton, -1, "board.tabs"),
+                              mid({-640, 150}, {460, 130}));
+    Button* allTime =
+        landscape(b.button("AllTimeButton", "board.alltime", {{0.72f, 0.785f}, {420, 130}}, 44,
+                           kButton, -1, "board.tabs"),
+                  mid({-640, -5}, {460, 130}));
+    GameObject* header =
+        landscape(b.part("Header", {{0.5f, 0.72f}, {1040, 60}}), mid({330, 420}, {1200, 60}));
+    std::vector<GameObject*> headerParts;
+    for (auto [key, at] :
+         {std::pair{"board.date", kDateAt}, std::pair{"board.distance", kDistanceAt},
+          std::pair{"board.score", kScoreAt}}) {
+        TextLabel* t = b.label("Column", key, {{at, 0.5f}, {260, 60}}, 36, kLight);
+        t->sizeGroup = "board.header";
+        headerParts.push_back(&t->gameObject());
+    }
+    std::array<BoardGUI::Row, BoardGUI::kRowsPerPage> rows;
+    std::vector<std::pair<GameObject*, std::vector<GameObject*>>> rowParts;
+    for (int k = 0; k < BoardGUI::kRowsPerPage; ++k) {
+        GameObject* row =
+            landscape(b.part("Row", {{0.5f, 0.655f - 0.085f * float(k)}, {1040, 150}}),
+                      mid({330, 300 - 155 * float(k)}, {1200, 140}));
+        row->addComponent<Image>()->color = kCard;
+        BoardGUI::Row& r = rows[size_t(k)];
+        r.root = row;
+        r.dateText = b.label("Date", nullptr, {{kDateAt, 0.5f}, {300, 80}}, 46, kLight);
+        r.distanceText = b.label("Distance", nullptr, {{kDistanceAt, 0.5f}, {240, 80}}, 46, kLight);
+        r.scoreText = b.label("Score", nullptr, {{kScoreAt, 0.5f}, {180, 80}}, 46, kGold);
+        r.watchButton = b.button("WatchButton", "board.watch", {{kWatchAt, 0.5f}, {250, 130}}, 40,
+                                 kButton, -1, "board.watch");
+        rowParts.push_back({row,
+                            {&r.dateText->gameObject(), &r.distanceText->gameObject(),
+                             &r.scoreText->gameObject(), &r.watchButton->gameObject()}});
+    }
+    TextLabel* emptyLine =
+        landscape(b.label("EmptyText", "board.emptytoday", {{0.5f, 0.6f}, {1000, 90}}, 48, kLight),
+                  mid({330, 150}, {1200, 90}));
+    Button* previous = landscape(b.button("PreviousButton", "board.previous",
+                                          {{0.25f, 0.215f}, {160, 130}}, 50, kButton, -1),
+                                 mid({-820, -190}, {160, 130}));
+    TextLabel* pageLine =
+        landscape(b.label("PageText", nullptr, {{0.5f, 0.215f}, {300, 80}}, 44, kLight),
+                  mid({-640, -190}, {180, 80}));
+    Button* next = landscape(
+        b.button("NextButton", "board.next", {{0.75f, 0.215f}, {160, 130}}, 50, kButton, -1),
+        mid({-460, -190}, {160, 130}));
+    Button* back = landscape(
+        b.button("BackButton", "board.back", {{0.5f, 0.10f}, {460, 130}}, 50, kPlayButton, -1),
+        mid({-640, -380}, {460, 130}));
+    GameObject* root = b.screen("BoardGUI", 18, false);
+    root->getComponent<Canvas>()->blocksPresses = true;
+    for (GameObject* part : headerParts)
+        part->setParent(header, false);
+    for (auto& [row, parts] : rowParts) {
+        for (GameObject* part : parts)
+            part->setParent(row, false);
+    }
+    auto* board = root->addComponent<BoardGUI>();
+    board->playerNameText = name;
+    board->pageText = pageLine;
+    board->emptyText = emptyLine;
+    board->todayButton = today;
+    board->allTimeButton = allTime;
+    board->previousButton = previous;
+    board->nextButton = next;
+    board->rows = rows;
+    board->tabColor = kButton;
+    board->currentTabColor = kPlayButton;
+    back->cancel = true;
+    onClick(today, board, &BoardGUI::OnTodayClick);
+    onClick(allTime, board, &BoardGUI::OnAllTimeClick);
+    onClick(previous, board, &BoardGUI::OnPreviousPageClick);
+    onClick(next, board, &BoardGUI::OnNextPageClick);
+    onClick(back, board, &BoardGUI::OnBackButtonClick);
+    for (int k = 0; k < BoardGUI::kRowsPerPage; ++k) {
+        Ref<BoardGUI> ref = board;
+        rows[size_t(k)].watchButton->addListener([ref, k] {
+            if (BoardGUI* target = ref.get()) target->OnWatchClick(k);
+        });
+    }
+    root->setActive(false);
+    return board;
+}
+
+// Over a replay played in the world: the distance where the run's display has it, the badge
+// under it (in landscape, in the top left corner), the controls in a row at the bottom.
+ReplayViewerGUI* buildReplayViewer(Engine& e) {
+    ScreenBuilder b(e);
+    TextLabel* badge =
+        landscape(b.label("BadgeText", "replay.badge", top(0.5f, {0, -275}, {420, 80}), 50, kGold),
+                  top(0, {185, -95}, {310, 100}));
+    badge->plate = kPlate;
+    b.part("ScorePanel", top(0.5f, {0, -140}, {520, 170}))->addComponent<Image>()->color = kCard;
+    TextLabel* distance =
+        b.label("DistanceText", nullptr, top(0.5f, {0, -140}, {480, 150}), 120, kLight);
+    TextLabel* message =
+        landscape(b.label("MessageText", nullptr, {{0.5f, 0.55f}, {1000, 200}}, 50, kLight),
+                  mid({0, 60}, {1400, 160}));
+    message->plate = kPlate;
+    message->gameObject().setActive(false);
+    Button* speed = landscape(b.button("SpeedButton", "replay.speed", {{0.2f, 0.08f}, {290, 130}},
+                                       50, kButton, -1, "replay.row"),
+                              mid({-520, -420}, {340, 130}));
+    Button* skip = landscape(b.button("SkipButton", "replay.skip", {{0.5f, 0.08f}, {290, 130}}, 50,
+                                      kButton, -1, "replay.row"),
+                             mid({0, -420}, {420, 130}));
+    Button* back = landscape(b.button("BackButton", "board.back", {{0.8f, 0.08f}, {290, 130}}, 50,
+                                      kPlayButton, -1, "replay.row"),
+                             mid({520, -420}, {340, 130}));
+    back->cancel = true;
+    GameObject* root = b.screen("ReplayViewerGUI", 19, false);
+    // Every press lands here: the replay's own pointer is all the game sees.
+    root->getComponent<Canvas>()->blocksPresses = true;
+    auto* viewer = root->addComponent<ReplayViewerGUI>();
+    viewer->badgeText = badge;
+    viewer->distanceText = distance;
+    viewer->messageText = message;
+    viewer->speedButton = speed;
+    viewer->skipButton = skip;
+    viewer->backButton = back;
+    onClick(speed, viewer, &ReplayViewerGUI::OnSpeedButtonClick);
+    onClick(skip, viewer, &ReplayViewerGUI::OnSkipButtonClick);
+    onClick(back, viewer, &ReplayViewerGUI::OnBackButtonClick);
+    root->setActive(false);
+    return viewer;
+}
+
+// The day a run begun now belongs to.
+std::string today(Engine& e) {
+    return utcDate(e.services().clock ? e.services().clock->utcSeconds() : 0);
+}
+
+BoardEntry boardEntry(const ReplaySummary& run) {
+    std::string date = run.date.empty() ? utcDate(run.recordedAt) : run.date;
+    return {date, run.distance, run.score, run.id};
+}
+
+// Plays the kept run `id` in the viewer; false when there is no viewer or no such run.
+bool watchKept(Engine& e, const std::string& id) {
+    ReplayViewing* viewer = e.services().find<ReplayViewing>();
+    Replay replay;
+    if (!viewer || !ReplayLibrary(e.prefs()).load(id, replay)) return false;
+    viewer->watch(replay);
+    return true;
+}
+
+// The board and the menu read the runs this device keeps, and WATCH plays them where there
+// is a viewer; the menu's DAILY plays the day's corridor in a fresh load, where the run
+// starts at once.
+void connectKeptRuns(Engine& e, MainMenuGUI& menu, BoardGUI& board, GameOverGUI& over) {
+    board.entries = [&e](BoardGUI::Tab tab) {
+        ReplayLibrary library(e.prefs());
+        std::vector<ReplaySummary> runs =
+            tab == BoardGUI::Tab::today ? library.ofDay(today(e)) : library.best();
+        std::vector<BoardEntry> out;
+        out.reserve(runs.size());
+        for (const ReplaySummary& run : runs)
+            out.push_back(boardEntry(run));
+        return out;
+    };
+    // Read once: nothing is kept while the menu shows, a run's end reloads the scene.
+    std::optional<ReplaySummary> best = ReplayLibrary(e.prefs()).bestRun();
+    menu.hasBestRun = [kept = best.has_value()] { return kept; };
+    if (e.services().find<ReplayViewing>()) {
+        board.watch = [&e](const BoardEntry& entry) { watchKept(e, entry.replay); };
+        menu.watchBestRun = [&e, id = best ? best->id : std::string()] { watchKept(e, id); };
+        // This run is the latest kept: the last runs are all kept, whatever their score.
+        over.canWatchThisRun = [&e] { return !ReplayLibrary(e.prefs()).latest().empty(); };
+        over.watchThisRun = [&e] {
+            std::vector<ReplaySummary> latest = ReplayLibrary(e.prefs()).latest();
+            if (!latest.empty()) watchKept(e, latest.front().id);
+        };
+    }
+    if (!e.services().find<RunStreams>()) return;
+    menu.startDailyRun = [&e] {
+        RunStreams* runs = e.services().find<RunStreams>();
+        if (!runs) return;
+        runs->playDaily();
+        MainMenuGUI::startRunOnNextLoad();
+        e.reloadScene();
+    };
+}
+
 }  // namespace
 
 void buildScreens(Engine& e) {
@@ -400,6 +654,7 @@ void buildScreens(Engine& e) {
         loc->setLanguage(interfaceLanguageFor(chosenLanguageName(e)));
     }
     registerPopupClip();
+    registerNewBestClip();
     MainMenuGUI* mainMenu = buildMainMenu(e);
     InGameGUI* inGame = buildInGameDisplay(e);
     buildPopup(e);
@@ -408,6 +663,10 @@ void buildScreens(Engine& e) {
     GameOverGUI* gameOver = buildGameOver(e);
     OneMoreChanceGUI* chance = buildOneMoreChance(e);
     SettingsGUI* settings = buildSettingsScreen(e);
+    BoardGUI* board = buildBoard(e);
+    ReplayViewerGUI* viewer = buildReplayViewer(e);
+
+    connectKeptRuns(e, *mainMenu, *board, *gameOver);
 
     GameObject* managerObject = e.createObject("GUIManager");
     auto* gui = managerObject->addComponent<GUIManager>();
@@ -418,6 +677,8 @@ void buildScreens(Engine& e) {
     gui->tutorialGUI = tutorial;
     gui->oneMoreChanceGUI = chance;
     gui->settingsGUI = settings;
+    gui->boardGUI = board;
+    gui->replayViewerGUI = viewer;
 }
 
 }  // namespace tvk

@@ -12,6 +12,7 @@
 #include "services/ad_networks.h"
 #include "ui/gui_manager.h"
 #include "ui/main_menu_gui.h"
+#include "world/best_marker.h"
 
 namespace tvk {
 
@@ -27,6 +28,11 @@ void GameOverGUI::onCreate() {
     instance = this;
 }
 
+void GameOverGUI::onEnable() {
+    if (Button* b = watchButton.get())
+        b->gameObject().setActive(watchThisRun && canWatchThisRun && canWatchThisRun());
+}
+
 // Read every frame, so a reward added while the screen shows appears on the next frame.
 void GameOverGUI::onFrame() {
     ScoreHandler* score = ScoreHandler::instance.get();
@@ -34,6 +40,16 @@ void GameOverGUI::onFrame() {
     if (TextLabel* label = scoreText.get()) label->text = std::to_string(score->score);
     if (TextLabel* label = highScoreText.get()) label->text = std::to_string(score->highScore);
     if (TextLabel* label = diamondText.get()) label->text = std::to_string(score->specialPoints);
+    // A run past the best it set out to beat says so where the score's caption stands.
+    BestMarker* marker = BestMarker::instance.get();
+    bool best = marker && marker->beaten(score->score);
+    if (TextLabel* label = newBestText.get(); label && label->gameObject().activeSelf() != best) {
+        label->gameObject().setActive(best);
+        if (auto* moment = label->gameObject().getComponent<AnimationPlayer>(); moment && best)
+            moment->play();
+    }
+    if (TextLabel* label = scoreCaption.get(); label && label->gameObject().activeSelf() == best)
+        label->gameObject().setActive(!best);
 }
 
 void GameOverGUI::remapRefs(const RefMap& map) {
@@ -42,6 +58,9 @@ void GameOverGUI::remapRefs(const RefMap& map) {
     diamondText.remap(map);
     GetCoinButton.remap(map);
     notice.remap(map);
+    scoreCaption.remap(map);
+    newBestText.remap(map);
+    watchButton.remap(map);
 }
 
 // The outcome may come once the screen has gone, even with the scene reloaded, so the
@@ -113,9 +132,10 @@ void GameOverGUI::OnFreeGameButtonClick() {
     engine().log().debug("Free Game Button Clicked");
 }
 
-// There is no leaderboard behind it yet; the press only sounds.
+// The device's board opens over this screen and leads back to it.
 void GameOverGUI::OnLeaderboardButtonClick() {
     playMenuButtonSound();
+    if (GUIManager* gui = GUIManager::instance.get()) gui->ShowBoardGUI();
 }
 
 // Another run in one touch: a fresh load of the scene, where the run starts at once, the
@@ -129,6 +149,11 @@ void GameOverGUI::OnPlayButtonClick() {
 void GameOverGUI::OnHomeButtonClick() {
     playMenuButtonSound();
     engine().reloadScene();
+}
+
+void GameOverGUI::OnWatchButtonClick() {
+    playMenuButtonSound();
+    if (watchThisRun) watchThisRun();
 }
 
 void GameOverGUI::Deactivate() {

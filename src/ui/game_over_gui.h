@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/engine/component.h"
 #include "services/video_reward_ads.h"
 #include "ui/screen_services.h"
@@ -29,10 +31,18 @@ class GameOverGUI : public Behaviour<GameOverGUI> {
     Ref<TextLabel> diamondText;
     Ref<Button> GetCoinButton;
     Ref<NoticeLine> notice;  // no video, or one that failed or was closed early
+    // Over the score: its caption, or NEW BEST in its place when the run beat the best.
+    Ref<TextLabel> scoreCaption;
+    Ref<TextLabel> newBestText;
+    // Plays this run again; shown only while there is a run to play (see watchThisRun).
+    Ref<Button> watchButton;
+    std::function<void()> watchThisRun;
+    std::function<bool()> canWatchThisRun;
 
     ShareScreen shareScreen;
 
     void onCreate() override;
+    void onEnable() override;
     void onFrame() override;
     void remapRefs(const RefMap& map) override;
 
@@ -46,6 +56,7 @@ class GameOverGUI : public Behaviour<GameOverGUI> {
     void OnLeaderboardButtonClick();
     void OnPlayButtonClick();
     void OnHomeButtonClick();
+    void OnWatchButtonClick();
     void Deactivate();
 
   private:

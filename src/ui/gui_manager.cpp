@@ -5,11 +5,13 @@
 #include "services/ad_networks.h"
 #include "shop/shop_gui.h"
 #include "shop/shop_handler.h"
+#include "ui/board_gui.h"
 #include "ui/game_over_gui.h"
 #include "ui/in_game_gui.h"
 #include "ui/main_menu_gui.h"
 #include "ui/one_more_chance_gui.h"
 #include "ui/pause_gui.h"
+#include "ui/replay_viewer_gui.h"
 #include "ui/settings_gui.h"
 #include "ui/tutorial_gui.h"
 
@@ -53,6 +55,8 @@ void GUIManager::remapRefs(const RefMap& map) {
     oneMoreChanceGUI.remap(map);
     inGameGUI.remap(map);
     settingsGUI.remap(map);
+    boardGUI.remap(map);
+    replayViewerGUI.remap(map);
 }
 
 void GUIManager::ShowInGameGUI() {
@@ -106,31 +110,33 @@ void GUIManager::ShowMainMenuGUI() {
 
 void GUIManager::ShowSettingsGUI() {
     if (SettingsGUI* settings = settingsGUI.get()) settings->Activate();
-}
-
-bool GUIManager::ClockStoppingScreenShown() const {
-    return shown(pauseGUI) || shown(tutorialGUI);
-}
-
-// The card on top goes first: over the pause screen, it leaves the pause screen up.
-void GUIManager::OnEscapeKey() {
-    if (shown(settingsGUI)) {
-        settingsGUI->OnCloseButtonClick();
-        return;
+    void GUIManager::ShowBoardGUI() {
+        if (BoardGUI* board = boardGUI.get()) board->Activate();
     }
-    if (shown(pauseGUI)) {
-        pauseGUI->OnCloseButtonClick();
-        return;
-    }
-    OnFocusLost();
-}
 
-// Only a run pauses, and only while its display shows: on the menus the clock runs on.
-void GUIManager::OnFocusLost() {
-    if (ClockStoppingScreenShown()) return;
-    TavrikGameManager* manager = TavrikGameManager::instance.get();
-    if (!manager || manager->gameState != TavrikGameManager::GameState::game) return;
-    if (shown(inGameGUI)) inGameGUI->OnPauseButtonClick();
-}
+    bool GUIManager::ClockStoppingScreenShown() const {
+        return shown(pauseGUI) || shown(tutorialGUI);
+    }
+
+    // The card on top goes first: over the pause screen, it leaves the pause screen up.
+    void GUIManager::OnEscapeKey() {
+        if (shown(settingsGUI)) {
+            settingsGUI->OnCloseButtonClick();
+            return;
+        }
+        if (shown(pauseGUI)) {
+            pauseGUI->OnCloseButtonClick();
+            return;
+        }
+        OnFocusLost();
+    }
+
+    // Only a run pauses, and only while its display shows: on the menus the clock runs on.
+    void GUIManager::OnFocusLost() {
+        if (ClockStoppingScreenShown()) return;
+        TavrikGameManager* manager = TavrikGameManager::instance.get();
+        if (!manager || manager->gameState != TavrikGameManager::GameState::game) return;
+        if (shown(inGameGUI)) inGameGUI->OnPauseButtonClick();
+    }
 
 }  // namespace tvk

@@ -12,6 +12,8 @@ class TutorialGUI;
 class OneMoreChanceGUI;
 class ShopGUI;
 class SettingsGUI;
+class BoardGUI;
+class ReplayViewerGUI;
 
 // The one way the rest of the game reaches the screens. A missing screen is skipped.
 //
@@ -29,6 +31,8 @@ class GUIManager : public Behaviour<GUIManager> {
     Ref<OneMoreChanceGUI> oneMoreChanceGUI;
     Ref<InGameGUI> inGameGUI;
     Ref<SettingsGUI> settingsGUI;
+    Ref<BoardGUI> boardGUI;
+    Ref<ReplayViewerGUI> replayViewerGUI;
 
     void onCreate() override;
     void onStart() override;
@@ -45,6 +49,8 @@ class GUIManager : public Behaviour<GUIManager> {
     void ShowShopGUI();
     void ShowMainMenuGUI();
     void ShowSettingsGUI();
+    // The device's board, over the screen shown; its back button returns there.
+    void ShowBoardGUI();
 
     // The pause screen or the tutorial is open: the game clock stands still for it. Only one
     // of the two opens at a time.

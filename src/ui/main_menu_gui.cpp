@@ -10,6 +10,7 @@
 #include "platform/engine/engine.h"
 #include "platform/ui/notice_line.h"
 #include "platform/ui/widgets.h"
+#include "replay/run_streams.h"
 #include "services/ad_networks.h"
 #include "services/rate_manager.h"
 #include "ui/gui_manager.h"
@@ -18,6 +19,14 @@ namespace tvk {
 
 Ref<MainMenuGUI> MainMenuGUI::instance;
 bool MainMenuGUI::startOnNextLoad = false;
+bool MainMenuGUI::dailyByButton = false;
+
+namespace {
+void showIf(const Ref<Button>& button, bool shown) {
+    Button* b = button.get();
+    if (b && b->gameObject().activeSelf() != shown) b->gameObject().setActive(shown);
+}
+}  // namespace
 
 // The scene's texts are the captions; the numbers are appended to them every frame.
 void MainMenuGUI::onCreate() {
@@ -26,8 +35,11 @@ void MainMenuGUI::onCreate() {
     if (TextLabel* label = gamesPlayedText.get()) originalGamesPlayedText = label->text;
 }
 
-// No separator: a space between caption and number belongs to the caption.
+// The buttons of an action show while it is there. No separator between a caption and its
+// number: a space between them belongs to the caption.
 void MainMenuGUI::onFrame() {
+    showIf(dailyButton, bool(startDailyRun));
+    showIf(bestRunButton, watchBestRun && hasBestRun && hasBestRun());
     ScoreHandler* score = ScoreHandler::instance.get();
     if (!score) return;
     if (TextLabel* label = highscoreText.get())
@@ -49,6 +61,8 @@ void MainMenuGUI::remapRefs(const RefMap& map) {
     highscoreText.remap(map);
     gamesPlayedText.remap(map);
     notice.remap(map);
+    dailyButton.remap(map);
+    bestRunButton.remap(map);
 }
 
 namespace {
@@ -62,7 +76,17 @@ void MainMenuGUI::OnPlayButtonClick() {
     // The shop leads back here without a reload; after a game over the ball is gone, so
     // the run starts in a fresh load of the scene instead of in the spent one.
     TavrikGameManager* manager = TavrikGameManager::instance.get();
-    if (manager && manager->runEnded) {
+    // After DAILY, PLAY is a corridor of the run's own again: a load that built the day's
+    // corridor (the menu after a daily run) is left for a fresh one. A launch that plays the
+    // day's corridor throughout (--daily) stays on it.
+    RunStreams* runs = engine().services().find<RunStreams>();
+    bool daily = false;
+    if (runs && dailyByButton) {
+        dailyByButton = false;
+        daily = runs->runMode() == RunMode::daily;
+        runs->playNormal();
+    }
+    if ((manager && manager->runEnded) || daily) {
         startOnNextLoad = true;
         engine().reloadScene();
         return;
@@ -95,6 +119,19 @@ void MainMenuGUI::OnRateButtonClick() {
     const std::string& url = rate ? rate->androidAppStoreUrl : storeUrl;
     if (engine().tracing()) engine().trace("url", {{"url", url}});
     if (openUrl) openUrl(url);
+}
+
+// The day's corridor starts in a fresh load of the scene, whatever this one holds.
+void MainMenuGUI::OnDailyButtonClick() {
+    playMenuButtonSound();
+    if (!startDailyRun) return;
+    dailyByButton = true;
+    startDailyRun();
+}
+
+void MainMenuGUI::OnBestRunButtonClick() {
+    playMenuButtonSound();
+    if (watchBestRun) watchBestRun();
 }
 
 void MainMenuGUI::OnFreeGameButtonClick() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/engine/component.h"
@@ -7,6 +8,7 @@
 
 namespace tvk {
 
+class Button;
 class NoticeLine;
 class TextLabel;
 
@@ -18,7 +20,7 @@ class TextLabel;
 // the number belongs to the caption); `storeUrl`, the store page of the game; `openUrl`, the
 // slot of the URL opening service (empty until it exists). Buttons: play ->
 // OnPlayButtonClick, shop -> OnShopButtonClick, rate -> OnRateButtonClick, free game ->
-// OnFreeGameButtonClick.
+// OnFreeGameButtonClick, daily -> OnDailyButtonClick, best run -> OnBestRunButtonClick.
 class MainMenuGUI : public Behaviour<MainMenuGUI> {
   public:
     static Ref<MainMenuGUI> instance;
@@ -26,6 +28,13 @@ class MainMenuGUI : public Behaviour<MainMenuGUI> {
     Ref<TextLabel> highscoreText;
     Ref<TextLabel> gamesPlayedText;
     Ref<NoticeLine> notice;  // a page that could not be opened
+    // The day's corridor, and the best run kept played again. Each shows only while its
+    // action is there (and, for the best run, while a run is kept).
+    Ref<Button> dailyButton;
+    Ref<Button> bestRunButton;
+    std::function<void()> startDailyRun;
+    std::function<void()> watchBestRun;
+    std::function<bool()> hasBestRun;
     std::string storeUrl;
     OpenUrl openUrl;
 
@@ -41,6 +50,8 @@ class MainMenuGUI : public Behaviour<MainMenuGUI> {
     void OnSettingsButtonClick();
     // Reads the captions again from their labels' keys, after the language changed.
     void ReadCaptions();
+    void OnDailyButtonClick();
+    void OnBestRunButtonClick();
     // The next load of the scene starts its run at once instead of showing this menu (play
     // after a finished run, here or on the game-over screen).
     static void startRunOnNextLoad() { startOnNextLoad = true; }
@@ -52,6 +63,8 @@ class MainMenuGUI : public Behaviour<MainMenuGUI> {
 
     // Set when play is pressed over a spent world: the next load starts its run at once.
     static bool startOnNextLoad;
+    // The day's corridor was chosen here (not for the whole launch): PLAY leaves it.
+    static bool dailyByButton;
     std::string originalHighScoreText;
     std::string originalGamesPlayedText;
 };

@@ -177,6 +177,7 @@ class Engine {
         accumulator_ = accumulator;
     }
     void setFrameTap(FrameTap* tap) { tap_ = tap; }
+    FrameTap* frameTap() const { return tap_; }
 
     // --- routines ---
     Scheduler& scheduler() { return scheduler_; }
