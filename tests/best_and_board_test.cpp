@@ -168,6 +168,7 @@ TEST_F(BestAndBoard, LeaderboardOpensTheBoardOverTheGameOverScreenAndBackLeadsTh
     EXPECT_TRUE(gui->gameOverGUI->gameObject().activeInHierarchy());
 }
 
+// A player who never chose a name gets one drawn at the first opening, saved, and the same after.
 TEST_F(BestAndBoard, TheBoardNamesAPlayerWithoutANameAndReadsTheRunsEachTimeItOpens) {
     loadWithBest(0);
     BoardGUI& board = *gui->boardGUI;
@@ -176,11 +177,15 @@ TEST_F(BestAndBoard, TheBoardNamesAPlayerWithoutANameAndReadsTheRunsEachTimeItOp
         ++reads;
         return std::vector<BoardEntry>{};
     };
+    ASSERT_TRUE(player_settings::playerName(h.prefs()).empty());
+    std::string drawn;
     for (int open = 1; open <= 2; ++open) {
         gui->ShowBoardGUI();
         h.step();
         EXPECT_EQ(reads, open);
-        EXPECT_EQ(board.playerNameText->text, "Player");
+        if (open == 1) drawn = player_settings::playerName(h.prefs());
+        EXPECT_FALSE(drawn.empty());
+        EXPECT_EQ(board.playerNameText->text, drawn);
         EXPECT_EQ(board.emptyText->text, "No attempt at today’s corridor yet.");
         board.OnBackButtonClick();
         h.step();

@@ -151,7 +151,7 @@ MainMenuGUI* buildMainMenu(Engine& e) {
     Button* settings =
         landscape(b.button("SettingsButton", "settings.open", {{0.5f, 0.93f}, {320, 130}}, 44,
                            kButton, 9, "menu.corners"),
-                  top(1, {-210, -240}, {340, 130}));
+                  top(1, {-210, -260}, {340, 130}));
     Button* bestRun =
         landscape(b.button("BestRunButton", "menu.bestrun", {{0.83f, 0.93f}, {320, 130}}, 44,
                            kButton, 9, "menu.corners"),

@@ -110,33 +110,35 @@ void GUIManager::ShowMainMenuGUI() {
 
 void GUIManager::ShowSettingsGUI() {
     if (SettingsGUI* settings = settingsGUI.get()) settings->Activate();
-    void GUIManager::ShowBoardGUI() {
-        if (BoardGUI* board = boardGUI.get()) board->Activate();
-    }
+}
 
-    bool GUIManager::ClockStoppingScreenShown() const {
-        return shown(pauseGUI) || shown(tutorialGUI);
-    }
+void GUIManager::ShowBoardGUI() {
+    if (BoardGUI* board = boardGUI.get()) board->Activate();
+}
 
-    // The card on top goes first: over the pause screen, it leaves the pause screen up.
-    void GUIManager::OnEscapeKey() {
-        if (shown(settingsGUI)) {
-            settingsGUI->OnCloseButtonClick();
-            return;
-        }
-        if (shown(pauseGUI)) {
-            pauseGUI->OnCloseButtonClick();
-            return;
-        }
-        OnFocusLost();
-    }
+bool GUIManager::ClockStoppingScreenShown() const {
+    return shown(pauseGUI) || shown(tutorialGUI);
+}
 
-    // Only a run pauses, and only while its display shows: on the menus the clock runs on.
-    void GUIManager::OnFocusLost() {
-        if (ClockStoppingScreenShown()) return;
-        TavrikGameManager* manager = TavrikGameManager::instance.get();
-        if (!manager || manager->gameState != TavrikGameManager::GameState::game) return;
-        if (shown(inGameGUI)) inGameGUI->OnPauseButtonClick();
+// The card on top goes first: over the pause screen, it leaves the pause screen up.
+void GUIManager::OnEscapeKey() {
+    if (shown(settingsGUI)) {
+        settingsGUI->OnCloseButtonClick();
+        return;
     }
+    if (shown(pauseGUI)) {
+        pauseGUI->OnCloseButtonClick();
+        return;
+    }
+    OnFocusLost();
+}
+
+// Only a run pauses, and only while its display shows: on the menus the clock runs on.
+void GUIManager::OnFocusLost() {
+    if (ClockStoppingScreenShown()) return;
+    TavrikGameManager* manager = TavrikGameManager::instance.get();
+    if (!manager || manager->gameState != TavrikGameManager::GameState::game) return;
+    if (shown(inGameGUI)) inGameGUI->OnPauseButtonClick();
+}
 
 }  // namespace tvk
