@@ -25,7 +25,7 @@ struct Game {
     explicit Game(bool recording) : recorder(g.rt.engine, *makeStreams(g.rt)) {
         recorder.onRun = [this](const Replay& r) { lastRun = r; };
         if (recording) g.rt.engine.setFrameTap(&recorder);
-        g.rt.engine.loadScene("Game", runSceneBuilder(g.rt, Options{}));
+        g.rt.engine.loadScene("Game", runSceneBuilder(g.rt, Options{}, sceneSettings(Options{})));
     }
     ~Game() { g.rt.engine.setFrameTap(nullptr); }
     static RunStreams* makeStreams(Runtime& rt) {
