@@ -14,10 +14,11 @@ namespace {
 // Each path's first folder below the root (the same on both sides, so an absolute path means
 // the same file in the program as on the disk) is the disk's own folder, and the program's
 // working folder is node's. The program's own /dev and /proc stay (its standard streams
-// are node's already), and so do its bundled files. Nothing new is made in the program's
+// are node's already), and so do its bundled files; a path there must be one of its devices.
+// Nothing new is made in the program's
 // own folders after that: a file under a first folder the disk does not have is refused as
 // it would be there, never kept in memory and lost at the end. Writes `why` and returns 0
-// for a path right in the root, which cannot be reached.
+// for a path that cannot be reached.
 // clang-format off
 EM_JS(int, mountHostFolders, (const char* const* paths, int count, char* why, int size), {
     var nodePath = require("path");
@@ -38,7 +39,16 @@ EM_JS(int, mountHostFolders, (const char* const* paths, int count, char* why, in
             return fail("cannot reach " + JSON.stringify(given) +
                         " from node: only files in a folder below / can be reached");
         }
-        tops[topOf(abs)] = true;
+        var top = topOf(abs);
+        if (own[top]) {
+            // Only its devices there are the machine's too (the standard streams, null).
+            var found = FS.analyzePath(abs);
+            if (!found.exists || !FS.isChrdev(found.object.mode)) {
+                return fail("cannot reach " + JSON.stringify(given) + " from node: in " + top +
+                            " only the program's own devices can be reached");
+            }
+        }
+        tops[top] = true;
     }
     try {
         for (var top in tops) {
