@@ -3,7 +3,8 @@ set(TAVRIK_WEB_PAGE "${PROJECT_SOURCE_DIR}/build/web" CACHE PATH "Where the brow
 set_target_properties(tavrik PROPERTIES OUTPUT_NAME index SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY "${TAVRIK_WEB_PAGE}")
 add_dependencies(tavrik web_fonts)
-target_link_options(tavrik PRIVATE ${WEB_LINK_FLAGS}
+# Under node the command line's files are the disk's (src/app/host_files_browser.cpp).
+target_link_options(tavrik PRIVATE ${WEB_LINK_FLAGS} -lnodefs.js
   "--shell-file=${PROJECT_SOURCE_DIR}/web/shell.html"
   "--preload-file=${WEB_FONTS}/DejaVuSans.ttf@/fonts/DejaVuSans.ttf"
   "--preload-file=${WEB_FONTS}/WenQuanYiMicroHei.ttf@/fonts/WenQuanYiMicroHei.ttf")

@@ -5,6 +5,11 @@
 #include "app/app.h"
 #include "app/app_identity.h"
 #include "app/options.h"
+#ifdef __EMSCRIPTEN__
+#include <nlohmann/json.hpp>
+
+#include "app/host_files.h"
+#endif
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,5 +26,18 @@ int main(int argc, char** argv) {
         std::fputs(tvk::helpText().c_str(), stdout);
         return 0;
     }
+#ifdef __EMSCRIPTEN__
+    // Under node the files named above are the disk's; one that cannot be reached is never
+    // quietly kept in memory instead.
+    if (std::string why = tvk::reachHostFiles(parsed.options); !why.empty()) {
+        if (!parsed.options.verifyPath) {
+            std::fprintf(stderr, "%s: error: %s\n", tvk::appIdentity().name.c_str(), why.c_str());
+            return 1;
+        }
+        nlohmann::ordered_json line = {{"valid", false}, {"reason", why}};
+        std::printf("%s\n", line.dump().c_str());
+        return 2;
+    }
+#endif
     return tvk::runApp(parsed.options);
 }
