@@ -41,6 +41,11 @@ class PrefsTracer final : public PrefsObserver {
         engine_.trace("prefs", {{"key", key}, {"value", v}});
     }
     void onWrite(std::string_view key, std::string_view v) override {
+        // A secret is never traced: that it changed says enough.
+        if (key.ends_with(".token")) {
+            engine_.trace("prefs", {{"key", key}, {"bytes", v.size()}});
+            return;
+        }
         // A kept replay's bytes would swamp the trace: their size says enough.
         if (v.size() > kLongestTracedValue) {
             engine_.trace("prefs", {{"key", key}, {"bytes", v.size()}});
