@@ -14,9 +14,12 @@
 #include "game/player_settings.h"
 #include "platform/prefs/memory_prefs_store.h"
 #include "platform/services/http_client.h"
+#include "platform/ui/widgets.h"
 #include "replay/replay.h"
 #include "replay/replay_library.h"
+#include "scene/game_scene.h"
 #include "support/event_trace.h"
+#include "support/harness.h"
 
 namespace tvk {
 namespace {
@@ -322,6 +325,53 @@ TEST_F(BoardClientTest, PagesAreParsedAndOnlySafeIdsReachAPath) {
     launch.board.fetchReplay("r4/../../players",
                              [&](bool ok, const std::string&) { watched = ok; });
     EXPECT_EQ(http.open()->url.find(".."), std::string::npos);
+}
+
+// The game-over screen tells the rank when it comes, and that the board is offline once.
+TEST(BoardOnScreen, TheGameOverScreenTellsTheRankAndTheOfflineBoardOnce) {
+    testing::Harness h;
+    h.engine().services().deviceLanguage = "German";
+    h.rt.http = std::make_unique<ScriptedHttp>();
+    h.rt.wireServices();
+    auto& http = static_cast<ScriptedHttp&>(*h.rt.http);
+    ReplayLibrary library(h.prefs());
+    double t = 0;
+    BoardClient board("http://board.test", http, h.prefs(), library, [&t] { return t; });
+    h.engine().services().provide<BoardClient>(&board);
+    h.load(kGameSceneName, buildGameScene);
+    h.step();
+    GameObject* screen = h.find("GameOverGUI");
+    ASSERT_NE(screen, nullptr);
+    screen->setActive(true);
+    GameObject* notice = screen->findChild("Notice");
+    ASSERT_NE(notice, nullptr);
+    auto shown = [&] {
+        h.step();
+        return notice->activeInHierarchy() ? notice->getComponent<TextLabel>()->text
+                                           : std::string();
+    };
+
+    board.offer(runOf(40, RunMode::daily, "2027-01-03"));
+    h.step();
+    http.answer(0, {});  // the registration finds no board
+    EXPECT_EQ(shown(), "Die Online-Bestenliste ist offline");
+    h.step(200);
+    EXPECT_EQ(shown(), "");
+    t += 10;
+    h.step();
+    http.answer(0, {});
+    h.step(3);
+    EXPECT_EQ(shown(), "") << "said once";
+
+    t += 100;
+    h.step();
+    http.answer(201, {{"id", "p1"}, {"token", kToken}});
+    h.step(2);
+    http.answer(202, {{"id", "r1"}});
+    h.step(2);
+    http.answer(200, {{"status", "verified"}, {"ranks", {{"alltime", 30}, {"daily", 12}}}});
+    EXPECT_EQ(shown(), "#12 heute");
+    h.engine().services().provide<BoardClient>(nullptr);
 }
 
 // The token is kept in the saved data but never traced in the clear.
