@@ -206,7 +206,7 @@ int runApp(const Options& options) {
     std::unique_ptr<BoardClient> board;
     if (!options.boardUrl.empty() && rt.http) {
         board = std::make_unique<BoardClient>(options.boardUrl, *rt.http, *rt.prefs, library,
-                                              steadySeconds);
+                                              steadySeconds, rt.log.get());
     }
     keepEveryRun(recorder, library, board.get(), rt, options);
     rt.engine.setFrameTap(&recorder);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "game/player_settings.h"
+#include "platform/core/log.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/services/http_client.h"
 #include "replay/replay.h"
@@ -50,12 +51,13 @@ bool refusedForGood(long status) {
 }  // namespace
 
 BoardClient::BoardClient(std::string baseUrl, HttpClient& http, PrefsStore& prefs,
-                         const ReplayLibrary& library, Seconds now)
+                         const ReplayLibrary& library, Seconds now, Log* log)
     : base_(std::move(baseUrl)),
       http_(http),
       prefs_(prefs),
       library_(library),
-      now_(std::move(now)) {
+      now_(std::move(now)),
+      log_(log) {
     while (!base_.empty() && base_.back() == '/')
         base_.pop_back();
     readQueue();
@@ -143,9 +145,14 @@ void BoardClient::poll() {
         ask(queue_.front());
 }
 
+void BoardClient::say(const std::string& line) const {
+    if (log_) log_->debug("board: " + line);
+}
+
 void BoardClient::failed(const HttpResult& r) {
     backoff_ = backoff_ > 0 ? std::min(backoff_ * 2, kLongestWait) : kFirstWait;
     notBefore_ = now_() + backoff_;
+    say(r.error + "; trying again in " + std::to_string(int(backoff_)) + " s");
     // No answer, or a board that cannot serve: said once a launch.
     if ((r.status == 0 || r.status >= 500) && !offlineTold_) {
         offlineTold_ = true;
@@ -218,6 +225,7 @@ void BoardClient::send(Item& item) {
                        prefs_.deleteKey(kTokenKey);
                        prefs_.deleteKey(kPlayerKey);
                    } else if (refusedForGood(r.status)) {
+                       say("a run was refused: " + r.error);
                        drop(key);
                    } else {
                        failed(r);
@@ -231,29 +239,30 @@ void BoardClient::ask(Item& item) {
         return;
     }
     busy_ = true;
-    http_.get(base_ + "/api/runs/" + item.run,
-              [this, alive = alive_, key = item.key](const HttpResult& r) {
-                  if (!*alive) return;
-                  busy_ = false;
-                  auto it = std::find_if(queue_.begin(), queue_.end(),
-                                         [&](const Item& i) { return i.key == key; });
-                  if (it == queue_.end()) return;
-                  const json body = parsed(r);
-                  const std::string status = textOf(body, "status");
-                  if (r.ok && status == "verified") {
-                      const json ranks = body.value("ranks", json::object());
-                      const int rank = numberOf(ranks, it->daily ? "daily" : "alltime");
-                      if (it->latest && rank > 0) rank_ = BoardRank{rank, it->daily};
-                      drop(key);
-                  } else if ((r.ok && status == "rejected") || refusedForGood(r.status)) {
-                      drop(key);
-                  } else if (r.ok && status == "queued") {
-                      backoff_ = 0;
-                      notBefore_ = now_() + kAskEvery;
-                  } else {
-                      failed(r);
-                  }
-              });
+    http_.get(base_ + "/api/runs/" + item.run, [this, alive = alive_,
+                                                key = item.key](const HttpResult& r) {
+        if (!*alive) return;
+        busy_ = false;
+        auto it =
+            std::find_if(queue_.begin(), queue_.end(), [&](const Item& i) { return i.key == key; });
+        if (it == queue_.end()) return;
+        const json body = parsed(r);
+        const std::string status = textOf(body, "status");
+        if (r.ok && status == "verified") {
+            const json ranks = body.value("ranks", json::object());
+            const int rank = numberOf(ranks, it->daily ? "daily" : "alltime");
+            if (it->latest && rank > 0) rank_ = BoardRank{rank, it->daily};
+            drop(key);
+        } else if ((r.ok && status == "rejected") || refusedForGood(r.status)) {
+            say("run " + it->run + " was not proved: " + (r.ok ? textOf(body, "reason") : r.error));
+            drop(key);
+        } else if (r.ok && status == "queued") {
+            backoff_ = 0;
+            notBefore_ = now_() + kAskEvery;
+        } else {
+            failed(r);
+        }
+    });
 }
 
 std::optional<BoardRank> BoardClient::takeRank() {

@@ -13,6 +13,7 @@
 namespace tvk {
 
 class HttpClient;
+class Log;
 class PrefsStore;
 class ReplayLibrary;
 struct HttpResult;
@@ -54,7 +55,7 @@ class BoardClient final : public FramePolled {
     using Seconds = std::function<double()>;  // a steady clock
 
     BoardClient(std::string baseUrl, HttpClient& http, PrefsStore& prefs,
-                const ReplayLibrary& library, Seconds now);
+                const ReplayLibrary& library, Seconds now, Log* log = nullptr);
     ~BoardClient() override;
     BoardClient(const BoardClient&) = delete;
     BoardClient& operator=(const BoardClient&) = delete;
@@ -105,6 +106,7 @@ class BoardClient final : public FramePolled {
     void ask(Item& item);
     void drop(const std::string& key);
     void failed(const HttpResult& r);  // a wait before the next try
+    void say(const std::string& line) const;
     void fetchPage(const std::string& path, PageCallback done);
     bool waiting() const;
 
@@ -113,6 +115,7 @@ class BoardClient final : public FramePolled {
     PrefsStore& prefs_;
     const ReplayLibrary& library_;
     Seconds now_;
+    Log* log_;
     std::vector<Item> queue_;
     uint64_t nextKey_ = 0;
     bool busy_ = false;  // one request of the queue's at a time
