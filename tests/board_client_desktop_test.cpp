@@ -1,6 +1,6 @@
 // The bot plays through --board-url against a real tavrik-board on loopback: the runs it
-// sends are proved by the service, the boards list exactly those, and the same replay sent
-// again is still one entry.
+// sends, those a launch without the board left queued among them, are proved by the service,
+// the boards list exactly those, and the same replay sent again is still one entry.
 
 #include <httplib.h>
 #include <signal.h>
@@ -88,10 +88,17 @@ TEST(BoardOnline, TheBotsBestRunsAreProvedAndListedOnce) {
         BoardService board(dir);
         ASSERT_TRUE(board.up()) << "tavrik-board did not start";
         const fs::path prefs = dir / "prefs.sqlite";
-        const std::string cmd = std::string("'") + TAVRIK_BINARY +
-                                "' --headless --autoplay --runs 12 --seed 3 --board-url " +
-                                board.url() + " --prefs '" + prefs.string() + "' >/dev/null 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        auto play = [&](const std::string& url, const char* runs) {
+            const std::string cmd = std::string("'") + TAVRIK_BINARY +
+                                    "' --headless --autoplay --runs " + runs +
+                                    " --seed 1 --board-url " + url + " --prefs '" + prefs.string() +
+                                    "' >/dev/null 2>&1";
+            return std::system(cmd.c_str());
+        };
+        // A launch that cannot reach the board keeps its best runs queued; the next launch
+        // sends them all at once, with its own.
+        ASSERT_EQ(play("http://127.0.0.1:" + std::to_string(testing::closedPort()), "3"), 0);
+        ASSERT_EQ(play(board.url(), "2"), 0);
 
         StderrLog log("test", LogVerbosity::quiet);
         std::string why;
