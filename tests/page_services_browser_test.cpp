@@ -24,10 +24,19 @@ EM_JS(void, installPage, (), {
     var page = globalThis.tavrikTestPage =
         {requests: [], opened: [], tabs: [], shared: [], downloads: []};
     function Request() { page.requests.push(this); this.readyState = 0; this.status = 0; }
-    Request.prototype.open = function(method, url) { this.url = url; this.readyState = 1; };
-    Request.prototype.send = function() { this.sent = true; };
+    Request.prototype.open = function(method, url) {
+        this.method = method; this.url = url; this.readyState = 1; this.headers = [];
+    };
+    Request.prototype.send = function(data) {
+        this.sent = true;
+        this.body = data ? Array.from(new Uint8Array(data), function(b) {
+            return String.fromCharCode(b);
+        }).join("") : "";
+    };
     Request.prototype.abort = function() { this.aborted = true; };
-    Request.prototype.setRequestHeader = function() {};
+    Request.prototype.setRequestHeader = function(name, value) {
+        this.headers.push(name + ": " + value);
+    };
     Request.prototype.overrideMimeType = function() {};
     globalThis.XMLHttpRequest = Request;
     globalThis.window = {open: function(url, target) {
@@ -63,6 +72,11 @@ EM_JS(void, answer, (int request, int status, int bytes, const char* how), {
     if (kind === "error") r.onerror({});
 });
 EM_JS(int, requests, (), { return globalThis.tavrikTestPage.requests.length; });
+// A request as sent: its method, its headers and its body, a line each.
+EM_JS(void, sentInto, (int request, char* text, int size), {
+    var r = globalThis.tavrikTestPage.requests[request];
+    stringToUTF8(r.method + "\n" + r.headers.join("|") + "\n" + r.body, text, size);
+});
 EM_JS(int, abortedAt, (int request), {
     return globalThis.tavrikTestPage.requests[request].aborted ? 1 : 0;
 });
@@ -151,6 +165,34 @@ TEST_F(PageServices, FetchAnswersInALaterPollWithTheDesktopsLimits) {
         if (c.ok) EXPECT_EQ(got->body.size(), size_t(c.bytes));
         EXPECT_EQ(http.inFlight(), 0u);
     }
+}
+
+TEST_F(PageServices, FetchPostsItsBodyAndHeaders) {
+    FetchHttpClient http;
+    HttpPost post;
+    post.body = "TVK replay";
+    post.headers.push_back({"Authorization", "Bearer abc"});
+    std::optional<HttpResult> got;
+    http.post("https://board.example/api/runs", post, [&](const HttpResult& r) { got = r; });
+    ASSERT_EQ(requests(), 1);
+    char sent[256] = {};
+    sentInto(0, sent, sizeof sent);
+    EXPECT_EQ(std::string(sent),
+              "POST\nContent-Type: application/octet-stream|Authorization: Bearer abc\n"
+              "TVK replay");
+    answer(0, 202, 10, "load");
+    http.poll();
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->ok) << got->error;
+    EXPECT_EQ(got->status, 202);
+
+    post.headers[0].value = "Bearer abc\r\nX-Other: 1";
+    got.reset();
+    http.post("https://board.example/api/runs", post, [&](const HttpResult& r) { got = r; });
+    EXPECT_EQ(requests(), 1) << "a header that would break its line is never sent";
+    http.poll();
+    ASSERT_TRUE(got);
+    EXPECT_FALSE(got->ok);
 }
 
 TEST_F(PageServices, FetchStopsADownloadAsSoonAsItPassesTheCap) {

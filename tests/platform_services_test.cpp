@@ -219,14 +219,19 @@ struct Fetched {
     bool calledInsideGet = false;
 };
 
-Fetched fetch(CurlHttpClient& client, const std::string& url, double giveUpAfter = 8) {
+Fetched fetch(CurlHttpClient& client, const std::string& url, double giveUpAfter = 8,
+              const HttpPost* post = nullptr) {
     Fetched f;
     bool inside = true;
     auto start = std::chrono::steady_clock::now();
-    client.get(url, [&](const HttpResult& r) {
+    auto done = [&](const HttpResult& r) {
         f.calledInsideGet = inside;
         f.result = r;
-    });
+    };
+    if (post)
+        client.post(url, *post, done);
+    else
+        client.get(url, done);
     inside = false;
     for (;;) {
         auto before = std::chrono::steady_clock::now();
@@ -323,6 +328,74 @@ TEST(Http, OnlyHttpAndHttpsAreAsked) {
         EXPECT_FALSE(f.result->ok) << url;
         EXPECT_FALSE(f.result->error.empty()) << url;
     }
+}
+
+TEST(Http, PostsItsBodyAndHeadersAndReadsTheAnswer) {
+    LoopbackHttp server;
+    CurlHttpClient client;
+    HttpPost post;
+    const char bytes[] = "TVK\0\x01\xff bytes";
+    post.body = std::string(bytes, sizeof bytes - 1);
+    post.headers.push_back({"Authorization", "Bearer abc123"});
+    Fetched f = fetch(client, server.base() + "/echo", 8, &post);
+    ASSERT_TRUE(f.result);
+    EXPECT_FALSE(f.calledInsideGet);
+    ASSERT_TRUE(f.result->ok) << f.result->error;
+    EXPECT_EQ(f.result->status, 201);
+    EXPECT_EQ(f.result->body, "POST\napplication/octet-stream\nBearer abc123\n" + post.body);
+    EXPECT_EQ(fetch(client, server.base() + "/body/1").result->status, 200);
+}
+
+// A POST keeps the GET's limits and says which status refused it.
+TEST(Http, PostFaultsEndInTimeWithTheirStatus) {
+    LoopbackHttp server;
+    testing::SilentPort silent;
+    HttpLimits limits;
+    limits.connectTimeoutMs = 500;
+    limits.totalTimeoutMs = 1000;
+    CurlHttpClient client(limits);
+    struct Case {
+        std::string name;
+        std::string url;
+        long status;
+    };
+    const Case cases[] = {
+        {"refused", "http://127.0.0.1:" + std::to_string(testing::closedPort()) + "/", 0},
+        {"never answers", "http://127.0.0.1:" + std::to_string(silent.port()) + "/", 0},
+        {"10 MB body", server.base() + "/big", 0},
+        {"too large", server.base() + "/status/413", 413},
+        {"too many", server.base() + "/status/429", 429},
+        {"server error", server.base() + "/status/503", 503},
+        {"not http", "file:///etc/passwd", 0},
+    };
+    HttpPost post;
+    post.body = "x";
+    for (const Case& c : cases) {
+        Fetched f = fetch(client, c.url, 8, &post);
+        ASSERT_TRUE(f.result) << c.name;
+        EXPECT_FALSE(f.result->ok) << c.name;
+        EXPECT_FALSE(f.result->error.empty()) << c.name;
+        EXPECT_TRUE(f.result->body.empty()) << c.name;
+        EXPECT_EQ(f.result->status, c.status) << c.name;
+        EXPECT_LT(f.seconds, 1.75) << c.name;
+        EXPECT_LT(f.longestPoll, 0.05) << c.name;
+    }
+}
+
+TEST(Http, AHeaderThatWouldBreakItsLineIsNeverSent) {
+    LoopbackHttp server;
+    CurlHttpClient client;
+    for (HttpHeader h :
+         {HttpHeader{"Authorization", "Bearer x\r\nX-Evil: 1"}, HttpHeader{"Bad Name", "v"},
+          HttpHeader{"", "v"}, HttpHeader{"Authorization", std::string("a\0b", 3)}}) {
+        HttpPost post;
+        post.headers.push_back(h);
+        Fetched f = fetch(client, server.base() + "/echo", 8, &post);
+        ASSERT_TRUE(f.result);
+        EXPECT_FALSE(f.calledInsideGet);
+        EXPECT_FALSE(f.result->ok) << h.name;
+    }
+    EXPECT_EQ(server.hits(), 0);
 }
 
 TEST(Http, NullClientFailsAtTheNextPollNeverInsideTheCall) {

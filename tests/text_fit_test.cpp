@@ -248,16 +248,22 @@ TEST_P(TextFit, TheShopNamesAndTheNoticesFit) {
     };
     GameOverGUI& over = *GUIManager::instance->gameOverGUI;
     GameObject& menu = GUIManager::instance->mainMenuGUI->gameObject();
-    for (const Line& line : {Line{&over.gameObject(),
-                                  over.notice.get(),
-                                  {"notice.novideo", "notice.videofailed", "notice.videoskipped"}},
-                             Line{&menu,
-                                  menu.findChild("Notice")->getComponent<NoticeLine>(),
-                                  {"notice.openfailed"}}}) {
+    for (const Line& line :
+         {Line{&over.gameObject(),
+               over.notice.get(),
+               {"notice.novideo", "notice.videofailed", "notice.videoskipped",
+                "notice.boardoffline", "gameover.rank.today", "gameover.rank.alltime"}},
+          Line{&menu,
+               menu.findChild("Notice")->getComponent<NoticeLine>(),
+               {"notice.openfailed"}}}) {
         testing::showOnlyScreen(line.screen);
         h.step(40);
         for (const char* key : line.keys) {
-            line.notice->show(std::string(loc.text(key)));
+            std::string text(loc.text(key));
+            // A rank as long as a large board's.
+            if (size_t at = text.find("{n}"); at != std::string::npos)
+                text.replace(at, 3, "123456");
+            line.notice->show(text);
             h.step();
             expectTextsFit(h, ui, key);
         }

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <thread>
 
 #include "app/app_identity.h"
 #include "app/backends.h"
@@ -22,6 +24,7 @@
 #include "replay/replay_library.h"
 #include "replay/run_recorder.h"
 #include "scene/game_scene.h"
+#include "services/board_client.h"
 #include "tools/autoplay_bot.h"
 
 namespace tvk {
@@ -87,9 +90,12 @@ std::string prepareReplayDir(const std::string& dir) {
 
 // Where each run's replay goes once it has ended: into the saved data's library and, asked
 // for, a file of its own in --replay-dir, numbered in the order the runs ended.
-void keepEveryRun(RunRecorder& recorder, ReplayLibrary& library, Runtime& rt,
+void keepEveryRun(RunRecorder& recorder, ReplayLibrary& library, BoardClient* board, Runtime& rt,
                   const Options& options) {
-    recorder.onRun = [&rt, &library, dir = options.replayDir, n = 0](const Replay& replay) mutable {
+    recorder.onRun = [&rt, &library, board, dir = options.replayDir,
+                      n = 0](const Replay& replay) mutable {
+        // Measured against the best kept before this run.
+        if (board) board->offer(replay);
         library.keep(replay);
         if (!dir) return;
         char name[64];
@@ -99,6 +105,22 @@ void keepEveryRun(RunRecorder& recorder, ReplayLibrary& library, Runtime& rt,
         if (std::string why = writeReplayFile(path, encodeReplay(replay)); !why.empty())
             rt.log->error(why);
     };
+}
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A headless session sends what it has queued before it ends, while the board answers (and
+// for half a minute at most); what is left is sent by the next launch.
+void drainBoard(BoardClient& board, HttpClient& http) {
+    const double giveUp = steadySeconds() + 30;
+    while (!board.idle() && !board.retrying() && steadySeconds() < giveUp) {
+        http.poll();
+        board.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 bool finished(const Options& options, const Engine& engine, const RunReport& report) {
@@ -181,14 +203,21 @@ int runApp(const Options& options) {
     // Every run is recorded, from the load that builds its corridor to its end.
     RunRecorder recorder(rt.engine, *rt.runs);
     ReplayLibrary library(*rt.prefs);
-    keepEveryRun(recorder, library, rt, options);
+    std::unique_ptr<BoardClient> board;
+    if (!options.boardUrl.empty() && rt.http) {
+        board = std::make_unique<BoardClient>(options.boardUrl, *rt.http, *rt.prefs, library,
+                                              steadySeconds, rt.log.get());
+    }
+    keepEveryRun(recorder, library, board.get(), rt, options);
     rt.engine.setFrameTap(&recorder);
     rt.engine.services().provide<ReplayLibrary>(&library);
+    rt.engine.services().provide<BoardClient>(board.get());
     struct Unhook {
         Engine& engine;
         ~Unhook() {
             engine.setFrameTap(nullptr);
             engine.services().provide<ReplayLibrary>(nullptr);
+            engine.services().provide<BoardClient>(nullptr);
         }
     } unhook{rt.engine};
 
@@ -233,11 +262,13 @@ int runApp(const Options& options) {
 
     if (options.report) {
         std::printf("%s\n", report.toJson(rt.engine, wall).dump().c_str());
+        std::fflush(stdout);
     } else if (options.verbosity != LogVerbosity::quiet) {
         const GameTime& t = rt.engine.time();
         std::printf("%s: headless, %d runs, %llu frames, %.1f game s in %.2f s\n", app.name.c_str(),
                     report.finishedRuns(), (unsigned long long)t.frameCount, t.time, wall);
     }
+    if (board) drainBoard(*board, *rt.http);
     rt.engine.input().setPressRouter(nullptr);
     rt.engine.setTrace(rt.trace.get());
     rt.log->setTrace(rt.trace.get());

@@ -37,7 +37,11 @@ bool makeSessionServices(Runtime& rt, const Options& options, const AppIdentity&
         rt.prefs = SqlitePrefsStore::open(file, *rt.log, refusal);
         if (!rt.prefs) return false;
     }
-    if (makeSharedSessionServices(rt, options, app, seed)) return true;
+    if (makeSharedSessionServices(rt, options, app, seed)) {
+        // Headless reaches the network only for the online board it was pointed at.
+        if (!options.boardUrl.empty()) rt.http = std::make_unique<CurlHttpClient>();
+        return true;
+    }
     // Addresses open in the desktop's opener; requests go over libcurl.
     rt.urlOpener = std::make_unique<SpawnUrlOpener>(*rt.log);
     rt.http = std::make_unique<CurlHttpClient>();

@@ -241,6 +241,11 @@ const std::vector<OptionDef>& optionTable() {
              o.flagEndpoint = v;
              return v.empty() ? std::string() : webAddress(v);
          }},
+        {Group::services, "--board-url", "URL", "the online board's address (default: none)",
+         [](Options& o, const std::string& v) {
+             o.boardUrl = v;
+             return v.empty() ? std::string() : webAddress(v);
+         }},
         {Group::services, "--bundle-id", "ID", "bundle identifier sent to the flag service",
          [](Options& o, const std::string& v) {
              o.bundleId = v;

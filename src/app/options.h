@@ -45,6 +45,7 @@ struct Options {
     std::optional<std::string> storeUrl;
     std::optional<std::string> pageUrl;
     std::optional<std::string> flagEndpoint;
+    std::string boardUrl;  // the online board's address; empty: the board is local only
     std::optional<std::string> bundleId;
     std::optional<int> rateEverySeconds;
     std::optional<std::string> dialogAnswer;  // headless: "rated", "later", "declined", "closed"

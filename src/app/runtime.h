@@ -42,6 +42,11 @@ class PrefsTracer final : public PrefsObserver {
         engine_.trace("prefs", {{"key", key}, {"value", v}});
     }
     void onWrite(std::string_view key, std::string_view v) override {
+        // A secret is never traced: that it changed says enough.
+        if (key.ends_with(".token")) {
+            engine_.trace("prefs", {{"key", key}, {"bytes", v.size()}});
+            return;
+        }
         // A kept replay's bytes would swamp the trace, and the library's values hold the wall
         // clock's time of each run, which would make two traces of one seed differ: their
         // size says enough.

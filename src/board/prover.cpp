@@ -1,10 +1,17 @@
 #include "board/prover.h"
 
+#include <mutex>
+
 #include "replay/replay_proof.h"
 
 namespace tvk::board {
 
 ProverVerdict ReplayProver::prove(std::string_view replay) {
+    // The game's simulation keeps state for the whole process (the table behind every object
+    // handle, each component's single live instance): one replay at a time is played in a
+    // process, whatever the number of worker threads.
+    static std::mutex playing;
+    std::lock_guard lock(playing);
     const ReplayProof proof = proveReplay(replay);
     ProverVerdict v;
     switch (proof.verdict) {

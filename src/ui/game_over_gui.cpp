@@ -1,5 +1,6 @@
 #include "ui/game_over_gui.h"
 
+#include <optional>
 #include <string>
 
 #include "audio/sounds_manager.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/notice_line.h"
 #include "platform/ui/widgets.h"
 #include "services/ad_networks.h"
+#include "services/board_client.h"
 #include "ui/gui_manager.h"
 #include "ui/main_menu_gui.h"
 #include "world/best_marker.h"
@@ -50,6 +52,22 @@ void GameOverGUI::onFrame() {
     }
     if (TextLabel* label = scoreCaption.get(); label && label->gameObject().activeSelf() == best)
         label->gameObject().setActive(!best);
+    if (BoardClient* board = engine().services().find<BoardClient>()) tellBoardNews(*board);
+}
+
+// The online board's answer about this run, or, once a launch, that it cannot be reached.
+void GameOverGUI::tellBoardNews(BoardClient& board) {
+    const Localization* loc = engine().services().localization;
+    NoticeLine* line = notice.get();
+    if (!loc || !line || line->showing()) return;
+    if (std::optional<BoardRank> rank = board.takeRank()) {
+        std::string text(loc->text(rank->today ? "gameover.rank.today" : "gameover.rank.alltime"));
+        if (size_t at = text.find("{n}"); at != std::string::npos)
+            text.replace(at, 3, std::to_string(rank->rank));
+        line->show(text);
+    } else if (board.takeOfflineNotice()) {
+        line->show(std::string(loc->text("notice.boardoffline")));
+    }
 }
 
 void GameOverGUI::remapRefs(const RefMap& map) {

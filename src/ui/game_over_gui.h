@@ -11,6 +11,7 @@ namespace tvk {
 class TextLabel;
 class Button;
 class NoticeLine;
+class BoardClient;
 
 // The results of the run, coins for a rewarded video, the shop, sharing, and Play to start
 // again.
@@ -19,9 +20,10 @@ class NoticeLine;
 // (and usually a GUICanvas); the labels `scoreText`, `highScoreText`, `diamondText`; the coin
 // button `GetCoinButton`; the share slot `shareScreen` (empty until sharing exists). The
 // video and its reward come from VideoRewardAds; `notice`, the line near the coin button that
-// says why a press brought no coins. Buttons: coin -> OnGetCoinButtonClick,
-// shop -> OnBallShopClick, share -> OnShareButtonClick, free game -> OnFreeGameButtonClick,
-// leaderboard -> OnLeaderboardButtonClick, play -> OnPlayButtonClick, home -> OnHomeButtonClick.
+// says why a press brought no coins, and what the online board answered about the run. Buttons:
+// coin -> OnGetCoinButtonClick, shop -> OnBallShopClick, share -> OnShareButtonClick, free game ->
+// OnFreeGameButtonClick, leaderboard -> OnLeaderboardButtonClick, play -> OnPlayButtonClick, home
+// -> OnHomeButtonClick.
 class GameOverGUI : public Behaviour<GameOverGUI> {
   public:
     static Ref<GameOverGUI> instance;
@@ -60,6 +62,7 @@ class GameOverGUI : public Behaviour<GameOverGUI> {
     void Deactivate();
 
   private:
+    void tellBoardNews(BoardClient& board);
     static void handleVideoResult(Engine& engine, ShowResult result);
     // Tells the player on the screen of the current scene load, if it is up.
     static void tell(Engine& engine, const char* key);

@@ -91,6 +91,20 @@ LoopbackHttp::LoopbackHttp() : server_(std::make_unique<httplib::Server>()) {
         res.status = std::stoi(req.matches[1].str());
         res.set_content("status body", "text/plain");
     });
+    // A POST's method, type, bearer and body, one per line, as the server received them.
+    s.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+        res.status = 201;
+        res.set_content(req.method + "\n" + req.get_header_value("Content-Type") + "\n" +
+                            req.get_header_value("Authorization") + "\n" + req.body,
+                        "text/plain");
+    });
+    s.Post(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        res.status = std::stoi(req.matches[1].str());
+        res.set_content("status body", "text/plain");
+    });
+    s.Post("/big", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(10 * 1024 * 1024, 'x'), "text/plain");
+    });
     port_ = s.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     for (int i = 0; i < 500 && !server_->is_running(); ++i)

@@ -22,7 +22,9 @@ namespace tvk::testing {
 //   /cut                     announces 1000 bytes, sends 10 and closes
 //   /hop/N                   N redirects, then "1"
 //   /to-file                 a redirect to a file: address
-//   /status/N                status N with a body
+//   /status/N                status N with a body (GET or POST)
+//   POST /echo               201, the method, Content-Type, Authorization and body, a line each
+//   POST /big                10 MB of 'x'
 class LoopbackHttp {
   public:
     LoopbackHttp();

@@ -9,7 +9,7 @@
 
 namespace tvk {
 
-// GET over libcurl's multi interface: each poll moves every transfer as far as it can
+// GET and POST over libcurl's multi interface: each poll moves every transfer as far as it can
 // without waiting, so the frame loop never blocks on the network. No threads of our own.
 // libcurl itself is loaded at the first request.
 class CurlHttpClient final : public HttpClient {
@@ -20,6 +20,7 @@ class CurlHttpClient final : public HttpClient {
     CurlHttpClient& operator=(const CurlHttpClient&) = delete;
 
     void get(const std::string& url, HttpCallback done) override;
+    void post(const std::string& url, HttpPost request, HttpCallback done) override;
     void poll() override;
 
     size_t inFlight() const { return transfers_.size(); }
@@ -27,7 +28,7 @@ class CurlHttpClient final : public HttpClient {
     struct Transfer;
 
   private:
-    void finish(Transfer& t, HttpResult result);
+    void start(const std::string& url, const HttpPost* post, HttpCallback done);
 
     HttpLimits limits_;
     void* multi_ = nullptr;  // CURLM*

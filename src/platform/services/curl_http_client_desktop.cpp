@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <utility>
+#include <vector>
 
 #include "platform/compat/loaded_library.h"
 #include "platform/services/url_opener.h"
@@ -14,6 +15,7 @@ struct CurlHttpClient::Transfer {
     size_t cap = 0;
     bool tooLarge = false;
     HttpCallback done;
+    curl_slist* headers = nullptr;  // a POST's
     char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -42,7 +44,7 @@ size_t appendBody(char* data, size_t size, size_t count, void* user) {
 #define TVK_CURL_FUNCTIONS(X)                                                               \
     X(global_init) X(multi_init) X(multi_cleanup) X(multi_add_handle) X(multi_remove_handle) \
     X(multi_perform) X(multi_info_read) X(easy_init) X(easy_setopt) X(easy_getinfo)         \
-    X(easy_cleanup) X(easy_strerror)
+    X(easy_cleanup) X(easy_strerror) X(slist_append) X(slist_free_all)
 // clang-format on
 
 struct Curl {
@@ -65,6 +67,31 @@ const Curl* curl() {
     return loaded;
 }
 
+// The easy handle and the header list go together.
+void release(const Curl& c, CurlHttpClient::Transfer& t) {
+    c.easy_cleanup(t.easy);
+    t.easy = nullptr;
+    if (t.headers) c.slist_free_all(t.headers);
+    t.headers = nullptr;
+}
+
+// The body is copied in: the caller's may go as soon as the call returns.
+bool setPost(const Curl& c, CurlHttpClient::Transfer& t, const HttpPost& post) {
+    std::vector<std::string> lines{"Content-Type: " + post.contentType, "Expect:"};
+    for (const HttpHeader& h : post.headers)
+        lines.push_back(h.name + ": " + h.value);
+    for (const std::string& line : lines) {
+        curl_slist* next = c.slist_append(t.headers, line.c_str());
+        if (!next) return false;
+        t.headers = next;
+    }
+    c.easy_setopt(t.easy, CURLOPT_POST, 1L);
+    c.easy_setopt(t.easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(post.body.size()));
+    c.easy_setopt(t.easy, CURLOPT_COPYPOSTFIELDS, post.body.data());
+    c.easy_setopt(t.easy, CURLOPT_HTTPHEADER, t.headers);
+    return true;
+}
+
 }  // namespace
 
 CurlHttpClient::CurlHttpClient(HttpLimits limits) : limits_(limits) {}
@@ -74,13 +101,25 @@ CurlHttpClient::~CurlHttpClient() {
     const Curl& c = *curl();
     for (auto& t : transfers_) {
         c.multi_remove_handle(multiOf(multi_), t->easy);
-        c.easy_cleanup(t->easy);
+        release(c, *t);
     }
     transfers_.clear();
     c.multi_cleanup(multiOf(multi_));
 }
 
 void CurlHttpClient::get(const std::string& url, HttpCallback done) {
+    start(url, nullptr, std::move(done));
+}
+
+void CurlHttpClient::post(const std::string& url, HttpPost request, HttpCallback done) {
+    if (!sendable(request)) {
+        refused_.emplace_back("a header that cannot be sent", std::move(done));
+        return;
+    }
+    start(url, &request, std::move(done));
+}
+
+void CurlHttpClient::start(const std::string& url, const HttpPost* post, HttpCallback done) {
     if (!isOpenableUrl(url)) {
         refused_.emplace_back("not an http or https address: " + loggableUrl(url), std::move(done));
         return;
@@ -109,8 +148,13 @@ void CurlHttpClient::get(const std::string& url, HttpCallback done) {
     c->easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
     c->easy_setopt(easy, CURLOPT_ERRORBUFFER, t->error);
     c->easy_setopt(easy, CURLOPT_PRIVATE, t.get());
+    if (post && !setPost(*c, *t, *post)) {
+        release(*c, *t);
+        refused_.emplace_back("the HTTP library could not start the request", std::move(t->done));
+        return;
+    }
     if (c->multi_add_handle(multiOf(multi_), easy) != CURLM_OK) {
-        c->easy_cleanup(easy);
+        release(*c, *t);
         refused_.emplace_back("the HTTP library could not start the request", std::move(t->done));
         return;
     }
@@ -131,6 +175,7 @@ HttpResult resultOf(const Curl& c, const CurlHttpClient::Transfer& t, CURLcode c
     }
     long status = 0;
     c.easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    r.status = status;
     if (status < 200 || status >= 300) {
         r.error = "HTTP status " + std::to_string(status);
         return r;
@@ -167,7 +212,7 @@ void CurlHttpClient::poll() {
                 finished.emplace_back(std::move(t.done),
                                       resultOf(c, t, code, limits_.maxBodyBytes));
                 c.multi_remove_handle(multiOf(multi_), easy);
-                c.easy_cleanup(easy);
+                release(c, t);
                 transfers_[i] = std::move(transfers_.back());
                 transfers_.pop_back();
                 break;

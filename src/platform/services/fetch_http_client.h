@@ -11,7 +11,7 @@
 
 namespace tvk {
 
-// GET through the browser (emscripten's fetch, an XMLHttpRequest underneath), with the
+// GET and POST through the browser (emscripten's fetch, an XMLHttpRequest underneath), with the
 // limits the desktop client keeps as far as a page can keep them: http and https only, the
 // whole request within its time, and a body over the cap an error, stopped as soon as its
 // size shows. The browser follows redirects itself and never to another scheme; how many
@@ -24,6 +24,7 @@ class FetchHttpClient final : public HttpClient {
     FetchHttpClient& operator=(const FetchHttpClient&) = delete;
 
     void get(const std::string& url, HttpCallback done) override;
+    void post(const std::string& url, HttpPost request, HttpCallback done) override;
     void poll() override;
 
     size_t inFlight() const { return transfers_.size(); }
@@ -31,6 +32,8 @@ class FetchHttpClient final : public HttpClient {
     struct Transfer;
 
   private:
+    void start(const std::string& url, const HttpPost* post, HttpCallback done);
+
     HttpLimits limits_;
     std::vector<std::unique_ptr<Transfer>> transfers_;
     // Requests refused before they started; they fail at the next poll.

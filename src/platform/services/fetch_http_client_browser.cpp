@@ -19,6 +19,10 @@ struct FetchHttpClient::Transfer {
     bool finished = false;  // `result` holds the answer
     bool stopped = false;   // the browser was told to stop it; no more of its events come
     HttpResult result;
+    // A POST's, kept for as long as the request may read them.
+    std::string body;
+    std::vector<std::string> headerText;
+    std::vector<const char*> headers;  // name, value, ..., null
 };
 
 namespace {
@@ -74,6 +78,7 @@ void onSuccess(emscripten_fetch_t* fetch) {
     }
     HttpResult r;
     r.ok = true;
+    r.status = fetch->status;
     r.body.assign(fetch->data, size_t(fetch->numBytes));
     finish(*t, std::move(r));
 }
@@ -83,7 +88,9 @@ void onError(emscripten_fetch_t* fetch) {
     if (!t) return;
     unsigned status = fetch->status;
     if (status >= 100 && status < 1000) {
-        finish(*t, failure("HTTP status " + std::to_string(status)));
+        HttpResult r = failure("HTTP status " + std::to_string(status));
+        r.status = status;
+        finish(*t, std::move(r));
     } else if (pastDeadline(*t)) {
         finish(*t, failure(timedOut(*t)));
     } else {
@@ -123,6 +130,18 @@ FetchHttpClient::~FetchHttpClient() {
 }
 
 void FetchHttpClient::get(const std::string& url, HttpCallback done) {
+    start(url, nullptr, std::move(done));
+}
+
+void FetchHttpClient::post(const std::string& url, HttpPost request, HttpCallback done) {
+    if (!sendable(request)) {
+        refused_.emplace_back("a header that cannot be sent", std::move(done));
+        return;
+    }
+    start(url, &request, std::move(done));
+}
+
+void FetchHttpClient::start(const std::string& url, const HttpPost* post, HttpCallback done) {
     if (!isOpenableUrl(url)) {
         refused_.emplace_back("not an http or https address: " + loggableUrl(url), std::move(done));
         return;
@@ -139,7 +158,21 @@ void FetchHttpClient::get(const std::string& url, HttpCallback done) {
 
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
-    std::strcpy(attr.requestMethod, "GET");
+    std::strcpy(attr.requestMethod, post ? "POST" : "GET");
+    if (post) {
+        t->body = post->body;
+        t->headerText = {"Content-Type", post->contentType};
+        for (const HttpHeader& h : post->headers) {
+            t->headerText.push_back(h.name);
+            t->headerText.push_back(h.value);
+        }
+        for (const std::string& text : t->headerText)
+            t->headers.push_back(text.c_str());
+        t->headers.push_back(nullptr);
+        attr.requestData = t->body.data();
+        attr.requestDataSize = t->body.size();
+        attr.requestHeaders = t->headers.data();
+    }
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
     attr.timeoutMSecs = unsigned(limits_.totalTimeoutMs);
     attr.onsuccess = onSuccess;

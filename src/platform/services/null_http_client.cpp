@@ -6,6 +6,10 @@ void NullHttpClient::get(const std::string& url, HttpCallback done) {
     pending_.emplace_back(url, std::move(done));
 }
 
+void NullHttpClient::post(const std::string& url, HttpPost, HttpCallback done) {
+    pending_.emplace_back(url, std::move(done));
+}
+
 void NullHttpClient::poll() {
     std::vector<std::pair<std::string, HttpCallback>> due;
     due.swap(pending_);

@@ -13,6 +13,7 @@ namespace tvk {
 class NullHttpClient final : public HttpClient {
   public:
     void get(const std::string& url, HttpCallback done) override;
+    void post(const std::string& url, HttpPost request, HttpCallback done) override;
     void poll() override;
 
   private:

@@ -1,0 +1,152 @@
+// The bot plays through --board-url against a real tavrik-board on loopback: the runs it
+// sends, those a launch without the board left queued among them, are proved by the service,
+// the boards list exactly those, and the same replay sent again is still one entry.
+
+#include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+
+#include "platform/core/stderr_log.h"
+#include "platform/prefs/sqlite_prefs_store.h"
+#include "replay/replay_library.h"
+#include "services/board_client.h"
+#include "support/loopback_http.h"
+
+namespace tvk {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class BoardService {
+  public:
+    explicit BoardService(const fs::path& dir) : port_(testing::closedPort()) {
+        const std::string db = (dir / "board.sqlite").string();
+        const std::string listen = "127.0.0.1:" + std::to_string(port_);
+        pid_ = fork();
+        if (pid_ == 0) {
+            const char* board = TAVRIK_BOARD_BINARY;
+            const char* args[] = {
+                "--db",   db.c_str(),         "--listen", listen.c_str(), "--rate-per-address",
+                "100000", "--rate-per-token", "100000"};
+            // The service will not run as root: there it runs as nobody.
+            if (geteuid() == 0) {
+                execlp("setpriv", "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                       board, args[0], args[1], args[2], args[3], args[4], args[5], args[6],
+                       args[7], nullptr);
+            } else {
+                execl(board, board, args[0], args[1], args[2], args[3], args[4], args[5], args[6],
+                      args[7], nullptr);
+            }
+            _exit(127);
+        }
+        for (int i = 0; i < 500 && !up(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ~BoardService() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    bool up() const {
+        auto res = client().Get("/healthz");
+        return res && res->status == 200;
+    }
+    httplib::Client client() const {
+        httplib::Client c("127.0.0.1", port_);
+        c.set_connection_timeout(2);
+        c.set_read_timeout(5);
+        return c;
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+  private:
+    int port_;
+    pid_t pid_ = -1;
+};
+
+json getJson(const BoardService& board, const std::string& path) {
+    auto res = board.client().Get(path);
+    return res && res->status == 200 ? json::parse(res->body, nullptr, false) : json();
+}
+
+TEST(BoardOnline, TheBotsBestRunsAreProvedAndListedOnce) {
+    char pattern[] = "/tmp/tavrik-board-client-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    fs::permissions(dir, fs::perms::all);  // the service may run as another user
+    {
+        BoardService board(dir);
+        ASSERT_TRUE(board.up()) << "tavrik-board did not start";
+        const fs::path prefs = dir / "prefs.sqlite";
+        auto play = [&](const std::string& url, const char* runs) {
+            const std::string cmd = std::string("'") + TAVRIK_BINARY +
+                                    "' --headless --autoplay --runs " + runs +
+                                    " --seed 1 --board-url " + url + " --prefs '" + prefs.string() +
+                                    "' >/dev/null 2>&1";
+            return std::system(cmd.c_str());
+        };
+        // A launch that cannot reach the board keeps its best runs queued; the next launch
+        // sends them all at once, with its own.
+        ASSERT_EQ(play("http://127.0.0.1:" + std::to_string(testing::closedPort()), "3"), 0);
+        ASSERT_EQ(play(board.url(), "2"), 0);
+
+        StderrLog log("test", LogVerbosity::quiet);
+        std::string why;
+        auto store = SqlitePrefsStore::open(prefs.string(), log, &why);
+        ASSERT_TRUE(store) << why;
+        ReplayLibrary library(*store);
+        std::optional<ReplaySummary> best = library.bestRun();
+        ASSERT_TRUE(best);
+        const std::string player = store->getString(BoardClient::kPlayerKey);
+        const std::string token = store->getString(BoardClient::kTokenKey);
+        ASSERT_FALSE(player.empty());
+        EXPECT_EQ(store->getString(BoardClient::kQueueKey), "[]") << "all sent and answered";
+
+        // One player: one entry, the best run the device kept.
+        json page = getJson(board, "/api/boards/alltime?limit=100");
+        ASSERT_TRUE(page.is_object()) << "no board";
+        EXPECT_EQ(page["total"], 1);
+        ASSERT_EQ(page["entries"].size(), 1u);
+        EXPECT_EQ(page["entries"][0]["player"], player);
+        EXPECT_EQ(page["entries"][0]["score"], best->score);
+
+        // The same replay again: the same run, still one entry.
+        const std::string bytes = library.bytes(best->id);
+        httplib::Headers auth{{"Authorization", "Bearer " + token}};
+        auto again = board.client().Post("/api/runs", auth, bytes, "application/octet-stream");
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->status, 202);
+        EXPECT_EQ(json::parse(again->body)["id"], page["entries"][0]["run"]);
+
+        // A replay changed by one byte is refused and never listed.
+        std::string tampered = bytes;
+        tampered[tampered.size() / 2] ^= 0x20;
+        auto forged = board.client().Post("/api/runs", auth, tampered, "application/octet-stream");
+        ASSERT_TRUE(forged);
+        ASSERT_EQ(forged->status, 202);
+        const std::string forgedId = json::parse(forged->body)["id"];
+        json status;
+        for (int i = 0; i < 200; ++i) {
+            status = getJson(board, "/api/runs/" + forgedId);
+            if (status.value("status", "") != "queued") break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(status.value("status", ""), "rejected");
+        page = getJson(board, "/api/boards/alltime?limit=100");
+        EXPECT_EQ(page["total"], 1);
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tvk
