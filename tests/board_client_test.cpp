@@ -295,8 +295,8 @@ TEST_F(BoardClientTest, ANameTheBoardRefusesRegistersAsTheDefault) {
 TEST_F(BoardClientTest, PagesAreParsedAndOnlySafeIdsReachAPath) {
     Launch launch(prefs, http);
     registerFirst(launch);
-    std::optional<BoardPage> page;
-    launch.board.fetchAround("2027-01-03", 11, [&](const BoardPage& p) { page = p; });
+    std::optional<OnlineBoardPage> page;
+    launch.board.fetchAround("2027-01-03", 11, [&](const OnlineBoardPage& p) { page = p; });
     EXPECT_EQ(http.open()->url, "http://board.test/api/boards/daily/2027-01-03?limit=11&around=p1");
     http.answer(200, {{"entries",
                        {{{"rank", 4},
@@ -316,7 +316,7 @@ TEST_F(BoardClientTest, PagesAreParsedAndOnlySafeIdsReachAPath) {
     EXPECT_EQ(page->entries[0].rank, 4);
 
     for (const std::string board : {"../players", "2027-01-03/../x", "alltime?x=1"}) {
-        launch.board.fetchTop(board, 10, [](const BoardPage&) {});
+        launch.board.fetchTop(board, 10, [](const OnlineBoardPage&) {});
         EXPECT_EQ(http.open()->url.find(".."), std::string::npos) << board;
         EXPECT_EQ(http.open()->url.find("?x"), std::string::npos) << board;
         http.answer(404, {});

@@ -278,7 +278,7 @@ bool BoardClient::takeOfflineNotice() {
 void BoardClient::fetchPage(const std::string& path, PageCallback done) {
     http_.get(base_ + path, [alive = alive_, done = std::move(done)](const HttpResult& r) {
         if (!*alive || !done) return;
-        BoardPage page;
+        OnlineBoardPage page;
         const json body = parsed(r);
         const json entries = body.is_object() ? body.value("entries", json()) : json();
         if (!entries.is_array()) {
@@ -289,10 +289,10 @@ void BoardClient::fetchPage(const std::string& path, PageCallback done) {
         page.ok = true;
         page.total = numberOf(body, "total");
         for (const json& e : entries) {
-            page.entries.push_back(BoardEntry{numberOf(e, "rank"), textOf(e, "player"),
-                                              textOf(e, "name"), numberOf(e, "distance"),
-                                              numberOf(e, "score"), textOf(e, "run"),
-                                              textOf(e, "date")});
+            page.entries.push_back(OnlineBoardEntry{numberOf(e, "rank"), textOf(e, "player"),
+                                                    textOf(e, "name"), numberOf(e, "distance"),
+                                                    numberOf(e, "score"), textOf(e, "run"),
+                                                    textOf(e, "date")});
         }
         done(page);
     });

@@ -20,7 +20,7 @@ struct HttpResult;
 struct Replay;
 
 // One row of an online board.
-struct BoardEntry {
+struct OnlineBoardEntry {
     int rank = 0;
     std::string player;  // the player's id
     std::string name;
@@ -31,10 +31,10 @@ struct BoardEntry {
 };
 
 // A page of a board: its rows, and how many entries the board has in all.
-struct BoardPage {
+struct OnlineBoardPage {
     bool ok = false;
     std::string error;  // when not ok
-    std::vector<BoardEntry> entries;
+    std::vector<OnlineBoardEntry> entries;
     int total = 0;
 };
 
@@ -78,7 +78,7 @@ class BoardClient final : public FramePolled {
 
     // The board's pages: `board` is "alltime" or a day, YYYY-MM-DD. The callback runs once,
     // from a later poll.
-    using PageCallback = std::function<void(const BoardPage&)>;
+    using PageCallback = std::function<void(const OnlineBoardPage&)>;
     void fetchTop(const std::string& board, int limit, PageCallback done);
     void fetchAround(const std::string& board, int limit, PageCallback done);
     // A run's replay bytes; empty, with the error, when there are none.
