@@ -210,7 +210,7 @@ TEST(Ghost, AFiveMinuteTrackIsKeptSmall) {
     }
     MemoryPrefsStore store;
     keepGhost(store, {"2031-03-04", 4000, track});
-    EXPECT_LT(store.getString(kGhostDayKey).size(), 64u * 1024);
+    EXPECT_LT(store.getString(kGhostDayKey).size(), 48u * 1024);
     std::optional<KeptGhost> back = readKeptGhost(store, "2031-03-04");
     ASSERT_TRUE(back);
     EXPECT_EQ(back->score, 4000);

@@ -17,9 +17,12 @@ constexpr char kFormat = 1;
 constexpr uint64_t kMostSteps = uint64_t(1) << 23;
 // Far past any corridor, and well inside an int32 once quantised.
 constexpr float kMostCoordinate = 1.0e6f;
+// A ball's move between two kept poses is far less; more is a damaged value's, clamped so
+// that nothing read can overflow.
+constexpr int64_t kMostMove = int64_t(1) << 32;
 
-int32_t quantise(float v) {
-    return int32_t(std::lround(double(v) / double(kGhostPrecision)));
+int64_t quantise(float v) {
+    return std::llround(double(v) / double(kGhostPrecision));
 }
 float unquantise(int64_t q) {
     return float(double(q) * double(kGhostPrecision));
@@ -52,8 +55,14 @@ struct Reader {
         ok = false;
         return 0;
     }
+    // No step of a kept track is this far from its guess; a damaged value's is refused
+    // before it can overflow anything.
     int64_t signedVarint() {
         uint64_t z = varint();
+        if (z >> 41) {
+            ok = false;
+            return 0;
+        }
         return int64_t(z >> 1) ^ -int64_t(z & 1);
     }
 };
@@ -121,6 +130,44 @@ std::vector<bool> keptSteps(const std::vector<GhostPose>& poses) {
 
 }  // namespace
 
+// What a kept pose is written against, the same in writing and reading: the ball where it
+// would be had it kept the velocity between the two poses kept before; the hook where it was
+// at the pose kept before when that one's rope was out (the same throw: a throw's first and
+// last steps are kept), else at the ball.
+struct Quantised {
+    int64_t x = 0;
+    int64_t y = 0;
+};
+struct Predictor {
+    Quantised last, beforeLast;
+    size_t lastStep = 0, beforeLastStep = 0;
+    int seen = 0;
+    bool lastRoped = false;
+    Quantised lastHook;
+
+    Quantised ball(size_t step) const {
+        if (seen < 2) return last;
+        // Integer steps, so that every build reads the same; clamped against damaged values.
+        auto gap = int64_t(step - lastStep);
+        auto gapBefore = int64_t(lastStep - beforeLastStep);
+        auto go = [&](int64_t now, int64_t before) {
+            int64_t moved = std::clamp<int64_t>(now - before, -kMostMove, kMostMove);
+            return now + moved * gap / gapBefore;
+        };
+        return {go(last.x, beforeLast.x), go(last.y, beforeLast.y)};
+    }
+    Quantised hookFrom(Quantised ball) const { return lastRoped ? lastHook : ball; }
+    void saw(size_t step, Quantised ball, bool roped, Quantised hook) {
+        beforeLast = last;
+        beforeLastStep = lastStep;
+        last = ball;
+        lastStep = step;
+        lastRoped = roped;
+        lastHook = hook;
+        ++seen;
+    }
+};
+
 std::string encodeGhostTrack(const GhostTrack& track) {
     const std::vector<GhostPose>& poses = track.poses;
     std::string out;
@@ -132,21 +179,21 @@ std::string encodeGhostTrack(const GhostTrack& track) {
     std::vector<bool> kept = keptSteps(poses);
     putBits(out, roped);
     putBits(out, kept);
-    int64_t lastX = 0;
-    int64_t lastY = 0;
+    Predictor at;
     for (size_t i = 0; i < poses.size(); ++i) {
         if (!kept[i]) continue;
         const GhostPose& p = poses[i];
-        int64_t x = quantise(p.ball.x);
-        int64_t y = quantise(p.ball.y);
-        putSigned(out, x - lastX);
-        putSigned(out, y - lastY);
-        lastX = x;
-        lastY = y;
+        Quantised ball{quantise(p.ball.x), quantise(p.ball.y)};
+        Quantised hook{quantise(p.hook.x), quantise(p.hook.y)};
+        Quantised guess = at.ball(i);
+        putSigned(out, ball.x - guess.x);
+        putSigned(out, ball.y - guess.y);
         if (p.roped) {
-            putSigned(out, int64_t(quantise(p.hook.x)) - x);
-            putSigned(out, int64_t(quantise(p.hook.y)) - y);
+            Quantised from = at.hookFrom(ball);
+            putSigned(out, hook.x - from.x);
+            putSigned(out, hook.y - from.y);
         }
+        at.saw(i, ball, p.roped, hook);
     }
     return out;
 }
@@ -166,21 +213,23 @@ bool decodeGhostTrack(std::string_view bytes, GhostTrack& out) {
     if (n > 0 && (!kept[0] || !kept[n - 1])) return false;
     std::vector<GhostPose> poses(n);
     std::vector<size_t> keptAt;
-    int64_t x = 0;
-    int64_t y = 0;
+    Predictor at;
     for (size_t i = 0; i < n && in.ok; ++i) {
         GhostPose& p = poses[i];
         p.roped = roped[i];
         if (!kept[i]) continue;
-        x += in.signedVarint();
-        y += in.signedVarint();
-        p.ball = {unquantise(x), unquantise(y)};
-        p.hook = p.ball;
+        Quantised ball = at.ball(i);
+        ball.x += in.signedVarint();
+        ball.y += in.signedVarint();
+        Quantised hook = ball;
         if (p.roped) {
-            int64_t hx = in.signedVarint();
-            int64_t hy = in.signedVarint();
-            p.hook = {unquantise(x + hx), unquantise(y + hy)};
+            hook = at.hookFrom(ball);
+            hook.x += in.signedVarint();
+            hook.y += in.signedVarint();
         }
+        at.saw(i, ball, p.roped, hook);
+        p.ball = {unquantise(ball.x), unquantise(ball.y)};
+        p.hook = {unquantise(hook.x), unquantise(hook.y)};
         if (!sane(p.ball.x) || !sane(p.ball.y) || !sane(p.hook.x) || !sane(p.hook.y)) return false;
         keptAt.push_back(i);
     }
