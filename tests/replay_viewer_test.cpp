@@ -149,7 +149,7 @@ TEST(ReplayWatchedAfterADailyRun, IsNoAttemptAtTheDay) {
     while (!watch.player()->finished())
         watch.runFrame();
     EXPECT_EQ(watch.player()->result(), run.result);
-    EXPECT_FALSE(GhostBall::bestOfDay("2031-03-04"));
+    EXPECT_FALSE(GhostBall::bestOfDay("2031-03-04", h.prefs()));
     h.engine().shutdown();
     h.engine().services().provide<RunStreams>(nullptr);
 }

@@ -326,11 +326,11 @@ void buildGhost(Engine& engine) {
     auto* gb = ghost->addComponent<GhostBall>();
     gb->look = body;
     gb->rope = rope;
-    // In the day's corridor the ghost flies the best attempt at it since launch.
+    // In the day's corridor the ghost flies the best attempt at it.
     RunStreams* runs = engine.services().find<RunStreams>();
     if (runs && runs->runMode() == RunMode::daily) {
         gb->day = runs->runDate();
-        gb->track = GhostBall::bestOfDay(gb->day);
+        gb->track = GhostBall::bestOfDay(gb->day, engine.prefs());
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/render/renderers.h"
 #include "player/hook.h"
 #include "player/player_controller.h"
+#include "world/ghost_track_store.h"
 
 namespace tvk {
 
@@ -33,8 +34,18 @@ void GhostBall::onStart() {
     if (recordTrack) recorded.poses.reserve(size_t(1) << 14);
 }
 
-std::shared_ptr<const GhostTrack> GhostBall::bestOfDay(const std::string& day) {
-    return !day.empty() && dayBest.day == day ? dayBest.track : nullptr;
+std::shared_ptr<const GhostTrack> GhostBall::bestOfDay(const std::string& day,
+                                                       const PrefsStore& store) {
+    if (day.empty()) return nullptr;
+    if (dayBest.day != day) {
+        // Read once for the launch; a value that cannot be read is no best (score -1).
+        dayBest = {day, -1, nullptr};
+        if (std::optional<KeptGhost> kept = readKeptGhost(store, day)) {
+            dayBest.score = kept->score;
+            dayBest.track = std::make_shared<const GhostTrack>(std::move(kept->track));
+        }
+    }
+    return dayBest.track;
 }
 
 // After the ball's controller in the same step: the step that starts the ball is the first
@@ -59,8 +70,11 @@ void GhostBall::onFrame() {
     ScoreHandler* score = ScoreHandler::instance.get();
     if (!day.empty() && !ended_ && manager && manager->runEnded && score) {
         ended_ = true;
-        if (dayBest.day != day || score->score > dayBest.score)
+        bestOfDay(day, engine().prefs());
+        if (score->score > dayBest.score) {
             dayBest = {day, score->score, std::make_shared<const GhostTrack>(recorded)};
+            keepGhost(engine().prefs(), {day, score->score, recorded});
+        }
     }
     const GhostTrack* t = track.get();
     size_t n = size_t(steps_);

@@ -11,6 +11,7 @@ namespace tvk {
 
 class GameObject;
 class LineRenderer;
+class PrefsStore;
 
 // Where a run's ball and hook stood, once per physics step from the step that started the
 // ball: what a ghost needs to fly that run again beside another.
@@ -45,11 +46,15 @@ class GhostBall : public Behaviour<GhostBall> {
     bool recordTrack = false;
     GhostTrack recorded;
     // The day's corridor being played (YYYY-MM-DD), else empty. Its run is recorded, and
-    // kept for the launch's next attempts when it is the best of the day so far.
+    // kept for the next attempts, in this launch and the next ones, when it is the best of
+    // the day so far.
     std::string day;
 
-    // The best attempt at `day`'s corridor made since launch, or null.
-    static std::shared_ptr<const GhostTrack> bestOfDay(const std::string& day);
+    // The best attempt at `day`'s corridor, or null: of this launch, else as `store` keeps it.
+    static std::shared_ptr<const GhostTrack> bestOfDay(const std::string& day,
+                                                       const PrefsStore& store);
+    // Forgets what this launch knows of the day's best, as a new launch starts.
+    static void forgetLaunch() { dayBest = {}; }
 
     void onCreate() override;
     void onStart() override;
