@@ -36,16 +36,29 @@ void BestMarker::onFrame() {
     bool shown = false;
     if (bestToBeat > 0 && player && spawner && player->distanceDivider > 0) {
         float x = float(bestToBeat) * float(player->distanceDivider);
-        for (const Ref<WorldTileBase>& tile : spawner->tilesList) {
-            WorldTileBase* t = tile.get();
+        // Whether a tile's bottom pillar stands across x, and where.
+        auto across = [x](WorldTileBase* t, Vec3& at) {
             GameObject* bottom = t ? t->bottom.get() : nullptr;
-            if (!bottom) continue;
-            Vec3 p = bottom->position();
-            float halfWidth = 0.5f * std::abs(bottom->localScale().x);
-            if (std::abs(p.x - x) > halfWidth) continue;
+            if (!bottom) return false;
+            at = bottom->position();
+            return std::abs(at.x - x) <= 0.5f * std::abs(bottom->localScale().x);
+        };
+        Vec3 p;
+        if (spawner->currentSpawnedTile != searchedAtTile_ || x != searchedX_ ||
+            (column_ && !across(column_.get(), p))) {
+            column_ = {};
+            for (const Ref<WorldTileBase>& tile : spawner->tilesList) {
+                if (across(tile.get(), p)) {
+                    column_ = tile;
+                    break;
+                }
+            }
+            searchedAtTile_ = spawner->currentSpawnedTile;
+            searchedX_ = x;
+        }
+        if (across(column_.get(), p)) {
             gameObject().setPosition({x, p.y + spawner->distBetweenTiles * 0.5f, p.z});
             shown = true;
-            break;
         }
     }
     look->setEnabled(shown);
@@ -55,6 +68,7 @@ void BestMarker::onFrame() {
 void BestMarker::remapRefs(const RefMap& map) {
     post.remap(map);
     outline.remap(map);
+    column_.remap(map);
 }
 
 }  // namespace tvk

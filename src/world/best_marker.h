@@ -5,6 +5,7 @@
 namespace tvk {
 
 class SpriteRenderer;
+class WorldTileBase;
 
 // A post standing across the corridor at the distance to beat, so a run sees its best
 // coming. It fits itself into the gap of the column it stands in, and stays hidden while
@@ -28,6 +29,13 @@ class BestMarker : public Behaviour<BestMarker> {
 
     // True when `score` beats the best this run started with.
     bool beaten(int score) const { return bestToBeat >= 0 && score > bestToBeat; }
+
+  private:
+    // The column standing at the best, found again only when a column was built or moved
+    // since, or the best changed: the corridor's 160 columns are not walked every frame.
+    Ref<WorldTileBase> column_;
+    int searchedAtTile_ = -1;
+    float searchedX_ = -1;
 };
 
 }  // namespace tvk
