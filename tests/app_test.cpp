@@ -19,16 +19,13 @@
 #include <vector>
 
 #include "platform/prefs/sqlite_prefs_store.h"
+#include "support/app_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = tvk::testing::AppOutcome;
 
 class AppTest : public ::testing::Test {
   protected:
@@ -39,23 +36,11 @@ class AppTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    static std::string slurp(const fs::path& p) {
-        std::ifstream in(p);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string slurp(const fs::path& p) { return tvk::testing::slurpFile(p); }
 
     // `env` goes before the binary: "env -u DISPLAY", "SDL_VIDEODRIVER=offscreen", ...
     Outcome run(const std::string& args, const std::string& env = "") {
-        std::string cmd = env + " '" + TAVRIK_BINARY + "' " + args + " >'" +
-                          (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
-        int raw = std::system(cmd.c_str());
-        Outcome r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = slurp(dir / "out");
-        r.err = slurp(dir / "err");
-        return r;
+        return tvk::testing::runAppBinary(dir, args, env);
     }
 
     // Started in the background, its output in `tag`.out and `tag`.err; `finish` waits.

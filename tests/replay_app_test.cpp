@@ -17,16 +17,13 @@
 #include "replay/replay.h"
 #include "replay/replay_file.h"
 #include "replay/replay_library.h"
+#include "support/app_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = tvk::testing::AppOutcome;
 
 class ReplayAppTest : public ::testing::Test {
   protected:
@@ -37,26 +34,12 @@ class ReplayAppTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    static std::string slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string slurp(const fs::path& p) { return tvk::testing::slurpFile(p); }
     static void spit(const fs::path& p, const std::string& bytes) {
         std::ofstream(p, std::ios::binary) << bytes;
     }
 
-    Outcome run(const std::string& args) {
-        std::string cmd = std::string("'") + TAVRIK_BINARY + "' " + args + " >'" +
-                          (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
-        int raw = std::system(cmd.c_str());
-        Outcome r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = slurp(dir / "out");
-        r.err = slurp(dir / "err");
-        return r;
-    }
+    Outcome run(const std::string& args) { return tvk::testing::runAppBinary(dir, args); }
     nlohmann::json verify(const fs::path& file, int& status) {
         Outcome o = run("--verify '" + file.string() + "'");
         status = o.status;
