@@ -562,6 +562,12 @@ TEST_F(AppTest, ReadOnlySavedDataIsReadAndPlayedOnAndSaidOnce) {
             fs::permissions(data, fs::perms::owner_all | fs::perms::group_read |
                                       fs::perms::group_exec | fs::perms::others_read |
                                       fs::perms::others_exec);
+        // A store is made its owner's only; the player who launches the game below (another
+        // user under root) reads it here as its owner would.
+        for (const std::string& f : tvk::SqlitePrefsStore::filesOf(prefs.string())) {
+            if (what != "file" && fs::exists(f))
+                fs::permissions(f, fs::perms::others_read, fs::perm_options::add);
+        }
         fs::permissions(dir, fs::perms::all);
 
         Outcome r = run("--headless --autoplay --runs 1 --seed 2 --prefs '" + prefs.string() +

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "game/player_settings.h"
 #include "platform/core/stderr_log.h"
 #include "platform/prefs/sqlite_prefs_store.h"
 #include "replay/replay_library.h"
@@ -144,6 +145,50 @@ TEST(BoardOnline, TheBotsBestRunsAreProvedAndListedOnce) {
         EXPECT_EQ(status.value("status", ""), "rejected");
         page = getJson(board, "/api/boards/alltime?limit=100");
         EXPECT_EQ(page["total"], 1);
+    }
+    fs::remove_all(dir);
+}
+
+// A name changed after registering reaches the board: the next launch renames the player
+// there, and the board lists the run under the new name.
+TEST(BoardOnline, ANameChangedInTheSettingsIsTheOneTheBoardLists) {
+    char pattern[] = "/tmp/tavrik-board-rename-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    fs::permissions(dir, fs::perms::all);  // the service may run as another user
+    {
+        BoardService board(dir);
+        ASSERT_TRUE(board.up()) << "tavrik-board did not start";
+        const fs::path prefs = dir / "prefs.sqlite";
+        auto play = [&] {
+            const std::string cmd = std::string("'") + TAVRIK_BINARY +
+                                    "' --headless --autoplay --runs 1 --seed 1 --board-url " +
+                                    board.url() + " --prefs '" + prefs.string() +
+                                    "' >/dev/null 2>&1";
+            return std::system(cmd.c_str());
+        };
+        auto listedName = [&] {
+            json page = getJson(board, "/api/boards/alltime?limit=100");
+            return page.is_object() && page["entries"].size() == 1
+                       ? page["entries"][0].value("name", "")
+                       : std::string("(no single entry)");
+        };
+        ASSERT_EQ(play(), 0);
+        StderrLog log("test", LogVerbosity::quiet);
+        std::string first;
+        {
+            auto store = SqlitePrefsStore::open(prefs.string(), log);
+            ASSERT_TRUE(store);
+            first = player_settings::playerName(*store);
+            player_settings::setPlayerName(*store, "R\u00e9na 2");
+        }
+        EXPECT_EQ(listedName(), first.empty() ? "Player" : first);
+        // The same game again: nothing new to send but the name.
+        ASSERT_EQ(play(), 0);
+        EXPECT_EQ(listedName(), "R\u00e9na 2");
+        auto store = SqlitePrefsStore::open(prefs.string(), log);
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->getString(BoardClient::kNameKey), "R\u00e9na 2");
     }
     fs::remove_all(dir);
 }

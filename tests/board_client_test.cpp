@@ -12,6 +12,7 @@
 
 #include "app/runtime.h"
 #include "game/player_settings.h"
+#include "platform/core/memory_log.h"
 #include "platform/prefs/memory_prefs_store.h"
 #include "platform/services/http_client.h"
 #include "platform/ui/widgets.h"
@@ -42,6 +43,9 @@ class ScriptedHttp final : public HttpClient {
     void post(const std::string& url, HttpPost request, HttpCallback done) override {
         requests.push_back({"POST", url, std::move(request), std::move(done), std::nullopt});
     }
+    void patch(const std::string& url, HttpPost request, HttpCallback done) override {
+        requests.push_back({"PATCH", url, std::move(request), std::move(done), std::nullopt});
+    }
     void poll() override {
         for (Request& r : requests) {
             if (r.answer && r.done) std::exchange(r.done, nullptr)(*r.answer);
@@ -63,6 +67,7 @@ class ScriptedHttp final : public HttpClient {
             result.body = body.dump();
         else
             result.error = status ? "HTTP status " + std::to_string(status) : "no connection";
+        if (!result.ok && status && !body.is_null()) result.errorBody = body.dump();
         r->answer = result;
     }
     std::vector<Request> requests;
@@ -84,8 +89,10 @@ Replay runOf(int score, RunMode mode = RunMode::normal, const std::string& date 
 const std::string kToken(64, 'a');
 
 struct Launch {
-    Launch(MemoryPrefsStore& prefs, ScriptedHttp& http)
-        : library(prefs), board("http://board.test/", http, prefs, library, [this] { return t; }) {}
+    Launch(MemoryPrefsStore& prefs, ScriptedHttp& http, Log* log = nullptr)
+        : library(prefs),
+          board(
+              "http://board.test/", http, prefs, library, [this] { return t; }, log) {}
     // A run ends: the board is offered it, then the library keeps it.
     void finish(const Replay& run) {
         board.offer(run);
@@ -289,6 +296,92 @@ TEST_F(BoardClientTest, ANameTheBoardRefusesRegistersAsTheDefault) {
     launch.step(http);
     ASSERT_NE(http.open(), nullptr);
     EXPECT_EQ(json::parse(http.open()->post.body), (json{{"name", "Player"}}));
+    // Registered as the default, the refused name is not tried again as a rename.
+    http.answer(201, {{"id", "p1"}, {"token", kToken}});
+    launch.step(http);
+    launch.step(http, 10);
+    EXPECT_EQ(http.open(), nullptr);
+    EXPECT_TRUE(launch.board.idle());
+}
+
+// A name changed in the settings reaches the board, retried like a run; one the board
+// refuses is said once and not sent again until the name changes.
+TEST_F(BoardClientTest, ANewNameIsSentOnceTheBoardTakesItAndARefusedOneIsNotRetried) {
+    MemoryLog log;
+    Launch launch(prefs, http, &log);
+    registerFirst(launch);
+    launch.step(http, 10);
+    EXPECT_EQ(http.open(), nullptr) << "the board has the name already";
+    EXPECT_TRUE(launch.board.idle());
+
+    player_settings::setPlayerName(prefs, "Bea");
+    EXPECT_FALSE(launch.board.idle()) << "a headless launch waits for the rename";
+    launch.step(http);
+    ScriptedHttp::Request* sent = http.open();
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->method, "PATCH");
+    EXPECT_EQ(sent->url, "http://board.test/api/players/me");
+    EXPECT_EQ(json::parse(sent->post.body), (json{{"name", "Bea"}}));
+    EXPECT_EQ(sent->post.contentType, "application/json");
+    ASSERT_EQ(sent->post.headers.size(), 1u);
+    EXPECT_EQ(sent->post.headers[0].value, "Bearer " + kToken);
+    http.answer(503, {});
+    launch.step(http);
+    launch.step(http, 1.9);
+    EXPECT_EQ(http.open(), nullptr) << "tried again before the wait";
+    launch.step(http, 0.1);
+    ASSERT_NE(http.open(), nullptr);
+    EXPECT_EQ(http.open()->method, "PATCH");
+    http.answer(200, {{"id", "p1"}, {"name", "Bea"}});
+    launch.step(http);
+    launch.step(http, 400);
+    EXPECT_EQ(http.open(), nullptr);
+    EXPECT_TRUE(launch.board.idle());
+
+    // Refused: said once, and the runs still go.
+    player_settings::setPlayerName(prefs, "Béa!");
+    launch.step(http);
+    http.answer(400, {{"reason", "a name has only letters, digits, spaces, - and _"}});
+    launch.step(http);
+    launch.finish(runOf(60));
+    launch.step(http, 400);
+    ASSERT_NE(http.open(), nullptr);
+    EXPECT_EQ(http.open()->url, "http://board.test/api/runs");
+    http.answer(202, {{"id", "r1"}});
+    launch.step(http);
+    launch.step(http);
+    http.answer(200, {{"status", "verified"}, {"ranks", {{"alltime", 1}}}});
+    launch.step(http, 400);
+    EXPECT_EQ(http.open(), nullptr) << "the refused name is not sent again";
+    EXPECT_TRUE(launch.board.idle());
+    std::vector<std::string> refusals;
+    for (const std::string& line : log.texts())
+        if (line.find("refused") != std::string::npos) refusals.push_back(line);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_NE(refusals[0].find("\"Béa!\""), std::string::npos) << refusals[0];
+    EXPECT_NE(refusals[0].find("only letters"), std::string::npos) << refusals[0];
+
+    // Nor by the next launch; a name changed again is.
+    ScriptedHttp next;
+    Launch second(prefs, next);
+    second.step(next, 10);
+    EXPECT_EQ(next.open(), nullptr);
+    player_settings::setPlayerName(prefs, "Cy");
+    second.step(next);
+    ASSERT_NE(next.open(), nullptr);
+    EXPECT_EQ(json::parse(next.open()->post.body), (json{{"name", "Cy"}}));
+    // A board that no longer knows the player: registered again, under the new name.
+    next.answer(401, {{"reason", "the token is not known"}});
+    second.step(next);
+    second.step(next);
+    ASSERT_NE(next.open(), nullptr);
+    EXPECT_EQ(next.open()->url, "http://board.test/api/players");
+    EXPECT_EQ(json::parse(next.open()->post.body), (json{{"name", "Cy"}}));
+    next.answer(201, {{"id", "p2"}, {"token", kToken}});
+    second.step(next);
+    second.step(next, 10);
+    EXPECT_EQ(next.open(), nullptr);
+    EXPECT_TRUE(second.board.idle());
 }
 
 // The pages the board screen shows: parsed, and nothing but ids and days in the paths.

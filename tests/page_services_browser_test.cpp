@@ -163,6 +163,8 @@ TEST_F(PageServices, FetchAnswersInALaterPollWithTheDesktopsLimits) {
         EXPECT_EQ(got->ok, c.ok) << got->error;
         EXPECT_NE(got->error.find(c.error), std::string::npos) << got->error;
         if (c.ok) EXPECT_EQ(got->body.size(), size_t(c.bytes));
+        // A refusing answer's own body (its reason) is kept apart from a good one's.
+        EXPECT_EQ(got->errorBody.size(), size_t(c.status >= 400 ? c.bytes : 0));
         EXPECT_EQ(http.inFlight(), 0u);
     }
 }
@@ -186,13 +188,33 @@ TEST_F(PageServices, FetchPostsItsBodyAndHeaders) {
     EXPECT_TRUE(got->ok) << got->error;
     EXPECT_EQ(got->status, 202);
 
-    post.headers[0].value = "Bearer abc\r\nX-Other: 1";
+    // A PATCH sends the same under its own method.
     got.reset();
-    http.post("https://board.example/api/runs", post, [&](const HttpResult& r) { got = r; });
-    EXPECT_EQ(requests(), 1) << "a header that would break its line is never sent";
+    http.patch("https://board.example/api/players/me", post, [&](const HttpResult& r) { got = r; });
+    ASSERT_EQ(requests(), 2);
+    sentInto(1, sent, sizeof sent);
+    EXPECT_EQ(std::string(sent),
+              "PATCH\nContent-Type: application/octet-stream|Authorization: Bearer abc\n"
+              "TVK replay");
+    answer(1, 200, 10, "load");
     http.poll();
     ASSERT_TRUE(got);
-    EXPECT_FALSE(got->ok);
+    EXPECT_TRUE(got->ok) << got->error;
+
+    post.headers[0].value = "Bearer abc\r\nX-Other: 1";
+    for (bool patch : {false, true}) {
+        got.reset();
+        if (patch)
+            http.patch("https://board.example/api/players/me", post,
+                       [&](const HttpResult& r) { got = r; });
+        else
+            http.post("https://board.example/api/runs", post,
+                      [&](const HttpResult& r) { got = r; });
+        EXPECT_EQ(requests(), 2) << "a header that would break its line is never sent";
+        http.poll();
+        ASSERT_TRUE(got);
+        EXPECT_FALSE(got->ok);
+    }
 }
 
 TEST_F(PageServices, FetchStopsADownloadAsSoonAsItPassesTheCap) {

@@ -220,7 +220,7 @@ struct Fetched {
 };
 
 Fetched fetch(CurlHttpClient& client, const std::string& url, double giveUpAfter = 8,
-              const HttpPost* post = nullptr) {
+              const HttpPost* post = nullptr, bool patch = false) {
     Fetched f;
     bool inside = true;
     auto start = std::chrono::steady_clock::now();
@@ -228,7 +228,9 @@ Fetched fetch(CurlHttpClient& client, const std::string& url, double giveUpAfter
         f.calledInsideGet = inside;
         f.result = r;
     };
-    if (post)
+    if (post && patch)
+        client.patch(url, *post, done);
+    else if (post)
         client.post(url, *post, done);
     else
         client.get(url, done);
@@ -344,6 +346,13 @@ TEST(Http, PostsItsBodyAndHeadersAndReadsTheAnswer) {
     EXPECT_EQ(f.result->status, 201);
     EXPECT_EQ(f.result->body, "POST\napplication/octet-stream\nBearer abc123\n" + post.body);
     EXPECT_EQ(fetch(client, server.base() + "/body/1").result->status, 200);
+
+    // A PATCH sends the same, under its own method.
+    Fetched patched = fetch(client, server.base() + "/echo", 8, &post, true);
+    ASSERT_TRUE(patched.result);
+    EXPECT_FALSE(patched.calledInsideGet);
+    ASSERT_TRUE(patched.result->ok) << patched.result->error;
+    EXPECT_EQ(patched.result->body, "PATCH\napplication/octet-stream\nBearer abc123\n" + post.body);
 }
 
 // A POST keeps the GET's limits and says which status refused it.
@@ -377,6 +386,8 @@ TEST(Http, PostFaultsEndInTimeWithTheirStatus) {
         EXPECT_FALSE(f.result->error.empty()) << c.name;
         EXPECT_TRUE(f.result->body.empty()) << c.name;
         EXPECT_EQ(f.result->status, c.status) << c.name;
+        // The refusing answer's own body, which says why, is kept apart.
+        EXPECT_EQ(f.result->errorBody, c.status ? "status body" : "") << c.name;
         EXPECT_LT(f.seconds, 1.75) << c.name;
         EXPECT_LT(f.longestPoll, 0.05) << c.name;
     }
@@ -390,10 +401,12 @@ TEST(Http, AHeaderThatWouldBreakItsLineIsNeverSent) {
           HttpHeader{"", "v"}, HttpHeader{"Authorization", std::string("a\0b", 3)}}) {
         HttpPost post;
         post.headers.push_back(h);
-        Fetched f = fetch(client, server.base() + "/echo", 8, &post);
-        ASSERT_TRUE(f.result);
-        EXPECT_FALSE(f.calledInsideGet);
-        EXPECT_FALSE(f.result->ok) << h.name;
+        for (bool patch : {false, true}) {
+            Fetched f = fetch(client, server.base() + "/echo", 8, &post, patch);
+            ASSERT_TRUE(f.result);
+            EXPECT_FALSE(f.calledInsideGet);
+            EXPECT_FALSE(f.result->ok) << h.name;
+        }
     }
     EXPECT_EQ(server.hits(), 0);
 }

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/prefs/launch_lock.h"
 #include "platform/prefs/memory_prefs_store.h"
 #include "platform/prefs/sqlite_prefs_store.h"
 
@@ -768,6 +770,96 @@ TEST(SqlitePrefsStore, CreatesMissingFoldersAndTakesNamesLiterally) {
     EXPECT_TRUE(fs::exists(dir.path() / "file:prefs?mode=memory"));
     EXPECT_TRUE(log.errors.empty()) << log.errors.front();
 }
+
+#ifndef __EMSCRIPTEN__
+// The saved data holds a board's token: only its owner may read it, whatever the umask.
+// (The browser keeps its saved data in the page's storage, where files have no owner.)
+class OwnerOnly : public ::testing::Test {
+  protected:
+    void SetUp() override { old_ = ::umask(022); }
+    void TearDown() override { ::umask(old_); }
+    static unsigned modeOf(const fs::path& p) {
+        struct stat st {};
+        return ::lstat(p.c_str(), &st) == 0 ? unsigned(st.st_mode & 0777) : 01000;
+    }
+    static std::vector<fs::path> filesOf(const fs::path& store) {
+        std::vector<fs::path> files;
+        for (const std::string& f : SqlitePrefsStore::filesOf(store.string()))
+            if (fs::exists(f)) files.emplace_back(f);
+        return files;
+    }
+
+  private:
+    mode_t old_ = 0;
+};
+
+TEST_F(OwnerOnly, ANewStoreAndTheFilesBesideItAreTheOwnersAlone) {
+    TempDir dir;
+    const fs::path folder = dir.path() / "data" / "tavrik";
+    const fs::path path = folder / "prefs.sqlite";
+    RecordingLog log;
+    auto store = SqlitePrefsStore::open(path.string(), log);
+    ASSERT_TRUE(store->persistent());
+    store->setString("board.token", std::string(64, 'a'));
+    const std::vector<fs::path> files = filesOf(path);
+    ASSERT_GE(files.size(), 3u) << "the WAL and its index are beside the file";
+    for (const fs::path& f : files)
+        EXPECT_EQ(modeOf(f), 0600u) << f;
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(folder.parent_path()), 0700u);
+    EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+
+    // The launch lock, which makes the file first when the game starts, makes it the same.
+    const fs::path other = dir.path() / "more" / "prefs.sqlite";
+    LaunchLock::Outcome outcome;
+    auto lock = LaunchLock::acquire(other.string(), outcome);
+    ASSERT_EQ(outcome, LaunchLock::Outcome::held);
+    EXPECT_EQ(modeOf(other), 0600u);
+    EXPECT_EQ(modeOf(other.parent_path()), 0700u);
+}
+
+TEST_F(OwnerOnly, AStoreOpenToOthersIsClosedToThemOnceAndNoOtherFileIs) {
+    TempDir dir;
+    const fs::path path = dir.path() / "prefs.sqlite";
+    RecordingLog first;
+    auto writer = SqlitePrefsStore::open(path.string(), first);
+    writer->setString("board.token", std::string(64, 'a'));
+    const std::vector<fs::path> files = filesOf(path);
+    ASSERT_GE(files.size(), 3u);
+    for (const fs::path& f : files)
+        fs::permissions(f, fs::perms(0644));
+
+    RecordingLog log;
+    auto store = SqlitePrefsStore::open(path.string(), log);
+    ASSERT_TRUE(store->persistent());
+    EXPECT_EQ(store->getString("board.token"), std::string(64, 'a'));
+    for (const fs::path& f : files)
+        EXPECT_EQ(modeOf(f), 0600u) << f;
+    ASSERT_EQ(log.errors.size(), 1u) << "said once";
+    EXPECT_NE(log.errors[0].find("0644"), std::string::npos) << log.errors[0];
+    EXPECT_NE(log.errors[0].find("files beside it"), std::string::npos) << log.errors[0];
+    RecordingLog again;
+    store.reset();
+    store = SqlitePrefsStore::open(path.string(), again);
+    EXPECT_TRUE(again.errors.empty()) << again.errors.front();
+
+    // A damaged store open to others: the copy set aside holds what it held, so it is the
+    // owner's alone too, and so is the fresh store in its place.
+    const fs::path damaged = dir.path() / "damaged.sqlite";
+    makeDamagedStore(damaged);
+    fs::permissions(damaged, fs::perms(0644));
+    EXPECT_NE(SqlitePrefsStore::open(damaged.string(), log), nullptr);
+    EXPECT_EQ(modeOf(damaged.string() + ".corrupt-1"), 0600u);
+    EXPECT_EQ(modeOf(damaged), 0600u);
+
+    // A file that is no store of ours keeps its mode.
+    const fs::path notes = dir.path() / "notes.txt";
+    writeFile(notes, "buy milk\n");
+    fs::permissions(notes, fs::perms(0644));
+    EXPECT_EQ(SqlitePrefsStore::open(notes.string(), log), nullptr);
+    EXPECT_EQ(modeOf(notes), 0644u);
+}
+#endif
 
 TEST(SqlitePrefsStore, DefaultPathFollowsXdgDataHome) {
     struct Case {

@@ -43,6 +43,22 @@ bool pathSafe(const std::string& s) {
     });
 }
 
+// A name for a log line: in quotes, with anything that could break the line escaped.
+std::string quoted(const std::string& name) {
+    return json(name).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// Why the board refused a request, as one line of a bounded length: its reason when it
+// gave one, else the HTTP client's error.
+std::string reasonOf(const HttpResult& r) {
+    std::string why = textOf(json::parse(r.errorBody, nullptr, false), "reason");
+    if (why.empty()) why = r.error;
+    if (why.size() > 200) why = why.substr(0, 200) + "...";
+    for (char& c : why)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    return why;
+}
+
 // The board's answer refuses this request for good: sending it again changes nothing.
 bool refusedForGood(long status) {
     return status >= 400 && status < 500 && status != 401 && status != 408 && status != 429;
@@ -122,7 +138,9 @@ bool BoardClient::waiting() const {
 }
 
 bool BoardClient::idle() const {
-    return queue_.empty() && !busy_;
+    const bool registered =
+        !prefs_.getString(kPlayerKey).empty() && !prefs_.getString(kTokenKey).empty();
+    return queue_.empty() && !busy_ && !(registered && renameDue());
 }
 
 std::string BoardClient::playerId() const {
@@ -133,6 +151,10 @@ void BoardClient::poll() {
     if (waiting()) return;
     if (prefs_.getString(kPlayerKey).empty() || prefs_.getString(kTokenKey).empty()) {
         registerPlayer();
+        return;
+    }
+    if (renameDue()) {
+        rename(wantedName());
         return;
     }
     if (queue_.empty()) return;
@@ -160,34 +182,72 @@ void BoardClient::failed(const HttpResult& r) {
     }
 }
 
+std::string BoardClient::wantedName() const {
+    std::string name = player_settings::playerName(prefs_);
+    return name.empty() ? std::string(kDefaultName) : name;
+}
+
+bool BoardClient::renameDue() const {
+    const std::string name = wantedName();
+    return name != prefs_.getString(kNameKey) && name != prefs_.getString(kRefusedNameKey);
+}
+
 void BoardClient::registerPlayer() {
-    std::string name = fallbackName_;
-    if (name.empty()) name = player_settings::playerName(prefs_);
-    if (name.empty()) name = kDefaultName;
+    std::string name = wantedName();
+    // A name the board does not take (set before the board had its rules) registers as the
+    // default; a later rename may still bring the player's own.
+    if (name == prefs_.getString(kRefusedNameKey)) name = kDefaultName;
     HttpPost post;
     post.contentType = "application/json";
     post.body = json{{"name", name}}.dump();
     busy_ = true;
     http_.post(base_ + "/api/players", std::move(post),
-               [this, alive = alive_](const HttpResult& r) {
+               [this, alive = alive_, name](const HttpResult& r) {
                    if (!*alive) return;
                    busy_ = false;
                    const json body = parsed(r);
                    const std::string id = textOf(body, "id");
                    const std::string token = textOf(body, "token");
                    if (r.ok && pathSafe(id) && !token.empty()) {
+                       prefs_.setString(kNameKey, name);
                        prefs_.setString(kTokenKey, token);
                        prefs_.setString(kPlayerKey, id);
                        backoff_ = 0;
                        return;
                    }
-                   // A name the board does not take (set before the board had its rules).
-                   if (r.status == 400 && fallbackName_.empty()) {
-                       fallbackName_ = kDefaultName;
+                   if (r.status == 400 && name != kDefaultName) {
+                       prefs_.setString(kRefusedNameKey, name);
+                       say("the name " + quoted(name) + " was refused: " + reasonOf(r));
                        return;
                    }
                    failed(r);
                });
+}
+
+void BoardClient::rename(const std::string& name) {
+    HttpPost patch;
+    patch.contentType = "application/json";
+    patch.body = json{{"name", name}}.dump();
+    patch.headers.push_back({"Authorization", "Bearer " + prefs_.getString(kTokenKey)});
+    busy_ = true;
+    http_.patch(base_ + "/api/players/me", std::move(patch),
+                [this, alive = alive_, name](const HttpResult& r) {
+                    if (!*alive) return;
+                    busy_ = false;
+                    if (r.ok) {
+                        prefs_.setString(kNameKey, name);
+                        backoff_ = 0;
+                    } else if (r.status == 401) {
+                        // Registered again, under the name the player goes by now.
+                        prefs_.deleteKey(kTokenKey);
+                        prefs_.deleteKey(kPlayerKey);
+                    } else if (refusedForGood(r.status)) {
+                        prefs_.setString(kRefusedNameKey, name);
+                        say("the name " + quoted(name) + " was refused: " + reasonOf(r));
+                    } else {
+                        failed(r);
+                    }
+                });
 }
 
 void BoardClient::drop(const std::string& key) {

@@ -45,7 +45,8 @@ struct BoardRank {
 };
 
 // The game's side of the online board, at --board-url. Registers the player once (the id
-// and its token kept in the saved data), and sends each run that beats the player's best, on
+// and its token kept in the saved data), renames the player there whenever the settings'
+// name is no longer the one the board has, and sends each run that beats the player's best, on
 // all time or on its day's corridor, in the background: queued in the saved data first, so
 // a launch that ends before it is sent sends it at the next; retried with a growing wait;
 // then asked after until the board has proved or refused it. Never blocks a frame: every
@@ -64,7 +65,7 @@ class BoardClient final : public FramePolled {
     void offer(const Replay& replay);
     void poll() override;
 
-    // Nothing queued, nothing asked that has not been answered.
+    // Nothing queued (a rename included), nothing asked that has not been answered.
     bool idle() const;
     // The last request failed: the next try waits.
     bool retrying() const { return backoff_ > 0; }
@@ -90,6 +91,10 @@ class BoardClient final : public FramePolled {
     static constexpr std::string_view kTokenKey = "board.token";
     static constexpr std::string_view kQueueKey = "board.queue";
     static constexpr std::string_view kReplayKeyPrefix = "board.replay.";
+    // The name the board has for the player, as it was sent; and the last name the board
+    // refused, which is not sent again until the settings hold another.
+    static constexpr std::string_view kNameKey = "board.name";
+    static constexpr std::string_view kRefusedNameKey = "board.name.refused";
 
     struct Item {
         std::string key;  // where its replay's bytes are kept until sent
@@ -102,6 +107,10 @@ class BoardClient final : public FramePolled {
     void readQueue();
     void writeQueue() const;
     void registerPlayer();
+    // The name the player goes by: the settings', or the default when there is none.
+    std::string wantedName() const;
+    bool renameDue() const;
+    void rename(const std::string& name);
     void send(Item& item);
     void ask(Item& item);
     void drop(const std::string& key);
@@ -124,7 +133,6 @@ class BoardClient final : public FramePolled {
     bool offlineTold_ = false;
     bool offlinePending_ = false;
     std::optional<BoardRank> rank_;
-    std::string fallbackName_;  // when the settings' name is refused
     // Answers for a client that is gone go nowhere.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -91,13 +91,16 @@ LoopbackHttp::LoopbackHttp() : server_(std::make_unique<httplib::Server>()) {
         res.status = std::stoi(req.matches[1].str());
         res.set_content("status body", "text/plain");
     });
-    // A POST's method, type, bearer and body, one per line, as the server received them.
-    s.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+    // A POST's or PATCH's method, type, bearer and body, one per line, as the server received
+    // them.
+    auto echo = [](const httplib::Request& req, httplib::Response& res) {
         res.status = 201;
         res.set_content(req.method + "\n" + req.get_header_value("Content-Type") + "\n" +
                             req.get_header_value("Authorization") + "\n" + req.body,
                         "text/plain");
-    });
+    };
+    s.Post("/echo", echo);
+    s.Patch("/echo", echo);
     s.Post(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
         res.status = std::stoi(req.matches[1].str());
         res.set_content("status body", "text/plain");

@@ -23,7 +23,8 @@ namespace tvk::testing {
 //   /hop/N                   N redirects, then "1"
 //   /to-file                 a redirect to a file: address
 //   /status/N                status N with a body (GET or POST)
-//   POST /echo               201, the method, Content-Type, Authorization and body, a line each
+//   POST or PATCH /echo      201, the method, Content-Type, Authorization and body, a line
+//                            each
 //   POST /big                10 MB of 'x'
 class LoopbackHttp {
   public:

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/core/log.h"
+#include "platform/prefs/owner_only.h"
 
 namespace fs = std::filesystem;
 
@@ -28,11 +29,11 @@ std::unique_ptr<LaunchLock> LaunchLock::acquire(const std::string& storePath, Ou
         return nullptr;
     };
     std::error_code ec;
-    fs::create_directories(fs::absolute(storePath, ec).parent_path(), ec);
+    owner_only::createFolders(fs::absolute(storePath, ec).parent_path(), ec);
     // Not inherited by what the game starts (a browser for a link), which would otherwise
     // keep holding it after the game has gone. O_NONBLOCK: a pipe at the path must not hold
     // the game before it can say so.
-    int fd = ::open(storePath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    int fd = ::open(storePath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) {
         int err = errno;
         struct stat there {};

@@ -17,6 +17,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/prefs/owner_only.h"
+
 namespace fs = std::filesystem;
 
 namespace tvk {
@@ -127,7 +129,8 @@ bool copyFile(const std::string& from, const std::string& to, std::string& err) 
     }
     struct stat st {};
     ::fstat(in, &st);
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+    // The copy of a store holds what the store does: it is its owner's alone.
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0700);
     if (out < 0) {
         err = "cannot make " + shown(to) + ": " + std::strerror(errno);
         ::close(in);
@@ -559,14 +562,33 @@ std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::string& path
     // SQLite reads a name starting with "file:" as a URI with options; an absolute path
     // always starts with '/'.
     std::error_code ec;
-    fs::create_directories(fs::absolute(path, ec).parent_path(), ec);
+    owner_only::createFolders(fs::absolute(path, ec).parent_path(), ec);
     std::string dirError = ec ? " (could not create its folder: " + ec.message() + ")" : "";
     const std::string file = storeFile(path);
     const std::string name = shown(file);
+    // A new store is its player's alone from its first byte, and so are the files SQLite
+    // keeps beside it.
+    if (!fs::exists(fs::symlink_status(file, ec))) owner_only::createFile(file);
 
     auto opened = [&](Attempt& a, bool persistent) {
         for (const std::string& line : a.removedRows)
             log.error(line);
+        // A store of ours that an earlier version left open to other users is closed to them,
+        // said in one line (the files beside it took its mode when SQLite opened them); a
+        // file the game only reads, or no store of ours, keeps its mode.
+        if (persistent) {
+            std::vector<std::string> changed;
+            for (const std::string& each : filesOf(file)) {
+                if (std::string line = owner_only::tighten(each); !line.empty())
+                    changed.push_back(std::move(line));
+            }
+            if (!changed.empty())
+                log.error("prefs: " + changed.front() +
+                          (changed.size() > 1
+                               ? " (and so were the " + std::to_string(changed.size() - 1) +
+                                     " files beside it)"
+                               : ""));
+        }
         return std::unique_ptr<SqlitePrefsStore>(
             new SqlitePrefsStore(std::move(a.handles), file, persistent, log));
     };

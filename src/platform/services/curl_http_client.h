@@ -9,8 +9,8 @@
 
 namespace tvk {
 
-// GET and POST over libcurl's multi interface: each poll moves every transfer as far as it can
-// without waiting, so the frame loop never blocks on the network. No threads of our own.
+// GET, POST and PATCH over libcurl's multi interface: each poll moves every transfer as far as it
+// can without waiting, so the frame loop never blocks on the network. No threads of our own.
 // libcurl itself is loaded at the first request.
 class CurlHttpClient final : public HttpClient {
   public:
@@ -21,6 +21,7 @@ class CurlHttpClient final : public HttpClient {
 
     void get(const std::string& url, HttpCallback done) override;
     void post(const std::string& url, HttpPost request, HttpCallback done) override;
+    void patch(const std::string& url, HttpPost request, HttpCallback done) override;
     void poll() override;
 
     size_t inFlight() const { return transfers_.size(); }
@@ -28,7 +29,10 @@ class CurlHttpClient final : public HttpClient {
     struct Transfer;
 
   private:
-    void start(const std::string& url, const HttpPost* post, HttpCallback done);
+    // `method` is the request's with a body ("POST", "PATCH"); a GET has neither.
+    void send(const char* method, const std::string& url, const HttpPost& request,
+              HttpCallback done);
+    void start(const std::string& url, const HttpPost* post, const char* method, HttpCallback done);
 
     HttpLimits limits_;
     void* multi_ = nullptr;  // CURLM*

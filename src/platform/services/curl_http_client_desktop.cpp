@@ -1,6 +1,7 @@
 #include "platform/services/curl_http_client.h"
 
 #include <curl/curl.h>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -76,7 +77,7 @@ void release(const Curl& c, CurlHttpClient::Transfer& t) {
 }
 
 // The body is copied in: the caller's may go as soon as the call returns.
-bool setPost(const Curl& c, CurlHttpClient::Transfer& t, const HttpPost& post) {
+bool setPost(const Curl& c, CurlHttpClient::Transfer& t, const HttpPost& post, const char* method) {
     std::vector<std::string> lines{"Content-Type: " + post.contentType, "Expect:"};
     for (const HttpHeader& h : post.headers)
         lines.push_back(h.name + ": " + h.value);
@@ -89,6 +90,8 @@ bool setPost(const Curl& c, CurlHttpClient::Transfer& t, const HttpPost& post) {
     c.easy_setopt(t.easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(post.body.size()));
     c.easy_setopt(t.easy, CURLOPT_COPYPOSTFIELDS, post.body.data());
     c.easy_setopt(t.easy, CURLOPT_HTTPHEADER, t.headers);
+    // Any other method sends the same body; kept across redirects like the POST's.
+    if (std::string_view(method) != "POST") c.easy_setopt(t.easy, CURLOPT_CUSTOMREQUEST, method);
     return true;
 }
 
@@ -108,18 +111,28 @@ CurlHttpClient::~CurlHttpClient() {
 }
 
 void CurlHttpClient::get(const std::string& url, HttpCallback done) {
-    start(url, nullptr, std::move(done));
+    start(url, nullptr, nullptr, std::move(done));
 }
 
 void CurlHttpClient::post(const std::string& url, HttpPost request, HttpCallback done) {
+    send("POST", url, request, std::move(done));
+}
+
+void CurlHttpClient::patch(const std::string& url, HttpPost request, HttpCallback done) {
+    send("PATCH", url, request, std::move(done));
+}
+
+void CurlHttpClient::send(const char* method, const std::string& url, const HttpPost& request,
+                          HttpCallback done) {
     if (!sendable(request)) {
         refused_.emplace_back("a header that cannot be sent", std::move(done));
         return;
     }
-    start(url, &request, std::move(done));
+    start(url, &request, method, std::move(done));
 }
 
-void CurlHttpClient::start(const std::string& url, const HttpPost* post, HttpCallback done) {
+void CurlHttpClient::start(const std::string& url, const HttpPost* post, const char* method,
+                           HttpCallback done) {
     if (!isOpenableUrl(url)) {
         refused_.emplace_back("not an http or https address: " + loggableUrl(url), std::move(done));
         return;
@@ -148,7 +161,7 @@ void CurlHttpClient::start(const std::string& url, const HttpPost* post, HttpCal
     c->easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
     c->easy_setopt(easy, CURLOPT_ERRORBUFFER, t->error);
     c->easy_setopt(easy, CURLOPT_PRIVATE, t.get());
-    if (post && !setPost(*c, *t, *post)) {
+    if (post && !setPost(*c, *t, *post, method)) {
         release(*c, *t);
         refused_.emplace_back("the HTTP library could not start the request", std::move(t->done));
         return;
@@ -178,6 +191,7 @@ HttpResult resultOf(const Curl& c, const CurlHttpClient::Transfer& t, CURLcode c
     r.status = status;
     if (status < 200 || status >= 300) {
         r.error = "HTTP status " + std::to_string(status);
+        r.errorBody = t.body;
         return r;
     }
     r.ok = true;

@@ -90,6 +90,8 @@ void onError(emscripten_fetch_t* fetch) {
     if (status >= 100 && status < 1000) {
         HttpResult r = failure("HTTP status " + std::to_string(status));
         r.status = status;
+        if (fetch->data && fetch->numBytes <= t->cap)
+            r.errorBody.assign(fetch->data, size_t(fetch->numBytes));
         finish(*t, std::move(r));
     } else if (pastDeadline(*t)) {
         finish(*t, failure(timedOut(*t)));
@@ -130,18 +132,28 @@ FetchHttpClient::~FetchHttpClient() {
 }
 
 void FetchHttpClient::get(const std::string& url, HttpCallback done) {
-    start(url, nullptr, std::move(done));
+    start(url, nullptr, nullptr, std::move(done));
 }
 
 void FetchHttpClient::post(const std::string& url, HttpPost request, HttpCallback done) {
+    send("POST", url, request, std::move(done));
+}
+
+void FetchHttpClient::patch(const std::string& url, HttpPost request, HttpCallback done) {
+    send("PATCH", url, request, std::move(done));
+}
+
+void FetchHttpClient::send(const char* method, const std::string& url, const HttpPost& request,
+                           HttpCallback done) {
     if (!sendable(request)) {
         refused_.emplace_back("a header that cannot be sent", std::move(done));
         return;
     }
-    start(url, &request, std::move(done));
+    start(url, &request, method, std::move(done));
 }
 
-void FetchHttpClient::start(const std::string& url, const HttpPost* post, HttpCallback done) {
+void FetchHttpClient::start(const std::string& url, const HttpPost* post, const char* method,
+                            HttpCallback done) {
     if (!isOpenableUrl(url)) {
         refused_.emplace_back("not an http or https address: " + loggableUrl(url), std::move(done));
         return;
@@ -158,7 +170,7 @@ void FetchHttpClient::start(const std::string& url, const HttpPost* post, HttpCa
 
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
-    std::strcpy(attr.requestMethod, post ? "POST" : "GET");
+    std::strcpy(attr.requestMethod, post ? method : "GET");
     if (post) {
         t->body = post->body;
         t->headerText = {"Content-Type", post->contentType};

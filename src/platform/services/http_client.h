@@ -15,6 +15,9 @@ struct HttpResult {
     std::string body;   // when ok
     std::string error;  // when not ok
     long status = 0;    // the answer's HTTP status; 0 when none came
+    // The body of an answer whose status refused the request (the server's reason, as a
+    // rule), under the same cap as a good answer's; empty when no such answer came.
+    std::string errorBody;
 };
 using HttpCallback = std::function<void(const HttpResult&)>;
 
@@ -31,7 +34,7 @@ struct HttpHeader {
     std::string value;
 };
 
-// What a POST sends: the body as it stands, its type, and any further headers.
+// What a POST or a PATCH sends: the body as it stands, its type, and any further headers.
 struct HttpPost {
     std::string body;
     std::string contentType = "application/octet-stream";
@@ -57,15 +60,17 @@ inline bool sendable(const HttpPost& post) {
     return true;
 }
 
-// HTTP GET and POST without blocking the frame loop. The callback runs once, on the main thread, in
-// a later frame than the call (never inside `get`). A client destroyed first drops its callbacks
-// unrun.
+// HTTP GET, POST and PATCH without blocking the frame loop. The callback runs once, on the main
+// thread, in a later frame than the call (never inside `get`). A client destroyed first drops its
+// callbacks unrun.
 class HttpClient : public FramePolled {
   public:
     virtual ~HttpClient() = default;
     virtual void get(const std::string& url, HttpCallback done) = 0;
     // The same limits and the same answer as `get`; the body of a 2xx answer is the result's.
     virtual void post(const std::string& url, HttpPost request, HttpCallback done) = 0;
+    // A POST's request and answer under another method: a change to what the URL names.
+    virtual void patch(const std::string& url, HttpPost request, HttpCallback done) = 0;
 };
 
 }  // namespace tvk

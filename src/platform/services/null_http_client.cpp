@@ -10,6 +10,10 @@ void NullHttpClient::post(const std::string& url, HttpPost, HttpCallback done) {
     pending_.emplace_back(url, std::move(done));
 }
 
+void NullHttpClient::patch(const std::string& url, HttpPost, HttpCallback done) {
+    pending_.emplace_back(url, std::move(done));
+}
+
 void NullHttpClient::poll() {
     std::vector<std::pair<std::string, HttpCallback>> due;
     due.swap(pending_);

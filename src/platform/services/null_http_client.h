@@ -14,6 +14,7 @@ class NullHttpClient final : public HttpClient {
   public:
     void get(const std::string& url, HttpCallback done) override;
     void post(const std::string& url, HttpPost request, HttpCallback done) override;
+    void patch(const std::string& url, HttpPost request, HttpCallback done) override;
     void poll() override;
 
   private:
