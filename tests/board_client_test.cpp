@@ -21,57 +21,14 @@
 #include "scene/game_scene.h"
 #include "support/event_trace.h"
 #include "support/harness.h"
+#include "support/scripted_http.h"
 
 namespace tvk {
 namespace {
 
 using nlohmann::json;
 
-// Every request waits for the test to answer it; answers reach the caller at the next poll.
-class ScriptedHttp final : public HttpClient {
-  public:
-    struct Request {
-        std::string method;
-        std::string url;
-        HttpPost post;
-        HttpCallback done;
-        std::optional<HttpResult> answer;
-    };
-    void get(const std::string& url, HttpCallback done) override {
-        requests.push_back({"GET", url, {}, std::move(done), std::nullopt});
-    }
-    void post(const std::string& url, HttpPost request, HttpCallback done) override {
-        requests.push_back({"POST", url, std::move(request), std::move(done), std::nullopt});
-    }
-    void patch(const std::string& url, HttpPost request, HttpCallback done) override {
-        requests.push_back({"PATCH", url, std::move(request), std::move(done), std::nullopt});
-    }
-    void poll() override {
-        for (Request& r : requests) {
-            if (r.answer && r.done) std::exchange(r.done, nullptr)(*r.answer);
-        }
-    }
-    // The oldest request not yet answered.
-    Request* open() {
-        for (Request& r : requests)
-            if (!r.answer) return &r;
-        return nullptr;
-    }
-    void answer(long status, const json& body) {
-        Request* r = open();
-        ASSERT_NE(r, nullptr);
-        HttpResult result;
-        result.status = status;
-        result.ok = status >= 200 && status < 300;
-        if (result.ok)
-            result.body = body.dump();
-        else
-            result.error = status ? "HTTP status " + std::to_string(status) : "no connection";
-        if (!result.ok && status && !body.is_null()) result.errorBody = body.dump();
-        r->answer = result;
-    }
-    std::vector<Request> requests;
-};
+using testing::ScriptedHttp;
 
 Replay runOf(int score, RunMode mode = RunMode::normal, const std::string& date = "") {
     Replay r;

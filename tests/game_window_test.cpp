@@ -75,6 +75,15 @@ TEST_P(GameWindowTest, MenuThenARunThenGameOver) {
     EXPECT_TRUE(over.rowHas(againRow, isPlayYellow)) << "the play-again button";
     Rgb dim = over.at(0.04f, 0.5f);
     EXPECT_LT(dim.r + dim.g + dim.b, 3 * 120) << "the dimmed backdrop of the results";
+    // The run just ended can be watched, in the launch's first scene too: WATCH's plate in
+    // the top right corner (its left part, clear of the caption).
+    float scale = w > h ? float(h) / 1080.f : float(w) / 1080.f;
+    int watchX = w > h ? int(float(w) - 240 * scale) : int(0.85f * float(w) - 90 * scale);
+    int watchY = w > h ? int(100 * scale) : int(0.07f * float(h));
+    Picture watch(
+        screenshotOnce([=](const Picture& p) { return isCream(p.px(watchX, watchY)); }, 10s));
+    ASSERT_TRUE(watch.ok());
+    EXPECT_TRUE(isCream(watch.px(watchX, watchY))) << "WATCH on the first game over";
 }
 
 // A design bought and chosen by a person's clicks: the saved data starts with points, the

@@ -30,6 +30,7 @@
 #include "shop/shop_item.h"
 #include "support/harness.h"
 #include "support/screens.h"
+#include "support/scripted_board.h"
 #include "ui/board_gui.h"
 #include "ui/game_over_gui.h"
 #include "ui/gui_manager.h"
@@ -261,6 +262,34 @@ TEST_F(ScreenLayout, TheGamesScreens) {
     h.step(2);
     expectUsable("board, empty");
     gui->boardGUI->OnBackButtonClick();
+
+    // The online tabs, with a board and a viewer: the widest rows, then the line of a board
+    // that cannot be reached, and the notice of a replay's fetch.
+    {
+        testing::ScriptedBoard online(h);
+        h.load(kGameSceneName, buildGameScene);
+        h.step(2);
+        gui = GUIManager::instance.get();
+        testing::showOnlyScreen(nullptr);
+        gui->ShowBoardGUI();
+        gui->boardGUI->OnOnlineTodayClick();
+        online.answerWidest();
+        h.step(2);
+        ASSERT_EQ(gui->boardGUI->online(), BoardGUI::Online::shown);
+        ASSERT_TRUE(gui->boardGUI->rows[0].watchButton->gameObject().activeInHierarchy());
+        expectUsable("online board");
+        gui->boardGUI->OnNextPageClick();
+        gui->boardGUI->OnNextPageClick();
+        gui->boardGUI->rows[2].watchButton->click();
+        h.step(2);
+        expectUsable("online board, the player's rows, fetching a replay");
+        gui->boardGUI->OnOnlineAllTimeClick();
+        online.http->answer(0, {});
+        h.step(2);
+        expectUsable("online board, offline");
+        gui->boardGUI->OnBackButtonClick();
+        h.step();
+    }
 
     // The viewer over a run, and the viewer of a replay of another version.
     gui->replayViewerGUI->Activate();

@@ -34,6 +34,7 @@
 #include "shop/shop_item.h"
 #include "support/harness.h"
 #include "support/screens.h"
+#include "support/scripted_board.h"
 #include "ui/board_gui.h"
 #include "ui/game_over_gui.h"
 #include "ui/gui_manager.h"
@@ -268,6 +269,49 @@ TEST_P(TextFit, TheShopNamesAndTheNoticesFit) {
             expectTextsFit(h, ui, key);
         }
     }
+}
+
+// The board's online tabs: the widest rows a large board has on each page, the player's rank,
+// every line a tab shows in the place of its rows, and the notice of a replay's fetch.
+TEST_P(TextFit, TheOnlineBoardFits) {
+    ASSERT_TRUE(fonts().available());
+    testing::Harness h;
+    h.rt.engine.services().deviceLanguage = GetParam();
+    testing::ScriptedBoard online(h);
+    h.load(kGameSceneName, buildGameScene);
+    h.step(2);
+    testing::showOnlyScreen(nullptr);
+    UiRenderer ui(fonts());
+    BoardGUI& board = *GUIManager::instance->boardGUI;
+    GUIManager::instance->ShowBoardGUI();
+    board.OnOnlineAllTimeClick();
+    h.step();
+    expectTextsFit(h, ui, "online board, loading");
+    online.answerWidest();
+    h.step(2);
+    ASSERT_EQ(board.online(), BoardGUI::Online::shown);
+    for (int page = 0; page < board.pageCount(); ++page) {
+        expectTextsFit(h, ui, "online board, page " + std::to_string(page + 1));
+        board.OnNextPageClick();
+        h.step();
+    }
+    board.rows[0].watchButton->click();
+    h.step();
+    ASSERT_TRUE(board.notice->showing());
+    expectTextsFit(h, ui, "online board, fetching a replay");
+    online.http->answer(404, {});
+    h.step();
+    expectTextsFit(h, ui, "online board, no replay");
+    // The lines in the place of the rows, on the day's tab.
+    for (long status : {0L, 404L, 200L}) {
+        board.OnOnlineTodayClick();
+        nlohmann::json none = {{"entries", nlohmann::json::array()}, {"total", 0}};
+        online.http->answer(status, none);
+        online.http->answer(status, none);
+        h.step();
+        expectTextsFit(h, ui, "online board, answered " + std::to_string(status));
+    }
+    board.OnBackButtonClick();
 }
 
 // The window's house ads and video, alone on screen, at each of their moments.

@@ -173,14 +173,15 @@ std::unique_ptr<WindowedSession> WindowedSession::open(Runtime& rt, const Option
     engine.input().setPressRouter(s->pressRouter_.get());
     SceneSettings settings = sceneSettings(options);
     settings.feel = true;  // seen and heard: a smash lands
-    engine.loadScene(kGameSceneName, runSceneBuilder(rt, options, settings));
-    // The viewer plays kept runs and replay files in this engine, between runs.
+    // The viewer plays kept runs and replay files in this engine, between runs. It is there
+    // before the first load is built, whose screens offer WATCH only where there is a viewer.
     s->watch_ = std::make_unique<ReplayWatch>(
         rt,
         ReplayWatch::Live{pointer, s->pressRouter_.get(), engine.frameTap(), s->renderer_.get(),
                           runSceneBuilder(rt, options, settings)},
         settings);
     engine.services().provide<ReplayViewing>(s->watch_.get());
+    engine.loadScene(kGameSceneName, runSceneBuilder(rt, options, settings));
     if (options.watchPath) {
         Replay replay;
         if (std::string why = openReplayFile(*options.watchPath, replay); !why.empty()) {

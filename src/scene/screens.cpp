@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -447,56 +448,86 @@ OneMoreChanceGUI* buildOneMoreChance(Engine& e) {
     return chance;
 }
 
-// The device's board. In portrait the tabs stand over the rows and the page buttons under
-// them; in landscape the title, the name, the tabs and the buttons make a column on the left
-// and the rows the right.
+// The board. In portrait the tabs stand in two rows over the rows and the page buttons under
+// them; in landscape the title, the name, the player's standing, the tabs and the buttons make
+// a column on the left and the rows the right. The device's tabs are on the first row of
+// tabs, the online board's on the second.
 BoardGUI* buildBoard(Engine& e) {
-    // Columns of a row, as fractions of its width: date, distance, score, WATCH.
-    constexpr float kDateAt = 0.16f, kDistanceAt = 0.44f, kScoreAt = 0.64f, kWatchAt = 0.87f;
+    // Columns of a row, as fractions of its width: date, distance, score, WATCH; on the
+    // online tabs rank and name in the place of date and distance.
+    constexpr float kDateAt = 0.16f, kDistanceAt = 0.44f, kScoreAt = 0.665f, kWatchAt = 0.87f;
+    constexpr float kRankAt = 0.06f, kNameAt = 0.345f;
+    // The player's own row on an online tab.
+    constexpr Rgba kMyRow{0.33f, 0.25f, 0.50f, 1};
     ScreenBuilder b(e);
     b.panel("Backdrop", kBoardBackdrop);
-    landscape(b.label("Title", "gameover.leaderboard", {{0.5f, 0.925f}, {1000, 130}}, 90, kLight),
-              mid({-640, 400}, {560, 120}));
+    landscape(b.label("Title", "gameover.leaderboard", {{0.5f, 0.945f}, {1000, 110}}, 84, kLight),
+              mid({-640, 420}, {560, 110}));
     TextLabel* name =
-        landscape(b.label("PlayerName", nullptr, {{0.5f, 0.86f}, {1000, 80}}, 50, kGold),
-                  mid({-640, 290}, {560, 80}));
-    Button* today = landscape(b.button("TodayButton", "board.today", {{0.28f, 0.785f}, {420, 130}},
+        landscape(b.label("PlayerName", nullptr, {{0.5f, 0.893f}, {1000, 70}}, 46, kGold),
+                  mid({-640, 320}, {560, 70}));
+    GameObject* standing =
+        landscape(b.part("Standing", {{0.5f, 0.853f}, {1000, 56}}), mid({-640, 258}, {560, 50}));
+    TextLabel* standingText = b.label("StandingText", nullptr, {{0.5f, 0.5f}, {0, 0}}, 38, kLight);
+    NoticeLine* notice = landscape(b.notice("Notice", {{0.5f, 0.853f}, {1000, 56}}, 38),
+                                   mid({-640, 258}, {560, 50}));
+    notice->covers = standing;
+    Button* today = landscape(b.button("TodayButton", "board.today", {{0.26f, 0.795f}, {480, 130}},
                                        44, kButton, -1, "board.tabs"),
-                              mid({-640, 150}, {460, 130}));
+                              mid({-792, 150}, {300, 130}));
     Button* allTime =
-        landscape(b.button("AllTimeButton", "board.alltime", {{0.72f, 0.785f}, {420, 130}}, 44,
+        landscape(b.button("AllTimeButton", "board.alltime", {{0.74f, 0.795f}, {480, 130}}, 44,
                            kButton, -1, "board.tabs"),
-                  mid({-640, -5}, {460, 130}));
+                  mid({-468, 150}, {300, 130}));
+    Button* onlineToday =
+        landscape(b.button("OnlineTodayButton", "board.onlinetoday", {{0.26f, 0.715f}, {480, 130}},
+                           44, kButton, -1, "board.tabs"),
+                  mid({-792, -5}, {300, 130}));
+    Button* onlineAllTime =
+        landscape(b.button("OnlineAllTimeButton", "board.onlinealltime",
+                           {{0.74f, 0.715f}, {480, 130}}, 44, kButton, -1, "board.tabs"),
+                  mid({-468, -5}, {300, 130}));
     GameObject* header =
-        landscape(b.part("Header", {{0.5f, 0.72f}, {1040, 60}}), mid({330, 420}, {1200, 60}));
-    std::vector<GameObject*> headerParts;
-    for (auto [key, at] :
-         {std::pair{"board.date", kDateAt}, std::pair{"board.distance", kDistanceAt},
-          std::pair{"board.score", kScoreAt}}) {
-        TextLabel* t = b.label("Column", key, {{at, 0.5f}, {260, 60}}, 36, kLight);
+        landscape(b.part("Header", {{0.5f, 0.664f}, {1040, 50}}), mid({330, 420}, {1200, 60}));
+    GameObject* onlineHeader = landscape(b.part("OnlineHeader", {{0.5f, 0.664f}, {1040, 50}}),
+                                         mid({330, 420}, {1200, 60}));
+    std::vector<std::pair<GameObject*, GameObject*>> headerParts;
+    for (auto [key, at, width, parent] :
+         {std::tuple{"board.date", kDateAt, 260.f, header},
+          std::tuple{"board.distance", kDistanceAt, 260.f, header},
+          std::tuple{"board.score", kScoreAt, 260.f, header},
+          std::tuple{"board.rank", kRankAt, 120.f, onlineHeader},
+          std::tuple{"board.name", kNameAt, 460.f, onlineHeader},
+          std::tuple{"board.score", kScoreAt, 170.f, onlineHeader}}) {
+        TextLabel* t = b.label("Column", key, {{at, 0.5f}, {width, 50}}, 36, kLight);
         t->sizeGroup = "board.header";
-        headerParts.push_back(&t->gameObject());
+        headerParts.push_back({&t->gameObject(), parent});
     }
     std::array<BoardGUI::Row, BoardGUI::kRowsPerPage> rows;
     std::vector<std::pair<GameObject*, std::vector<GameObject*>>> rowParts;
     for (int k = 0; k < BoardGUI::kRowsPerPage; ++k) {
         GameObject* row =
-            landscape(b.part("Row", {{0.5f, 0.655f - 0.085f * float(k)}, {1040, 150}}),
+            landscape(b.part("Row", {{0.5f, 0.612f - 0.079f * float(k)}, {1040, 140}}),
                       mid({330, 300 - 155 * float(k)}, {1200, 140}));
         row->addComponent<Image>()->color = kCard;
         BoardGUI::Row& r = rows[size_t(k)];
         r.root = row;
         r.dateText = b.label("Date", nullptr, {{kDateAt, 0.5f}, {300, 80}}, 46, kLight);
         r.distanceText = b.label("Distance", nullptr, {{kDistanceAt, 0.5f}, {240, 80}}, 46, kLight);
-        r.scoreText = b.label("Score", nullptr, {{kScoreAt, 0.5f}, {180, 80}}, 46, kGold);
+        r.rankText = b.label("Rank", nullptr, {{kRankAt, 0.5f}, {120, 80}}, 46, kLight);
+        r.nameText = b.label("Name", nullptr, {{kNameAt, 0.5f}, {460, 80}}, 40, kLight);
+        // A name stays on one line, as long as the board lets it be.
+        r.nameText->fit = TextFit::Shrink;
+        r.scoreText = b.label("Score", nullptr, {{kScoreAt, 0.5f}, {170, 80}}, 46, kGold);
         r.watchButton = b.button("WatchButton", "board.watch", {{kWatchAt, 0.5f}, {250, 130}}, 40,
                                  kButton, -1, "board.watch");
         rowParts.push_back({row,
                             {&r.dateText->gameObject(), &r.distanceText->gameObject(),
+                             &r.rankText->gameObject(), &r.nameText->gameObject(),
                              &r.scoreText->gameObject(), &r.watchButton->gameObject()}});
     }
     TextLabel* emptyLine =
-        landscape(b.label("EmptyText", "board.emptytoday", {{0.5f, 0.6f}, {1000, 90}}, 48, kLight),
+        landscape(b.label("EmptyText", "board.emptytoday", {{0.5f, 0.55f}, {1000, 90}}, 48, kLight),
                   mid({330, 150}, {1200, 90}));
     Button* previous = landscape(b.button("PreviousButton", "board.previous",
                                           {{0.25f, 0.215f}, {160, 130}}, 50, kButton, -1),
@@ -512,8 +543,15 @@ BoardGUI* buildBoard(Engine& e) {
         mid({-640, -380}, {460, 130}));
     GameObject* root = b.screen("BoardGUI", 18, false);
     root->getComponent<Canvas>()->blocksPresses = true;
-    for (GameObject* part : headerParts)
-        part->setParent(header, false);
+    // The standing fills its line; the notice takes the line's place while it is up.
+    standingText->gameObject().setParent(standing, false);
+    if (auto* r = standingText->gameObject().getComponent<RectTransform>()) {
+        r->anchorMin = {0, 0};
+        r->anchorMax = {1, 1};
+        r->sizeDelta = {0, 0};
+    }
+    for (auto [part, parent] : headerParts)
+        part->setParent(parent, false);
     for (auto& [row, parts] : rowParts) {
         for (GameObject* part : parts)
             part->setParent(row, false);
@@ -524,14 +562,25 @@ BoardGUI* buildBoard(Engine& e) {
     board->emptyText = emptyLine;
     board->todayButton = today;
     board->allTimeButton = allTime;
+    board->onlineTodayButton = onlineToday;
+    board->onlineAllTimeButton = onlineAllTime;
+    board->header = header;
+    board->onlineHeader = onlineHeader;
+    board->standing = standing;
+    board->standingText = standingText;
+    board->notice = notice;
     board->previousButton = previous;
     board->nextButton = next;
     board->rows = rows;
     board->tabColor = kButton;
     board->currentTabColor = kPlayButton;
+    board->rowColor = kCard;
+    board->myRowColor = kMyRow;
     back->cancel = true;
     onClick(today, board, &BoardGUI::OnTodayClick);
     onClick(allTime, board, &BoardGUI::OnAllTimeClick);
+    onClick(onlineToday, board, &BoardGUI::OnOnlineTodayClick);
+    onClick(onlineAllTime, board, &BoardGUI::OnOnlineAllTimeClick);
     onClick(previous, board, &BoardGUI::OnPreviousPageClick);
     onClick(next, board, &BoardGUI::OnNextPageClick);
     onClick(back, board, &BoardGUI::OnBackButtonClick);
@@ -626,6 +675,11 @@ void connectKeptRuns(Engine& e, MainMenuGUI& menu, BoardGUI& board, GameOverGUI&
     menu.hasBestRun = [kept = best.has_value()] { return kept; };
     if (e.services().find<ReplayViewing>()) {
         board.watch = [&e](const BoardEntry& entry) { watchKept(e, entry.replay); };
+        // An online row's replay, once the board has fetched it: one of another version is
+        // the viewer's to refuse.
+        board.watchReplay = [&e](const Replay& replay) {
+            if (ReplayViewing* viewer = e.services().find<ReplayViewing>()) viewer->watch(replay);
+        };
         menu.watchBestRun = [&e, id = best ? best->id : std::string()] { watchKept(e, id); };
         // This run is the latest kept: the last runs are all kept, whatever their score.
         over.canWatchThisRun = [&e] { return !ReplayLibrary(e.prefs()).latest().empty(); };

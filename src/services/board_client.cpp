@@ -339,6 +339,7 @@ void BoardClient::fetchPage(const std::string& path, PageCallback done) {
     http_.get(base_ + path, [alive = alive_, done = std::move(done)](const HttpResult& r) {
         if (!*alive || !done) return;
         OnlineBoardPage page;
+        page.status = r.status;
         const json body = parsed(r);
         const json entries = body.is_object() ? body.value("entries", json()) : json();
         if (!entries.is_array()) {

@@ -34,6 +34,7 @@ struct OnlineBoardEntry {
 struct OnlineBoardPage {
     bool ok = false;
     std::string error;  // when not ok
+    long status = 0;    // the answer's HTTP status; 0 when none came
     std::vector<OnlineBoardEntry> entries;
     int total = 0;
 };
