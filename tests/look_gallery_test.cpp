@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@
 #include "scene/scene_settings.h"
 #include "scene/themes.h"
 #include "support/harness.h"
+#include "support/scripted_board.h"
 #include "tools/autoplay_bot.h"
 #include "ui/board_gui.h"
 #include "ui/game_over_gui.h"
@@ -77,8 +80,8 @@ std::vector<Shape> shapes() {
 }
 // "smash": the first slowed frame of a centre smash, its flash and pop-up; "dying": the
 // screen dimming on its way to the game-over screen.
-const char* const kScreens[] = {"menu",     "run",  "popup", "smash", "dying", "pause", "tutorial",
-                                "gameover", "shop", "best",  "board", "ghost", "viewer"};
+const char* const kScreens[] = {"menu",     "run",  "popup", "smash", "dying",  "pause", "tutorial",
+                                "gameover", "shop", "best",  "board", "online", "ghost", "viewer"};
 
 // A box filter down by `k`, pasted into `sheet` at (x, y).
 void paste(PixelImage& sheet, const PixelImage& shot, int k, int x, int y) {
@@ -180,6 +183,8 @@ class Gallery {
     PixelImage picture(Shape shape, int theme, const std::string& screen) {
         testing::Harness h(7);
         if (!language_.empty()) h.rt.engine.services().deviceLanguage = language_;
+        std::optional<testing::ScriptedBoard> online;
+        if (screen == "online") online.emplace(h);
         // The scene as the window builds it, with the feel of a smash and a death.
         SceneSettings settings;
         settings.feel = true;
@@ -203,7 +208,7 @@ class Gallery {
 
         AutoplayBot bot(h.engine(), h.pointer());
         auto gm = [] { return TavrikGameManager::instance.get(); };
-        if (screen != "menu" && screen != "shop" && screen != "board") {
+        if (screen != "menu" && screen != "shop" && screen != "board" && screen != "online") {
             // Until the ball is well on its way; for the last screen it is then let fall.
             for (int i = 0; i < 60 * 4; ++i) {
                 bot.act();
@@ -235,6 +240,24 @@ class Gallery {
             GUIManager::instance->boardGUI->entries = [runs](BoardGUI::Tab) { return runs; };
             GUIManager::instance->ShowBoardGUI();
             h.step(2);
+        }
+        if (screen == "online") {
+            // The top ten, and the player far down the board among others.
+            const char* names[] = {"SwiftOtter42", "Мария", "小林", "nightowl_7", "Ana Lúcia",
+                                   "Tanaka-san",   "Jörg",  "Zed",  "ring queen", "Ömer"};
+            nlohmann::json top = nlohmann::json::array(), around = nlohmann::json::array();
+            for (int k = 0; k < 10; ++k)
+                top.push_back(testing::ScriptedBoard::entry(k + 1, "p" + std::to_string(k),
+                                                            names[k], 48210 - 3100 * k));
+            for (int k = 0; k < 5; ++k)
+                around.push_back(
+                    testing::ScriptedBoard::entry(1230 + k, k == 2 ? "me" : "q" + std::to_string(k),
+                                                  k == 2 ? "Tester" : names[9 - k], 2140 - 3 * k));
+            GUIManager::instance->boardGUI->Activate(BoardGUI::Tab::onlineAllTime);
+            h.step();
+            online->http->answer(200, {{"entries", top}, {"total", 48211}});
+            online->http->answer(200, {{"entries", around}, {"total", 48211}});
+            h.step(3);
         }
         if (screen == "popup") {
             IncreaseText::instance->ActivateEffect(3);
