@@ -236,9 +236,10 @@ void AutoplayBot::swing() {
         Hook* hook = Hook::current.get();
         Vec3 h = hook ? hook->gameObject().position() : p;
         Vec3 rel = p - h;
-        float angle = detAtan2(rel.x, -rel.y) * 57.2958f;  // degrees ahead of straight down
+        // The swing's angle matters only once the ball is past the bottom.
         bool pastBottom = rel.x > 0 && v.y > 0;
-        if ((pastBottom && angle > 38) || p.y > gapAhead(p.x).ceiling - 3.5f) pointer_.release();
+        auto angle = [&] { return detAtan2(rel.x, -rel.y) * 57.2958f; };  // degrees ahead of down
+        if ((pastBottom && angle() > 38) || p.y > gapAhead(p.x).ceiling - 3.5f) pointer_.release();
         return;
     }
     if (pointer_.held()) {
