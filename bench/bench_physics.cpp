@@ -83,7 +83,23 @@ struct WorldCopy {
             def.enabled = b->IsEnabled();
             b2Body* copy = world->CreateBody(&def);
             bool split = layout == Layout::OneBodyEach && def.type == b2_staticBody;
-            for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+            // A static body's shapes from the front of the corridor back, as the game
+            // once listed them (each rebuilt shape went first): the game moves its shapes
+            // in place now, and the order of its list says nothing of the world.
+            std::vector<b2Fixture*> fixtures;
+            for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+                fixtures.push_back(f);
+            if (def.type == b2_staticBody) {
+                auto frontOf = [b](b2Fixture* f) {
+                    b2AABB box;
+                    f->GetShape()->ComputeAABB(&box, b->GetTransform(), 0);
+                    return box.GetCenter().x;
+                };
+                std::stable_sort(fixtures.begin(), fixtures.end(), [&](b2Fixture* x, b2Fixture* y) {
+                    return frontOf(x) > frontOf(y);
+                });
+            }
+            for (b2Fixture* f : fixtures) {
                 // A body for the shape, where the shared one stands; the shared one stays
                 // for the joints.
                 b2Body* to = split ? world->CreateBody(&def) : copy;
