@@ -3,7 +3,7 @@
 // ball, the hook and its hinge), per physics step, against Box2D alone stepping the same
 // world, copied from the game at moments of a run, in the same run. A second Box2D alone
 // steps the world laid out as the game once built it: every static shape on a static body
-// of its own, and the forces cleared after every step.
+// of its own, the forces cleared after every step and the sensors' contacts tested.
 //
 // The ratio printed at the end comes from short turns of the two, back to back, many times
 // over: a machine busy with other work weighs on both turns of a pair alike, and the median
@@ -65,6 +65,7 @@ struct WorldCopy {
         b2World& from = game.box2d();
         world = std::make_unique<b2World>(from.GetGravity());
         world->SetAutoClearForces(layout == Layout::OneBodyEach || from.GetAutoClearForces());
+        world->SetSensorContactTests(layout == Layout::OneBodyEach || from.GetSensorContactTests());
         std::map<const b2Body*, b2Body*> bodies;
         for (b2Body* b = from.GetBodyList(); b; b = b->GetNext()) {
             b2BodyDef def;

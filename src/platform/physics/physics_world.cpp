@@ -30,6 +30,9 @@ PhysicsWorld::PhysicsWorld()
     world_->SetContactFilter(listener_.get());
     // Nothing pushes a body: forces are never applied, so there are none to clear.
     world_->SetAutoClearForces(false);
+    // Triggers are judged after each step, where the bodies then stand (TriggerReports):
+    // Box2D's own test of them at the start of the step would never be read.
+    world_->SetSensorContactTests(false);
     b2BodyDef def;
     anchor_ = world_->CreateBody(&def);
     def.enabled = false;

@@ -1,6 +1,7 @@
-// Setting a static shape's new place in place (b2Body::SetFixtureShape, our patch to Box2D)
-// must leave the world stepping as destroying the shape and making it again would: the same
-// broad-phase proxies, the same contacts met in the same order, the same bodies.
+// Our patches to Box2D (scripts/patches). Setting a static shape's new place in place
+// (b2Body::SetFixtureShape) must leave the world stepping as destroying the shape and making
+// it again would: the same broad-phase tree, the same contacts in the same order, the same
+// bodies. Sensor contacts left untested (b2World::SetSensorContactTests) change no body.
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
@@ -170,6 +171,45 @@ TEST(FixtureShapeTest, AShapeOfAnotherTypeIsRefusedAndNothingChanges) {
     EXPECT_FALSE(c.ground->SetFixtureShape(box, &edge));
     EXPECT_EQ(box->GetType(), b2Shape::e_polygon);
     EXPECT_EQ(c.state(), before);
+}
+
+// Counts what the contact listener hears.
+struct Heard final : b2ContactListener {
+    int begins = 0, ends = 0;
+    void BeginContact(b2Contact*) override { ++begins; }
+    void EndContact(b2Contact*) override { ++ends; }
+};
+
+TEST(SensorContactTest, UntestedSensorContactsAreKeptButNeverTouchingAndMoveNoBody) {
+    Corridor tested, untested;
+    Heard heardTested, heardUntested;
+    tested.world.SetContactListener(&heardTested);
+    untested.world.SetContactListener(&heardUntested);
+    EXPECT_TRUE(tested.world.GetSensorContactTests());
+    untested.world.SetSensorContactTests(false);
+    EXPECT_FALSE(untested.world.GetSensorContactTests());
+    int sensorContacts = 0, touchingUntested = 0;
+    for (int step = 0; step < 300; ++step) {
+        tested.world.Step(0.02f, 8, 3);
+        untested.world.Step(0.02f, 8, 3);
+        for (b2Contact* c = untested.world.GetContactList(); c; c = c->GetNext()) {
+            if (!c->GetFixtureA()->IsSensor() && !c->GetFixtureB()->IsSensor()) continue;
+            ++sensorContacts;
+            touchingUntested += c->IsTouching();
+        }
+        // The same contacts, and the bodies where they would be.
+        ASSERT_EQ(tested.world.GetContactCount(), untested.world.GetContactCount()) << step;
+        for (b2Body *a = tested.world.GetBodyList(), *b = untested.world.GetBodyList(); a && b;
+             a = a->GetNext(), b = b->GetNext()) {
+            ASSERT_EQ(bitsOf(a->GetPosition().x), bitsOf(b->GetPosition().x)) << step;
+            ASSERT_EQ(bitsOf(a->GetPosition().y), bitsOf(b->GetPosition().y)) << step;
+            ASSERT_EQ(bitsOf(a->GetAngle()), bitsOf(b->GetAngle())) << step;
+        }
+    }
+    EXPECT_GT(sensorContacts, 50);
+    EXPECT_EQ(touchingUntested, 0);
+    // The ball's meetings with the round triggers are heard only where they are tested.
+    EXPECT_GT(heardTested.begins, heardUntested.begins);
 }
 
 }  // namespace
