@@ -3,7 +3,7 @@
 // ball, the hook and its hinge), per physics step, against Box2D alone stepping the same
 // world, copied from the game at moments of a run, in the same run. A second Box2D alone
 // steps the world laid out as the game once built it: every static shape on a static body
-// of its own, and the forces cleared after every step.
+// of its own, the forces cleared after every step and the sensors' contacts tested.
 //
 // The ratio printed at the end comes from short turns of the two, back to back, many times
 // over: a machine busy with other work weighs on both turns of a pair alike, and the median
@@ -65,6 +65,7 @@ struct WorldCopy {
         b2World& from = game.box2d();
         world = std::make_unique<b2World>(from.GetGravity());
         world->SetAutoClearForces(layout == Layout::OneBodyEach || from.GetAutoClearForces());
+        world->SetSensorContactTests(layout == Layout::OneBodyEach || from.GetSensorContactTests());
         std::map<const b2Body*, b2Body*> bodies;
         for (b2Body* b = from.GetBodyList(); b; b = b->GetNext()) {
             b2BodyDef def;
@@ -83,7 +84,23 @@ struct WorldCopy {
             def.enabled = b->IsEnabled();
             b2Body* copy = world->CreateBody(&def);
             bool split = layout == Layout::OneBodyEach && def.type == b2_staticBody;
-            for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+            // A static body's shapes from the front of the corridor back, as the game
+            // once listed them (each rebuilt shape went first): the game moves its shapes
+            // in place now, and the order of its list says nothing of the world.
+            std::vector<b2Fixture*> fixtures;
+            for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+                fixtures.push_back(f);
+            if (def.type == b2_staticBody) {
+                auto frontOf = [b](b2Fixture* f) {
+                    b2AABB box;
+                    f->GetShape()->ComputeAABB(&box, b->GetTransform(), 0);
+                    return box.GetCenter().x;
+                };
+                std::stable_sort(fixtures.begin(), fixtures.end(), [&](b2Fixture* x, b2Fixture* y) {
+                    return frontOf(x) > frontOf(y);
+                });
+            }
+            for (b2Fixture* f : fixtures) {
                 // A body for the shape, where the shared one stands; the shared one stays
                 // for the joints.
                 b2Body* to = split ? world->CreateBody(&def) : copy;

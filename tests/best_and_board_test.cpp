@@ -77,6 +77,43 @@ TEST_F(BestAndBoard, TheMarkerStandsInTheGapOfItsColumnAtTheBest) {
     EXPECT_TRUE(found);
 }
 
+// As the corridor is recycled the post shows once its column is built, stays while that
+// column stands and goes with it, wherever a search of the whole corridor would put it.
+TEST_F(BestAndBoard, TheMarkerFollowsTheColumnsAsTheCorridorIsRecycled) {
+    loadWithBest(1);
+    WorldTileSpawner& spawner = *WorldTileSpawner::instance;
+    BestMarker& marker = *BestMarker::instance;
+    // Just beyond the corridor as built, then in its middle.
+    for (int ahead : {10, -spawner.tilesInWorld / 2}) {
+        float x =
+            spawner.tilesList.back()->gameObject().position().x + float(ahead) * spawner.tileXScale;
+        // On a column: the distance is the ball's x over 6, the columns stand 4 apart.
+        marker.bestToBeat = 2 * int(x / 12);
+        const float at = float(marker.bestToBeat) * 6;
+        int shownFrames = 0;
+        for (int i = 0; i < spawner.tilesInWorld + 20; ++i) {
+            spawner.Recycle();
+            h.step();
+            const WorldTileBase* column = nullptr;
+            for (const Ref<WorldTileBase>& tile : spawner.tilesList) {
+                GameObject* bottom = tile->bottom.get();
+                if (std::abs(bottom->position().x - at) <= 0.5f * bottom->localScale().x) {
+                    column = tile.get();
+                    break;
+                }
+            }
+            ASSERT_EQ(marker.post->enabled(), column != nullptr) << x << " after " << i;
+            if (!column) continue;
+            ++shownFrames;
+            EXPECT_FLOAT_EQ(marker.gameObject().position().y,
+                            column->bottom->position().y + spawner.distBetweenTiles * 0.5f);
+        }
+        // Shown for a while and gone again with its column.
+        EXPECT_GT(shownFrames, 10) << x;
+        EXPECT_LT(shownFrames, spawner.tilesInWorld + 20) << x;
+    }
+}
+
 TEST_F(BestAndBoard, NoMarkerWithoutABestOrBeyondTheBuiltCorridor) {
     for (int best : {0, 1000000}) {
         loadWithBest(best);

@@ -236,9 +236,17 @@ void AutoplayBot::swing() {
         Hook* hook = Hook::current.get();
         Vec3 h = hook ? hook->gameObject().position() : p;
         Vec3 rel = p - h;
-        float angle = detAtan2(rel.x, -rel.y) * 57.2958f;  // degrees ahead of straight down
+        // The swing's angle matters only once the ball is past the bottom, and is worked out
+        // only near 38 degrees ahead of straight down (tan 38 = 0.781): well away from it,
+        // the ratio of the rope's sides tells.
         bool pastBottom = rel.x > 0 && v.y > 0;
-        if ((pastBottom && angle > 38) || p.y > gapAhead(p.x).ceiling - 3.5f) pointer_.release();
+        auto pastRelease = [&] {
+            float down = -rel.y;
+            if (down <= 0 || rel.x > 0.8f * down) return true;
+            if (rel.x < 0.76f * down) return false;
+            return detAtan2(rel.x, down) * 57.2958f > 38;
+        };
+        if ((pastBottom && pastRelease()) || p.y > gapAhead(p.x).ceiling - 3.5f) pointer_.release();
         return;
     }
     if (pointer_.held()) {

@@ -26,8 +26,8 @@ void BestMarker::onStart() {
     bestToBeat = score ? score->highScore : 0;
 }
 
-// The column under the marker is found anew every frame: tiles are recycled to the front
-// as the ball goes, and the one that will stand there may not be built yet.
+// The column under the marker is looked for again as tiles are recycled to the front with
+// the ball: the one that will stand there may not be built yet.
 void BestMarker::onFrame() {
     SpriteRenderer* look = post.get();
     if (!look) return;
@@ -44,16 +44,28 @@ void BestMarker::onFrame() {
             return std::abs(at.x - x) <= 0.5f * std::abs(bottom->localScale().x);
         };
         Vec3 p;
+        const auto& tiles = spawner->tilesList;
         if (spawner->currentSpawnedTile != searchedAtTile_ || x != searchedX_ ||
             (column_ && !across(column_.get(), p))) {
-            column_ = {};
-            for (const Ref<WorldTileBase>& tile : spawner->tilesList) {
-                if (across(tile.get(), p)) {
-                    column_ = tile;
-                    break;
+            // Since the last search only recycled tiles moved, each to the back of the list:
+            // the column found is still the first across x, and with none found only those
+            // tiles can be.
+            int recycled = spawner->currentSpawnedTile - searchedAtTile_;
+            bool onlyRecycled = x == searchedX_ && tiles.size() == searchedTiles_ && recycled > 0 &&
+                                size_t(recycled) < tiles.size() && bool(column_) == foundColumn_;
+            if (!(onlyRecycled && column_ && across(column_.get(), p))) {
+                size_t from = onlyRecycled && !column_ ? tiles.size() - size_t(recycled) : 0;
+                column_ = {};
+                for (size_t i = from; i < tiles.size(); ++i) {
+                    if (across(tiles[i].get(), p)) {
+                        column_ = tiles[i];
+                        break;
+                    }
                 }
             }
+            foundColumn_ = bool(column_);
             searchedAtTile_ = spawner->currentSpawnedTile;
+            searchedTiles_ = tiles.size();
             searchedX_ = x;
         }
         if (across(column_.get(), p)) {

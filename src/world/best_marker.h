@@ -35,6 +35,8 @@ class BestMarker : public Behaviour<BestMarker> {
     // since, or the best changed: the corridor's 160 columns are not walked every frame.
     Ref<WorldTileBase> column_;
     int searchedAtTile_ = -1;
+    size_t searchedTiles_ = 0;  // the length of the corridor's list then
+    bool foundColumn_ = false;
     float searchedX_ = -1;
 };
 

@@ -38,6 +38,11 @@ struct BodyLink {
     uint64_t version = 0;     // the object's transform version the body last matched
     float angle = 0;          // the body angle the object's rotation last matched
     bool teleported = false;  // moved by code in the current step: world pins follow
+    // The object's rotation as last read, and its in-plane angle: code that moves a body
+    // mostly leaves it turned as it was.
+    Quat rotation{};
+    float rotationAngle = 0;
+    bool rotationRead = false;
     // Field values last applied to the body.
     float mass = 0, gravityScale = 0, drag = 0, angularDrag = 0;
     bool freezeRotation = false;

@@ -4,7 +4,10 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/physics/world_support.h"
 
@@ -27,6 +30,9 @@ PhysicsWorld::PhysicsWorld()
     world_->SetContactFilter(listener_.get());
     // Nothing pushes a body: forces are never applied, so there are none to clear.
     world_->SetAutoClearForces(false);
+    // Triggers are judged after each step, where the bodies then stand (TriggerReports):
+    // Box2D's own test of them at the start of the step would never be read.
+    world_->SetSensorContactTests(false);
     b2BodyDef def;
     anchor_ = world_->CreateBody(&def);
     def.enabled = false;
@@ -291,7 +297,16 @@ void PhysicsWorld::syncBody(Rigidbody& rb) {
     uint64_t v = o.transformVersion();
     if (v == l.version) return;
     l.version = v;
-    Pose2 p = planarPose(o);
+    Vec3 position = o.position();
+    Quat rotation = o.rotation();
+    // Bit for bit: a zero of the other sign may turn the angle by a half turn.
+    auto bits = [](Quat q) { return std::bit_cast<std::array<uint32_t, 4>>(q); };
+    if (!l.rotationRead || bits(rotation) != bits(l.rotation)) {
+        l.rotation = rotation;
+        l.rotationAngle = planarAngle(rotation);
+        l.rotationRead = true;
+    }
+    Pose2 p{position.x, position.y, l.rotationAngle};
     b2Vec2 at = b->GetPosition();
     if (p.x == at.x && p.y == at.y && sameAngle(p.angle, l.angle)) return;
     // Code moved the object: the body goes there, keeping its velocity.

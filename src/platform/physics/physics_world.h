@@ -14,8 +14,11 @@
 
 class b2World;
 class b2Body;
+class b2CircleShape;
 class b2Fixture;
 class b2Joint;
+class b2PolygonShape;
+class b2Shape;
 
 namespace tvk {
 
@@ -102,6 +105,8 @@ class PhysicsWorld final : public PhysicsSystem {
     void applyPresence(Collider& c);
     b2Body& staticBodyFor(const Collider& c) const;
     void rebuildFixture(Collider& c, b2Body& body);
+    // The fixture's shape for a key, made in one of the two given.
+    static const b2Shape& shapeOf(const FixtureKey& k, b2PolygonShape& box, b2CircleShape& circle);
     void countNonDynamic(Collider& c);
     void listSensor(Collider& c);
     void unlistSensor(Collider& c);

@@ -178,11 +178,36 @@ void PhysicsWorld::rebuildFixture(Collider& c, b2Body& body) {
     } else {
         wakeTouching(l.fixture);
     }
+    // A static shape that stays on its body and keeps its kind takes its new place in
+    // place: destroying it would walk the static body's whole list of shapes. Box2D then
+    // steps as if it had been made again; so do the triggers, in their list's order.
+    if (!l.carrier && l.fixture->GetBody() == &body && l.fixture->IsSensor() == l.key.sensor) {
+        b2PolygonShape box;
+        b2CircleShape circle;
+        applyFilter(c);
+        if (body.SetFixtureShape(l.fixture, &shapeOf(l.key, box, circle))) {
+            unlistSensor(c);
+            if (l.key.sensor) listSensor(c);
+            countNonDynamic(c);
+            return;
+        }
+    }
     l.fixture->GetBody()->DestroyFixture(l.fixture);
     unlistSensor(c);
     l.fixture = nullptr;
     buildFixture(c, body);
     if (l.carrier) applyMass(*l.carrier);
+}
+
+const b2Shape& PhysicsWorld::shapeOf(const FixtureKey& k, b2PolygonShape& box,
+                                     b2CircleShape& circle) {
+    if (k.kind == ColliderShape::Kind::Box) {
+        box.SetAsBox(k.a, k.b, {k.cx, k.cy}, k.angle);
+        return box;
+    }
+    circle.m_radius = k.a;
+    circle.m_p = {k.cx, k.cy};
+    return circle;
 }
 
 FixtureKey PhysicsWorld::fixtureKey(const Collider& c) const {
@@ -226,14 +251,7 @@ void PhysicsWorld::buildFixture(Collider& c, b2Body& body) {
     b2PolygonShape box;
     b2CircleShape circle;
     b2FixtureDef def;
-    if (k.kind == ColliderShape::Kind::Box) {
-        box.SetAsBox(k.a, k.b, {k.cx, k.cy}, k.angle);
-        def.shape = &box;
-    } else {
-        circle.m_radius = k.a;
-        circle.m_p = {k.cx, k.cy};
-        def.shape = &circle;
-    }
+    def.shape = &shapeOf(k, box, circle);
     def.density = 1;
     def.friction = 0.6f;
     def.isSensor = k.sensor;
