@@ -1,8 +1,10 @@
 // Keeps the game playable without a network. The build writes the line below: its version
 // (a digest of every file of the page) and each file with its size and SHA-256. One cache per
-// version holds the files of that build only, checked against their digests as they come,
-// so a page never gets an old index.js with a new index.wasm. A new build installs beside
-// the one playing and is taken when the page next starts (the page asks for it then).
+// version holds the files of that build only, checked against their digests as they come.
+// A new build installs beside the one playing and becomes the worker as soon as it is
+// whole; the page playing has all of its files already and plays on, and the next start is
+// the new build's. The page asks for each game file by its digest (index.wasm?v=...), so
+// whichever worker answers, a page never gets an old index.js with a new index.wasm.
 const build = {"version": "unbuilt", "files": {}};  // written by the build
 
 const cacheName = "tavrik-" + build.version;
@@ -29,8 +31,10 @@ async function fetchBuild() {
   }
 }
 
+// A build fetched whole takes over at once rather than waiting for the next start: the
+// page's start then never hangs on when the browser lets the old worker go.
 self.addEventListener("install", (event) => {
-  event.waitUntil(fetchBuild().catch(async (e) => {
+  event.waitUntil(fetchBuild().then(() => self.skipWaiting(), async (e) => {
     await caches.delete(cacheName);
     throw e;
   }));
@@ -46,14 +50,10 @@ self.addEventListener("activate", (event) => {
   })());
 });
 
-// The page asks, when it starts and finds this build waiting, for it to play now.
-self.addEventListener("message", (event) => {
-  if (event.data === "take-update") self.skipWaiting();
-});
-
 // The page's own files come from this build's cache, the page itself whatever its address
-// says after the "?"; everything else (the board, the remote flag) goes to the network as
-// it would without this worker, and fails as it would offline.
+// says after the "?"; a file asked for by the digest of another build's goes to the network
+// (the page checks what it gets). Everything else (the board, the remote flag) goes to the
+// network as it would without this worker, and fails as it would offline.
 self.addEventListener("fetch", (event) => {
   const request = event.request;
   if (request.method !== "GET") return;
@@ -62,6 +62,8 @@ self.addEventListener("fetch", (event) => {
   let name = url.href.slice(scope.length).split(/[?#]/)[0];
   if (name === "" && request.mode === "navigate") name = "index.html";
   if (!Object.prototype.hasOwnProperty.call(build.files, name)) return;
+  const asked = url.searchParams.get("v");
+  if (request.mode !== "navigate" && asked !== null && asked !== build.files[name].sha256) return;
   event.respondWith((async () => {
     const cache = await caches.open(cacheName);
     const kept = await cache.match(scope + name);

@@ -248,7 +248,7 @@ test("the loading bar moves through the wasm under a slow network; first frame a
             const box = document.getElementById("status");
             return box && box.dataset.message === "loading"
               ? { progress: Number(box.dataset.progress || 0), wasm: (typeof loadedBytes === "object" && loadedBytes["index.wasm"]) || 0,
-                  wasmSize: typeof pageFiles === "object" ? pageFiles["index.wasm"] : 0,
+                  wasmSize: typeof pageFiles === "object" ? pageFiles["index.wasm"].size : 0,
                   bar: box.querySelector(".bar div").style.width, text: box.querySelector(".detail").textContent }
               : null;
           }).catch(() => null);
@@ -357,11 +357,18 @@ test("a file that cannot be downloaded is said on the page, in the browser's lan
   }
 });
 
-// Fails on main since the replay, settings and feel work joined the phone app's: the waiting
-// build is asked to take over but never becomes the active one, so the next start still plays
-// the old build. Kept running as a known fault until that is found.
-test("a new build served in place is taken at the next start, with the saves kept",
-     { todo: "the waiting build does not take over at the next start" }, async () => {
+// The worker's build, as it answers the page, while the page plays whatever it started with.
+async function updated(tab, mark) {
+  const deadline = Date.now() + 60000;
+  let state;
+  while (!(state = await pageState(tab)).html.includes(mark) && Date.now() < deadline) {
+    await tab.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update().catch(() => {}));
+    await sleep(300);
+  }
+  return state;
+}
+
+test("a new build served in place is taken at the next start, with the saves kept", async () => {
   const dir = copyOfPage();
   const base = await serve(dir);
   const context = await browser.createBrowserContext();
@@ -380,27 +387,28 @@ test("a new build served in place is taken at the next start, with the saves kep
     await menu(tab);
     await tab.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update().catch(() => {}));
     await sleep(1500);
-    let state = await pageState(tab);
-    assert.deepEqual({ caches: state.caches, waiting: state.waiting }, { caches: before.caches, waiting: false });
+    let state;
+    const settled = Date.now() + 20000;
+    while ((state = await pageState(tab)).installing && Date.now() < settled) await sleep(100);
+    assert.deepEqual({ caches: state.caches, waiting: state.waiting, old: !state.html.includes("half served") },
+                     { caches: before.caches, waiting: false, old: true });
 
-    // Served whole, the new build comes in the background while the old one plays...
+    // Served whole, the new build comes in the background and takes the worker over while the
+    // old one plays on...
     fs.rmSync(dir, { recursive: true });
     fs.cpSync(pageDir, dir, { recursive: true });
     newBuild(dir, "build two");
     await tab.goto(base + kPage);
     await menu(tab);
-    const deadline = Date.now() + 30000;
-    while (!(state = await pageState(tab)).waiting && Date.now() < deadline) {
-      await tab.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update().catch(() => {}));
-      await sleep(300);
-    }
-    assert.ok(state.waiting, "the new build waits");
-    assert.ok(!state.html.includes("build two"), "the playing page is still the old build's");
+    state = await updated(tab, "build two");
+    assert.ok(state.html.includes("build two"), "the worker has the new build");
+    assert.ok(!(await tab.evaluate(() => document.documentElement.outerHTML.includes("build two"))),
+              "the playing page is still the old build's");
+    await frames(tab, 10);
     // ...and is what the next start plays, the old one's files gone and the saves kept.
     await tab.goto(base + kPage);
     const g = await menu(tab);
     state = await pageState(tab);
-    assert.ok(state.html.includes("build two"), "the page is the new build's: " + JSON.stringify({ ...state, html: state.html.slice(-200) }) + logs.slice(-30).join("\n"));
     assert.equal(state.caches.length, 1);
     assert.notDeepEqual(state.caches, before.caches);
     assert.ok(await tab.evaluate(() => document.documentElement.outerHTML.includes("build two")));
