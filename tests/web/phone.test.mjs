@@ -357,12 +357,71 @@ test("a file that cannot be downloaded is said on the page, in the browser's lan
   }
 });
 
-// The worker's build, as it answers the page, while the page plays whatever it started with.
-async function updated(tab, mark) {
-  const deadline = Date.now() + 60000;
+test("a first visit that gets another build's file fetches again once, and says so if it still does", async () => {
+  const base = await serve(pageDir);
+  const wasm = fs.readFileSync(path.join(pageDir, "index.wasm"));
+  // What a server caught in the middle of a deploy sends: the same size, other bytes, then a
+  // file of another size.
+  const otherSameSize = Buffer.from(wasm);
+  otherSameSize[otherSameSize.length - 1] ^= 0xff;
+  const otherSize = Buffer.concat([wasm, Buffer.from([0])]);
+  for (const [name, sent, plays] of [
+    ["once, then the right one", [otherSameSize], true],
+    ["every time", [otherSize, otherSize, otherSize], false],
+  ]) {
+    const context = await browser.createBrowserContext();
+    try {
+      const tab = await openTab(context);
+      await tab.setRequestInterception(true);
+      const left = [...sent];
+      let pages = 0;
+      tab.on("request", (r) => {
+        const url = new URL(r.url());
+        if (r.isNavigationRequest()) pages += 1;
+        if (url.pathname.endsWith("/index.wasm") && left.length > 0) {
+          r.respond({ status: 200, contentType: "application/wasm", body: left.shift() });
+        } else {
+          r.continue();
+        }
+      });
+      await tab.goto(base + kPage);
+      if (plays) {
+        await menu(tab);
+        assert.equal(pages, 2, `${name}: the page loaded again once`);
+      } else {
+        const deadline = Date.now() + 20000;
+        let said = null;
+        while (!said && Date.now() < deadline) {
+          said = await tab.evaluate(() => {
+            const box = document.getElementById("status");
+            return box.dataset.message === "download-failed" && !box.hidden
+              ? box.querySelector(".detail").textContent : null;
+          }).catch(() => null);
+          await sleep(100);
+        }
+        assert.match(said || "", /index\.wasm is not the file of this page's build/, name);
+        assert.equal(pages, 2, `${name}: the page loaded again once`);
+        assert.equal(left.length, 1, `${name}: the wasm was asked for twice`);
+      }
+    } finally {
+      await context.close();
+    }
+  }
+});
+
+// Waits for the worker to take a new build over: its cache is the only one left, nothing is
+// installing or waiting. Asked without a fetch: the browser lets the old worker go only once
+// it has nothing to handle.
+async function updated(tab, before) {
+  const deadline = Date.now() + 90000;
   let state;
-  while (!(state = await pageState(tab)).html.includes(mark) && Date.now() < deadline) {
-    await tab.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update().catch(() => {}));
+  while (Date.now() < deadline) {
+    state = await tab.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      if (!r.installing && !r.waiting) await r.update().catch(() => {});
+      return { caches: await caches.keys(), pending: !!(r.installing || r.waiting) };
+    });
+    if (!state.pending && state.caches.length === 1 && state.caches[0] !== before.caches[0]) break;
     await sleep(300);
   }
   return state;
@@ -400,8 +459,8 @@ test("a new build served in place is taken at the next start, with the saves kep
     newBuild(dir, "build two");
     await tab.goto(base + kPage);
     await menu(tab);
-    state = await updated(tab, "build two");
-    assert.ok(state.html.includes("build two"), "the worker has the new build");
+    state = await updated(tab, before);
+    assert.ok((await pageState(tab)).html.includes("build two"), "the worker has the new build: " + JSON.stringify(state));
     assert.ok(!(await tab.evaluate(() => document.documentElement.outerHTML.includes("build two"))),
               "the playing page is still the old build's");
     await frames(tab, 10);
