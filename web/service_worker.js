@@ -1,14 +1,18 @@
 // Keeps the game playable without a network. The build writes the line below: its version
 // (a digest of every file of the page) and each file with its size and SHA-256. One cache per
-// version holds the files of that build only, checked against their digests as they come.
-// A new build installs beside the one playing and becomes the worker as soon as it is
-// whole; the page playing has all of its files already and plays on, and the next start is
-// the new build's. The page asks for each game file by its digest (index.wasm?v=...), so
-// whichever worker answers, a page never gets an old index.js with a new index.wasm.
+// version holds the files of that build only, checked against their digests as they come,
+// and once all of them are there, the list of them. A new build installs beside the one
+// playing and takes over as soon as it is whole; the page playing has all of its files
+// already and plays on. The next start is the newest whole build's, whichever worker the
+// browser still runs then, and the page asks for each game file by its digest
+// (index.wasm?v=...), so a page never gets an old index.js with a new index.wasm.
 const build = {"version": "unbuilt", "files": {}};  // written by the build
 
 const cacheName = "tavrik-" + build.version;
 const scope = new URL("./", self.location).href;
+// Where a build's cache keeps the list of its files, put last: a cache without it is a build
+// still coming in.
+const listAddress = scope + "sw-build.json";
 
 function hex(buffer) {
   return Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, "0")).join("");
@@ -29,6 +33,20 @@ async function fetchBuild() {
     }
     await cache.put(scope + name, response);
   }
+  await cache.put(listAddress, new Response(JSON.stringify({ ...build, whole: Date.now() }),
+                                            { headers: { "Content-Type": "application/json" } }));
+}
+
+// The builds whose files are all kept, the newest first.
+async function wholeBuilds() {
+  const found = [];
+  for (const name of await caches.keys()) {
+    if (!name.startsWith("tavrik-")) continue;
+    const cache = await caches.open(name);
+    const list = await cache.match(listAddress);
+    if (list) found.push({ cache, ...(await list.json()) });
+  }
+  return found.sort((a, b) => b.whole - a.whole);
 }
 
 // A build fetched whole takes over at once rather than waiting for the next start: the
@@ -50,10 +68,11 @@ self.addEventListener("activate", (event) => {
   })());
 });
 
-// The page's own files come from this build's cache, the page itself whatever its address
-// says after the "?"; a file asked for by the digest of another build's goes to the network
-// (the page checks what it gets). Everything else (the board, the remote flag) goes to the
-// network as it would without this worker, and fails as it would offline.
+// The page and its files come from the newest whole build, the page whatever its address
+// says after the "?", even while the browser still runs this older worker; a game file asked
+// for by its digest comes from the build that has it, or else from the network (the page
+// checks what it gets). Everything else (the board, the remote flag) goes to the network as
+// it would without this worker, and fails as it would offline.
 self.addEventListener("fetch", (event) => {
   const request = event.request;
   if (request.method !== "GET") return;
@@ -62,11 +81,13 @@ self.addEventListener("fetch", (event) => {
   let name = url.href.slice(scope.length).split(/[?#]/)[0];
   if (name === "" && request.mode === "navigate") name = "index.html";
   if (!Object.prototype.hasOwnProperty.call(build.files, name)) return;
-  const asked = url.searchParams.get("v");
-  if (request.mode !== "navigate" && asked !== null && asked !== build.files[name].sha256) return;
+  const asked = request.mode === "navigate" ? null : url.searchParams.get("v");
   event.respondWith((async () => {
-    const cache = await caches.open(cacheName);
-    const kept = await cache.match(scope + name);
+    const builds = await wholeBuilds();
+    const from = asked === null
+      ? builds[0]
+      : builds.find((b) => b.files[name] && b.files[name].sha256 === asked);
+    const kept = from ? await from.cache.match(scope + name) : null;
     return kept || fetch(request);
   })());
 });

@@ -1,9 +1,9 @@
 // The page as a phone app in headless Chromium, served as `make serve-web` serves it
 // (scripts/serve-web, compressed): the installability check, the loading bar under a slow
-// network, play offline after one visit, a new build taken at the next start with the saves
-// kept, the back button, the notch, and what the page asks of the phone (vibration, the
-// screen kept on, full screen) recorded by stand-ins. Needs `make web` first; screenshots go
-// to build/web-e2e/.
+// network, play offline after one visit, a first visit given another build's file, a new
+// build taken at the next start with the saves kept, the back button, the notch, and what
+// the page asks of the phone (vibration, the screen kept on, full screen) recorded by
+// stand-ins. Needs `make web` first; screenshots go to build/web-e2e/.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
@@ -473,6 +473,29 @@ test("a new build served in place is taken at the next start, with the saves kep
     assert.ok(await tab.evaluate(() => document.documentElement.outerHTML.includes("build two")));
     assert.deepEqual({ best: g.best, games: g.games, points: g.points },
                      { best: first.best, games: first.games, points: first.points });
+
+    // A newer build whose worker the browser has not let take over yet (held here by taking
+    // its call to take over away) is still what the next start plays, from its own cache.
+    const taken = await pageState(tab);
+    newBuild(dir, "build three");
+    const worker = path.join(dir, "sw.js");
+    const code = fs.readFileSync(worker, "utf8");
+    const heldCode = code.replace("fetchBuild().then(() => self.skipWaiting(),", "fetchBuild().then(() => {},");
+    assert.notEqual(heldCode, code);
+    fs.writeFileSync(worker, heldCode);
+    const held = Date.now() + 30000;
+    while (!(state = await pageState(tab)).waiting && Date.now() < held) {
+      await tab.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update().catch(() => {}));
+      await sleep(300);
+    }
+    assert.ok(state.waiting, "the third build waits");
+    await tab.goto(base + kPage);
+    const third = await menu(tab);
+    assert.ok(await tab.evaluate(() => document.documentElement.outerHTML.includes("build three")),
+              "the next start plays the third build");
+    state = await pageState(tab);
+    assert.ok(state.waiting && state.caches.includes(taken.caches[0]), "the second build's worker still runs");
+    assert.deepEqual({ best: third.best, games: third.games }, { best: first.best, games: first.games });
   } finally {
     await context.close();
   }
