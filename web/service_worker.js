@@ -33,6 +33,8 @@ async function fetchBuild() {
     }
     await cache.put(scope + name, response);
   }
+  // An older build taking over meanwhile drops every cache but its own, this one's too.
+  if (!(await caches.has(cacheName))) throw new Error("the cache of build " + build.version + " was dropped");
   await cache.put(listAddress, new Response(JSON.stringify({ ...build, whole: Date.now() }),
                                             { headers: { "Content-Type": "application/json" } }));
 }
