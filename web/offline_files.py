@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Finishes the page for playing offline, after the link: tells index.html the size of each
-file it loads (for its progress bar) and writes sw.js, the service worker, from its template
-with the build's version and every file's size and SHA-256.
+"""Finishes the page for playing offline, after the link: tells index.html the size and
+SHA-256 of each file it loads (for its progress bar, and to ask for and check exactly this
+build's files) and writes sw.js, the service worker, from its template with the build's
+version and every file's size and SHA-256.
 
     offline_files.py PAGE_DIR SERVICE_WORKER_TEMPLATE
 
@@ -29,10 +30,13 @@ def main():
         if not (page / name).is_file():
             sys.exit(f"offline_files.py: {page / name} is missing")
 
-    sizes = {name: (page / name).stat().st_size for name in LOADED}
+    loaded = {}
+    for name in LOADED:
+        data = (page / name).read_bytes()
+        loaded[name] = {"size": len(data), "sha256": hashlib.sha256(data).hexdigest()}
     index = page / "index.html"
     html = index.read_text(encoding="utf-8")
-    line = "var pageFiles = " + json.dumps(sizes, sort_keys=True) + ";  // written by the build"
+    line = "var pageFiles = " + json.dumps(loaded, sort_keys=True) + ";  // written by the build"
     html, n = re.subn(r"var pageFiles = .*;  // written by the build", lambda _: line, html)
     if n != 1:
         sys.exit("offline_files.py: index.html has no line for the file sizes")

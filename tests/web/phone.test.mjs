@@ -1,9 +1,9 @@
 // The page as a phone app in headless Chromium, served as `make serve-web` serves it
 // (scripts/serve-web, compressed): the installability check, the loading bar under a slow
-// network, play offline after one visit, a new build taken at the next start with the saves
-// kept, the back button, the notch, and what the page asks of the phone (vibration, the
-// screen kept on, full screen) recorded by stand-ins. Needs `make web` first; screenshots go
-// to build/web-e2e/.
+// network, play offline after one visit, a first visit given another build's file, a new
+// build taken at the next start with the saves kept, the back button, the notch, and what
+// the page asks of the phone (vibration, the screen kept on, full screen) recorded by
+// stand-ins. Needs `make web` first; screenshots go to build/web-e2e/.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
@@ -248,7 +248,7 @@ test("the loading bar moves through the wasm under a slow network; first frame a
             const box = document.getElementById("status");
             return box && box.dataset.message === "loading"
               ? { progress: Number(box.dataset.progress || 0), wasm: (typeof loadedBytes === "object" && loadedBytes["index.wasm"]) || 0,
-                  wasmSize: typeof pageFiles === "object" ? pageFiles["index.wasm"] : 0,
+                  wasmSize: typeof pageFiles === "object" ? pageFiles["index.wasm"].size : 0,
                   bar: box.querySelector(".bar div").style.width, text: box.querySelector(".detail").textContent }
               : null;
           }).catch(() => null);
@@ -357,11 +357,77 @@ test("a file that cannot be downloaded is said on the page, in the browser's lan
   }
 });
 
-// Fails on main since the replay, settings and feel work joined the phone app's: the waiting
-// build is asked to take over but never becomes the active one, so the next start still plays
-// the old build. Kept running as a known fault until that is found.
-test("a new build served in place is taken at the next start, with the saves kept",
-     { todo: "the waiting build does not take over at the next start" }, async () => {
+test("a first visit that gets another build's file fetches again once, and says so if it still does", async () => {
+  const base = await serve(pageDir);
+  const wasm = fs.readFileSync(path.join(pageDir, "index.wasm"));
+  // What a server caught in the middle of a deploy sends: the same size, other bytes, then a
+  // file of another size.
+  const otherSameSize = Buffer.from(wasm);
+  otherSameSize[otherSameSize.length - 1] ^= 0xff;
+  const otherSize = Buffer.concat([wasm, Buffer.from([0])]);
+  for (const [name, sent, plays] of [
+    ["once, then the right one", [otherSameSize], true],
+    ["every time", [otherSize, otherSize, otherSize], false],
+  ]) {
+    const context = await browser.createBrowserContext();
+    try {
+      const tab = await openTab(context);
+      await tab.setRequestInterception(true);
+      const left = [...sent];
+      let pages = 0;
+      tab.on("request", (r) => {
+        const url = new URL(r.url());
+        if (r.isNavigationRequest()) pages += 1;
+        if (url.pathname.endsWith("/index.wasm") && left.length > 0) {
+          r.respond({ status: 200, contentType: "application/wasm", body: left.shift() });
+        } else {
+          r.continue();
+        }
+      });
+      await tab.goto(base + kPage);
+      if (plays) {
+        await menu(tab);
+        assert.equal(pages, 2, `${name}: the page loaded again once`);
+      } else {
+        const deadline = Date.now() + 20000;
+        let said = null;
+        while (!said && Date.now() < deadline) {
+          said = await tab.evaluate(() => {
+            const box = document.getElementById("status");
+            return box.dataset.message === "download-failed" && !box.hidden
+              ? box.querySelector(".detail").textContent : null;
+          }).catch(() => null);
+          await sleep(100);
+        }
+        assert.match(said || "", /index\.wasm is not the file of this page's build/, name);
+        assert.equal(pages, 2, `${name}: the page loaded again once`);
+        assert.equal(left.length, 1, `${name}: the wasm was asked for twice`);
+      }
+    } finally {
+      await context.close();
+    }
+  }
+});
+
+// Waits for the worker to take a new build over: its cache is the only one left, nothing is
+// installing or waiting. Asked without a fetch: the browser lets the old worker go only once
+// it has nothing to handle.
+async function updated(tab, before) {
+  const deadline = Date.now() + 90000;
+  let state;
+  while (Date.now() < deadline) {
+    state = await tab.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      if (!r.installing && !r.waiting) await r.update().catch(() => {});
+      return { caches: await caches.keys(), pending: !!(r.installing || r.waiting) };
+    });
+    if (!state.pending && state.caches.length === 1 && state.caches[0] !== before.caches[0]) break;
+    await sleep(300);
+  }
+  return state;
+}
+
+test("a new build served in place is taken at the next start, with the saves kept", async () => {
   const dir = copyOfPage();
   const base = await serve(dir);
   const context = await browser.createBrowserContext();
@@ -380,32 +446,56 @@ test("a new build served in place is taken at the next start, with the saves kep
     await menu(tab);
     await tab.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update().catch(() => {}));
     await sleep(1500);
-    let state = await pageState(tab);
-    assert.deepEqual({ caches: state.caches, waiting: state.waiting }, { caches: before.caches, waiting: false });
+    let state;
+    const settled = Date.now() + 20000;
+    while ((state = await pageState(tab)).installing && Date.now() < settled) await sleep(100);
+    assert.deepEqual({ caches: state.caches, waiting: state.waiting, old: !state.html.includes("half served") },
+                     { caches: before.caches, waiting: false, old: true });
 
-    // Served whole, the new build comes in the background while the old one plays...
+    // Served whole, the new build comes in the background and takes the worker over while the
+    // old one plays on...
     fs.rmSync(dir, { recursive: true });
     fs.cpSync(pageDir, dir, { recursive: true });
     newBuild(dir, "build two");
     await tab.goto(base + kPage);
     await menu(tab);
-    const deadline = Date.now() + 30000;
-    while (!(state = await pageState(tab)).waiting && Date.now() < deadline) {
-      await tab.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update().catch(() => {}));
-      await sleep(300);
-    }
-    assert.ok(state.waiting, "the new build waits");
-    assert.ok(!state.html.includes("build two"), "the playing page is still the old build's");
+    state = await updated(tab, before);
+    assert.ok((await pageState(tab)).html.includes("build two"), "the worker has the new build: " + JSON.stringify(state));
+    assert.ok(!(await tab.evaluate(() => document.documentElement.outerHTML.includes("build two"))),
+              "the playing page is still the old build's");
+    await frames(tab, 10);
     // ...and is what the next start plays, the old one's files gone and the saves kept.
     await tab.goto(base + kPage);
     const g = await menu(tab);
     state = await pageState(tab);
-    assert.ok(state.html.includes("build two"), "the page is the new build's: " + JSON.stringify({ ...state, html: state.html.slice(-200) }) + logs.slice(-30).join("\n"));
     assert.equal(state.caches.length, 1);
     assert.notDeepEqual(state.caches, before.caches);
     assert.ok(await tab.evaluate(() => document.documentElement.outerHTML.includes("build two")));
     assert.deepEqual({ best: g.best, games: g.games, points: g.points },
                      { best: first.best, games: first.games, points: first.points });
+
+    // A newer build whose worker the browser has not let take over yet (held here by taking
+    // its call to take over away) is still what the next start plays, from its own cache.
+    const taken = await pageState(tab);
+    newBuild(dir, "build three");
+    const worker = path.join(dir, "sw.js");
+    const code = fs.readFileSync(worker, "utf8");
+    const heldCode = code.replace("fetchBuild().then(() => self.skipWaiting(),", "fetchBuild().then(() => {},");
+    assert.notEqual(heldCode, code);
+    fs.writeFileSync(worker, heldCode);
+    const held = Date.now() + 30000;
+    while (!(state = await pageState(tab)).waiting && Date.now() < held) {
+      await tab.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update().catch(() => {}));
+      await sleep(300);
+    }
+    assert.ok(state.waiting, "the third build waits");
+    await tab.goto(base + kPage);
+    const third = await menu(tab);
+    assert.ok(await tab.evaluate(() => document.documentElement.outerHTML.includes("build three")),
+              "the next start plays the third build");
+    state = await pageState(tab);
+    assert.ok(state.waiting && state.caches.includes(taken.caches[0]), "the second build's worker still runs");
+    assert.deepEqual({ best: third.best, games: third.games }, { best: first.best, games: first.games });
   } finally {
     await context.close();
   }
