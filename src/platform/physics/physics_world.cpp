@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/physics/world_support.h"
 
@@ -300,7 +300,13 @@ void PhysicsWorld::syncBody(Rigidbody& rb) {
     Vec3 position = o.position();
     Quat rotation = o.rotation();
     // Bit for bit: a zero of the other sign may turn the angle by a half turn.
-    auto bits = [](Quat q) { return std::bit_cast<std::array<uint32_t, 4>>(q); };
+    // (A copy rather than std::bit_cast, which the browser's C++ library lacks.)
+    auto bits = [](Quat q) {
+        static_assert(sizeof(Quat) == sizeof(std::array<uint32_t, 4>));
+        std::array<uint32_t, 4> out{};
+        std::memcpy(out.data(), &q, sizeof out);
+        return out;
+    };
     if (!l.rotationRead || bits(rotation) != bits(l.rotation)) {
         l.rotation = rotation;
         l.rotationAngle = planarAngle(rotation);
