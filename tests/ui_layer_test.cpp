@@ -563,6 +563,21 @@ TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
     }
 }
 
+TEST(Utf8, EveryLengthsFirstAndLastCodePointEncodesAndDecodesBack) {
+    for (char32_t c : {0x0u, 0x7Fu, 0x80u, 0x7FFu, 0x800u, 0xFFFFu, 0x10000u, 0x10FFFFu}) {
+        std::string bytes;
+        appendUtf8(bytes, c);
+        EXPECT_EQ(bytes.size(), c < 0x80      ? 1u
+                                : c < 0x800   ? 2u
+                                : c < 0x10000 ? 3u
+                                              : 4u)
+            << uint32_t(c);
+        std::vector<char32_t> out;
+        decodeUtf8(bytes, out);
+        EXPECT_EQ(out, std::vector<char32_t>{c}) << uint32_t(c);
+    }
+}
+
 TEST_F(UiLayerTest, UnchangedLabelsCostNoRasterizingNorShaping) {
     std::vector<TextLabel*> labels;
     for (int i = 0; i < 3; ++i) {

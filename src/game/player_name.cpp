@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/core/random.h"
+#include "platform/ui/utf8.h"
 
 namespace tvk::player_name {
 namespace {
@@ -42,24 +43,6 @@ char32_t next(std::string_view s, size_t& i) {
     }
     i += size_t(extra) + 1;
     return c;
-}
-
-void put(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
 }
 
 struct Span {
@@ -154,7 +137,7 @@ std::string append(std::string_view name, std::string_view typed) {
     for (size_t i = 0; i < typed.size() && n < kMaxLength;) {
         char32_t c = next(typed, i);
         if (!allowedCharacter(c)) continue;
-        put(out, c);
+        appendUtf8(out, c);
         ++n;
     }
     return out;
