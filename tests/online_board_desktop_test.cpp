@@ -23,8 +23,8 @@
 #include "replay/replay_library.h"
 #include "scene/game_scene.h"
 #include "services/board_client.h"
+#include "support/board_service.h"
 #include "support/harness.h"
-#include "support/loopback_http.h"
 #include "support/scripted_board.h"
 #include "ui/board_gui.h"
 #include "ui/gui_manager.h"
@@ -34,44 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// tavrik-board on a fresh database, for as long as it lives.
-class BoardService {
-  public:
-    explicit BoardService(const fs::path& dir) : port_(testing::closedPort()) {
-        const std::string db = (dir / "board.sqlite").string();
-        const std::string listen = "127.0.0.1:" + std::to_string(port_);
-        pid_ = fork();
-        if (pid_ == 0) {
-            const char* board = TAVRIK_BOARD_BINARY;
-            // The service will not run as root: there it runs as nobody.
-            if (geteuid() == 0) {
-                execlp("setpriv", "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                       board, "--db", db.c_str(), "--listen", listen.c_str(), nullptr);
-            } else {
-                execl(board, board, "--db", db.c_str(), "--listen", listen.c_str(), nullptr);
-            }
-            _exit(127);
-        }
-        for (int i = 0; i < 500 && !up(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ~BoardService() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    bool up() const {
-        httplib::Client c("127.0.0.1", port_);
-        c.set_connection_timeout(2);
-        auto res = c.Get("/healthz");
-        return res && res->status == 200;
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
-  private:
-    int port_;
-    pid_t pid_ = -1;
-};
+using testing::BoardService;
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
