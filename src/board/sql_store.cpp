@@ -306,16 +306,50 @@ int64_t SqlStore::total(SqlConnection& db, const std::string& board) {
     return rows.empty() ? 0 : toInt(rows[0][0]);
 }
 
+std::vector<BoardEntry> SqlStore::topEntries(SqlConnection& db, const std::string& board,
+                                             int limit) {
+    auto rows =
+        db.query(std::string(kEntryColumns) + "WHERE b.board = $1 ORDER BY b.ord DESC LIMIT $2",
+                 {P::text(board), P::integer(limit)});
+    std::vector<BoardEntry> entries;
+    int64_t rank = 0;
+    for (const SqlRow& row : rows)
+        entries.push_back(entryFrom(row, ++rank));
+    return entries;
+}
+
 BoardPage SqlStore::top(const std::string& board, int limit) {
     Lease db(*this);
     BoardPage page;
-    auto rows =
-        db->query(std::string(kEntryColumns) + "WHERE b.board = $1 ORDER BY b.ord DESC LIMIT $2",
-                  {P::text(board), P::integer(limit)});
-    int64_t rank = 0;
-    for (const SqlRow& row : rows)
-        page.entries.push_back(entryFrom(row, ++rank));
-    page.total = total(*db, board);
+    if (rankStaleness_.count() <= 0 || limit > kTopKept) {
+        page.entries = topEntries(*db, board, limit);
+        page.total = total(*db, board);
+        return page;
+    }
+    auto counts = db->query("SELECT total, version FROM boards WHERE board = $1", {P::text(board)});
+    if (counts.empty()) return page;
+    page.total = toInt(counts[0][0]);
+    const int64_t version = toInt(counts[0][1]);
+    const auto now = std::chrono::steady_clock::now();
+    std::shared_ptr<const TopSnapshot> kept;
+    {
+        std::lock_guard lock(rankMutex_);
+        auto it = tops_.find(board);
+        if (it != tops_.end()) kept = it->second;
+    }
+    // The same version of the board has the same entries; only a rename, which leaves the
+    // version, is shown late, by as much as a rank may be.
+    if (!kept || kept->version != version || now - kept->built >= rankStaleness_) {
+        auto fresh = std::make_shared<TopSnapshot>();
+        fresh->entries = topEntries(*db, board, kTopKept);
+        fresh->version = version;
+        fresh->built = now;
+        kept = fresh;
+        std::lock_guard lock(rankMutex_);
+        tops_[board] = kept;
+    }
+    const size_t n = std::min(kept->entries.size(), static_cast<size_t>(std::max(limit, 0)));
+    page.entries.assign(kept->entries.begin(), kept->entries.begin() + static_cast<ptrdiff_t>(n));
     return page;
 }
 

@@ -57,6 +57,16 @@ class SqlStore : public Store {
     };
     int64_t rankOf(SqlConnection& db, const std::string& board, int64_t key, int64_t version);
 
+    // A board's first `kTopKept` entries as of one version of the board, kept as long as its
+    // ranks may lag: most reads ask for the top, and then only the board's version is read.
+    static constexpr int kTopKept = 100;
+    struct TopSnapshot {
+        std::vector<BoardEntry> entries;
+        int64_t version = 0;
+        std::chrono::steady_clock::time_point built;
+    };
+    std::vector<BoardEntry> topEntries(SqlConnection& db, const std::string& board, int limit);
+
     Opener open_;
     SqlDialect dialect_;
     size_t poolSize_;
@@ -69,6 +79,7 @@ class SqlStore : public Store {
     std::chrono::milliseconds rankStaleness_;
     std::mutex rankMutex_;
     std::map<std::string, std::shared_ptr<const RankSnapshot>> ranks_;
+    std::map<std::string, std::shared_ptr<const TopSnapshot>> tops_;
     std::set<std::string> rebuilding_;
     std::condition_variable rankBuilt_;
 };

@@ -47,12 +47,13 @@ void emptyPostgres(const std::string& address) {
 
 }  // namespace
 
-std::unique_ptr<Store> openTestStore(const std::string& backend) {
+std::unique_ptr<Store> openTestStore(const std::string& backend,
+                                     std::chrono::milliseconds rankLag) {
     if (backend == "Postgres") {
         const std::string address = postgresAddress();
         if (address.empty()) return nullptr;
         emptyPostgres(address);
-        return openStore(address, 16, std::chrono::milliseconds(0));
+        return openStore(address, 16, rankLag);
     }
     // The folders go when the suite ends, after every store in them has closed.
     static struct Folders {
@@ -66,7 +67,7 @@ std::unique_ptr<Store> openTestStore(const std::string& backend) {
     } folders;
     const auto dir = folders.root / std::to_string(++folders.count);
     std::filesystem::remove_all(dir);
-    return openStore((dir / "board.sqlite").string(), 16, std::chrono::milliseconds(0));
+    return openStore((dir / "board.sqlite").string(), 16, rankLag);
 }
 
 ProverVerdict ScriptedProver::prove(std::string_view replay) {

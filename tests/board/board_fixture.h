@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,7 +18,10 @@ namespace tvk::board::test {
 
 // A fresh, empty store of the named backend ("Sqlite" or "Postgres"); the PostgreSQL one is
 // on the server that the suite's fixture started (see tests/board/CMakeLists.txt).
-std::unique_ptr<Store> openTestStore(const std::string& backend);
+// `rankLag`: how long the store may keep a board's ranks and top (none by default, so that
+// every read sees the database).
+std::unique_ptr<Store> openTestStore(const std::string& backend,
+                                     std::chrono::milliseconds rankLag = {});
 
 // Answers as a test scripts it, from the replay's own text:
 //   "VALID score distance [mode [date]] ..." , "INVALID reason ...", anything else unreadable.

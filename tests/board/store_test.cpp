@@ -161,6 +161,32 @@ TEST_P(StoreTest, BoardsKeepEachPlayersBestRunAndBreakTiesByTheEarlierRun) {
     EXPECT_EQ(store->top("alltime", 10).entries[1].name, "Anna");
 }
 
+// A store that keeps a board's top between reads still shows every verified run at once.
+TEST_P(StoreTest, AKeptTopFollowsEveryRunEnteredOnTheBoard) {
+    store.reset();
+    store = openTestStore(GetParam(), std::chrono::minutes(1));
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->top("alltime", 10).entries.empty());
+    const std::string ana = addPlayer("Ana");
+    const std::string bo = addPlayer("Bo");
+    enter(ana, 50, "a1");
+    ASSERT_EQ(store->top("alltime", 10).entries.size(), 1u);
+    enter(bo, 60, "b1");  // a new entry
+    BoardPage page = store->top("alltime", 10);
+    ASSERT_EQ(page.entries.size(), 2u);
+    EXPECT_EQ(page.entries[0].player, bo);
+    EXPECT_EQ(page.total, 2);
+    enter(ana, 70, "a2");  // a better run of an entry's player
+    page = store->top("alltime", 1);
+    ASSERT_EQ(page.entries.size(), 1u);
+    EXPECT_EQ(page.entries[0].run, "run-a2");
+    EXPECT_EQ(page.entries[0].rank, 1);
+    EXPECT_EQ(page.total, 2);
+    enter(bo, 55, "b2", "daily", "2027-01-03");  // not Bo's best: the top stays as it is
+    EXPECT_EQ(store->top("alltime", 10).entries[1].run, "run-b1");
+    EXPECT_EQ(store->top("daily:2027-01-03", 10).entries.at(0).run, "run-b2");
+}
+
 TEST_P(StoreTest, AroundCentresThePlayerAsFarAsTheEndsAllow) {
     std::vector<std::string> ids;
     for (int i = 0; i < 9; ++i) {
