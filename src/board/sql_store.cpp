@@ -190,8 +190,17 @@ std::optional<Player> SqlStore::player(const std::string& id) {
 
 bool SqlStore::renamePlayer(const std::string& id, const std::string& name) {
     Lease db(*this);
-    return db->execute("UPDATE players SET name = $1 WHERE id = $2", {P::text(name), P::text(id)}) >
-           0;
+    return inTransaction(*db, dialect_, [&] {
+        if (db->execute("UPDATE players SET name = $1 WHERE id = $2",
+                        {P::text(name), P::text(id)}) == 0)
+            return false;
+        // The boards that list the player change with the name: a kept top is read again.
+        db->execute(
+            "UPDATE boards SET version = version + 1 "
+            "WHERE board IN (SELECT board FROM best WHERE player = $1)",
+            {P::text(id)});
+        return true;
+    });
 }
 
 RunRecord SqlStore::submitRun(const std::string& id, const std::string& player,
@@ -337,8 +346,7 @@ BoardPage SqlStore::top(const std::string& board, int limit) {
         auto it = tops_.find(board);
         if (it != tops_.end()) kept = it->second;
     }
-    // The same version of the board has the same entries; only a rename, which leaves the
-    // version, is shown late, by as much as a rank may be.
+    // The same version of the board has the same entries (a rename is a new version too).
     if (!kept || kept->version != version || now - kept->built >= rankStaleness_) {
         auto fresh = std::make_shared<TopSnapshot>();
         fresh->entries = topEntries(*db, board, kTopKept);

@@ -161,7 +161,8 @@ TEST_P(StoreTest, BoardsKeepEachPlayersBestRunAndBreakTiesByTheEarlierRun) {
     EXPECT_EQ(store->top("alltime", 10).entries[1].name, "Anna");
 }
 
-// A store that keeps a board's top between reads still shows every verified run at once.
+// A store that keeps a board's top between reads still shows every verified run and every
+// rename at once.
 TEST_P(StoreTest, AKeptTopFollowsEveryRunEnteredOnTheBoard) {
     store.reset();
     store = openTestStore(GetParam(), std::chrono::minutes(1));
@@ -185,6 +186,9 @@ TEST_P(StoreTest, AKeptTopFollowsEveryRunEnteredOnTheBoard) {
     enter(bo, 55, "b2", "daily", "2027-01-03");  // not Bo's best: the top stays as it is
     EXPECT_EQ(store->top("alltime", 10).entries[1].run, "run-b1");
     EXPECT_EQ(store->top("daily:2027-01-03", 10).entries.at(0).run, "run-b2");
+    store->renamePlayer(bo, "Bob");
+    EXPECT_EQ(store->top("alltime", 10).entries[1].name, "Bob");
+    EXPECT_EQ(store->top("daily:2027-01-03", 10).entries[0].name, "Bob");
 }
 
 TEST_P(StoreTest, AroundCentresThePlayerAsFarAsTheEndsAllow) {
