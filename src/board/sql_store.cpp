@@ -321,6 +321,7 @@ std::vector<BoardEntry> SqlStore::topEntries(SqlConnection& db, const std::strin
         db.query(std::string(kEntryColumns) + "WHERE b.board = $1 ORDER BY b.ord DESC LIMIT $2",
                  {P::text(board), P::integer(limit)});
     std::vector<BoardEntry> entries;
+    entries.reserve(rows.size());
     int64_t rank = 0;
     for (const SqlRow& row : rows)
         entries.push_back(entryFrom(row, ++rank));
